@@ -1,0 +1,48 @@
+#include "DataRoot.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Failure.h"
+
+namespace gobbleroo {
+
+namespace {
+
+void MakeFolder(const std::string& path) {
+  if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) {
+    throw Failure::FromErrno(errno, "creating " + path);
+  }
+}
+
+}  // namespace
+
+std::string DataRoot::Resolve(const char* gobblerooHome, const std::string& executableFolder,
+                              const char* xdgDataHome, const char* home) {
+  if (gobblerooHome != nullptr && gobblerooHome[0] != '\0') return gobblerooHome;
+  if (!executableFolder.empty() && ::access(executableFolder.c_str(), W_OK) == 0) {
+    return executableFolder;
+  }
+  std::string base;
+  if (xdgDataHome != nullptr && xdgDataHome[0] == '/') {
+    base = xdgDataHome;
+  } else {
+    base = std::string(home != nullptr ? home : "") + "/.local/share";
+  }
+  return base + "/gobbleroo2004";
+}
+
+void DataRoot::CreateListsFolder(const std::string& root) {
+  const std::string lists = ListsFolder(root);
+  struct stat st;
+  if (::lstat(lists.c_str(), &st) == 0) return;
+  if (errno != ENOENT) throw Failure::FromErrno(errno, "looking up " + lists);
+  // An installed copy's data folder may not exist yet.
+  for (std::size_t i = 1; i <= root.size(); ++i) {
+    if (i == root.size() || root[i] == '/') MakeFolder(root.substr(0, i));
+  }
+  MakeFolder(lists);
+}
+
+}  // namespace gobbleroo

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+namespace gobbleroo {
+
+// The program folder every data path hangs from.
+class DataRoot {
+ public:
+  // GOBBLEROO_HOME when set; else the executable's folder when it is writable (a portable copy or
+  // the build tree); else $XDG_DATA_HOME/gobbleroo2004 ($HOME/.local/share when XDG_DATA_HOME is
+  // unset). Null pointers stand for unset variables.
+  static std::string Resolve(const char* gobblerooHome, const std::string& executableFolder,
+                             const char* xdgDataHome, const char* home);
+
+  static std::string ListsFolder(const std::string& root) { return root + "/lists"; }
+
+  // Creates the lists folder (and the root) when no file or folder of that name exists; an
+  // existing file of that name counts as present. Failures are thrown.
+  static void CreateListsFolder(const std::string& root);
+};
+
+}  // namespace gobbleroo

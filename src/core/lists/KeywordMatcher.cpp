@@ -1,0 +1,112 @@
+#include "KeywordMatcher.h"
+
+#include <algorithm>
+
+#include "CaseFold.h"
+
+namespace gobbleroo {
+
+bool KeywordMatcher::LiteralContainsAny(const std::vector<std::string>& keywords,
+                                        std::string_view text) {
+  const auto equalFolded = [](char a, char b) { return CaseFold::Fold(a) == CaseFold::Fold(b); };
+  for (const std::string& word : keywords) {
+    if (std::search(text.begin(), text.end(), word.begin(), word.end(), equalFolded) !=
+        text.end()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void KeywordMatcher::Build(const std::vector<std::string>& keywords) {
+  fallback_.clear();
+  delta_.clear();
+  accepting_.clear();
+  std::fill(std::begin(classOf_), std::end(classOf_), 0);
+  classes_ = 1;
+
+  // Byte classes: every folded byte that occurs in a keyword gets its own class; all others share
+  // class 0, which always leads back to the root.
+  std::size_t totalBytes = 0;
+  for (const std::string& word : keywords) {
+    totalBytes += word.size();
+    for (char c : word) {
+      const unsigned char f = CaseFold::Fold(static_cast<unsigned char>(c));
+      if (classOf_[f] == 0) classOf_[f] = static_cast<std::uint8_t>(classes_++);
+    }
+  }
+  // Upper-case letters read as their lower-case class.
+  for (int c = 'A'; c <= 'Z'; ++c) classOf_[c] = classOf_[c - 'A' + 'a'];
+  // 256 classes would not fit the byte type; such sets use the plain scan.
+  if (classes_ > 255 || (totalBytes + 1) * classes_ > kMaxCells) {
+    fallback_ = keywords;
+    return;
+  }
+
+  const std::size_t k = classes_;
+  std::vector<std::int32_t> delta(k, -1);
+  std::vector<std::uint8_t> accepting(1, 0);
+  for (const std::string& word : keywords) {
+    std::size_t state = 0;
+    for (char c : word) {
+      const std::size_t cls = classOf_[static_cast<unsigned char>(c)];
+      std::int32_t next = delta[state * k + cls];
+      if (next < 0) {
+        next = static_cast<std::int32_t>(accepting.size());
+        delta[state * k + cls] = next;
+        accepting.push_back(0);
+        delta.resize(delta.size() + k, -1);
+      }
+      state = static_cast<std::size_t>(next);
+    }
+    accepting[state] = 1;
+  }
+
+  // Breadth-first: fill the missing transitions from the failure links, which turns the trie
+  // into a complete automaton.
+  const std::size_t nodes = accepting.size();
+  std::vector<std::int32_t> fail(nodes, 0);
+  std::vector<std::int32_t> queue;
+  queue.reserve(nodes);
+  for (std::size_t c = 0; c < k; ++c) {
+    std::int32_t& next = delta[c];
+    if (next < 0) {
+      next = 0;
+    } else {
+      fail[next] = 0;
+      queue.push_back(next);
+    }
+  }
+  for (std::size_t head = 0; head < queue.size(); ++head) {
+    const std::size_t state = static_cast<std::size_t>(queue[head]);
+    if (accepting[fail[state]]) accepting[state] = 1;
+    for (std::size_t c = 0; c < k; ++c) {
+      std::int32_t& next = delta[state * k + c];
+      const std::int32_t viaFail = delta[static_cast<std::size_t>(fail[state]) * k + c];
+      if (next < 0) {
+        next = viaFail;
+      } else {
+        fail[next] = viaFail;
+        queue.push_back(next);
+      }
+    }
+  }
+  // Class 0 never occurs in a keyword: back to the root from anywhere.
+  for (std::size_t state = 0; state < nodes; ++state) delta[state * k] = 0;
+
+  delta_.swap(delta);
+  accepting_.swap(accepting);
+}
+
+bool KeywordMatcher::ContainsAny(std::string_view text) const {
+  if (delta_.empty()) return LiteralContainsAny(fallback_, text);
+  if (accepting_[0]) return true;
+  std::size_t state = 0;
+  for (char c : text) {
+    state = static_cast<std::size_t>(delta_[state * classes_ + classOf_[static_cast<unsigned char>(c)]]);
+    if (accepting_[state]) return true;
+  }
+  return false;
+}
+
+}  // namespace gobbleroo

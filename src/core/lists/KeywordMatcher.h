@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gobbleroo {
+
+// Answers "does any keyword occur in this text, ignoring letter case" in one pass over the text:
+// an Aho-Corasick automaton over case-folded bytes. Keyword sets too large for the automaton fall
+// back to the plain scan, which gives the same answers.
+class KeywordMatcher {
+ public:
+  // The automaton is not built beyond this many transition cells (4 bytes each).
+  static constexpr std::size_t kMaxCells = std::size_t{1} << 24;
+
+  void Build(const std::vector<std::string>& keywords);
+  bool ContainsAny(std::string_view text) const;
+  bool UsesAutomaton() const { return !delta_.empty(); }
+
+  // The plain scan: each keyword in turn, as a case-insensitive substring.
+  static bool LiteralContainsAny(const std::vector<std::string>& keywords, std::string_view text);
+
+ private:
+  std::vector<std::string> fallback_;
+  std::uint8_t classOf_[256] = {};
+  std::size_t classes_ = 1;
+  std::vector<std::int32_t> delta_;
+  std::vector<std::uint8_t> accepting_;
+};
+
+}  // namespace gobbleroo

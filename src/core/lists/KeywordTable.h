@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "KeywordMatcher.h"
+
+namespace gobbleroo {
+
+// One keyword list: words in file order (duplicates kept), at most its capacity, with the matcher
+// built when the list is loaded.
+class KeywordTable {
+ public:
+  explicit KeywordTable(std::size_t capacity) : capacity_(capacity) {}
+
+  std::size_t Capacity() const { return capacity_; }
+  const std::vector<std::string>& Words() const { return words_; }
+  bool Full() const { return words_.size() >= capacity_; }
+
+  void Clear();
+  void Add(std::string word) { words_.push_back(std::move(word)); }
+  // Call after the words changed.
+  void BuildMatcher() { matcher_.Build(words_); }
+  // Does any word occur in text, ignoring letter case.
+  bool FoundIn(std::string_view text) const { return matcher_.ContainsAny(text); }
+
+ private:
+  std::size_t capacity_;
+  std::vector<std::string> words_;
+  KeywordMatcher matcher_;
+};
+
+}  // namespace gobbleroo

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ListFieldReader.h"
+
+namespace gobbleroo {
+
+// One list or keyword file: entries as lines ended by CR LF. Every access opens, does its whole
+// work and closes before returning. Failures are thrown as Failure.
+class ListFile {
+ public:
+  explicit ListFile(std::string path) : path_(std::move(path)) {}
+
+  const std::string& Path() const { return path_; }
+
+  // Creates the file empty when no file of that name exists.
+  void CreateIfMissing() const;
+  // Opens the file for reading (a failure there changes nothing), calls opened, then hands each
+  // field to the sink until the sink says stop or the file ends. The file is not changed.
+  void ReadFields(const std::function<void()>& opened,
+                  const ListFieldReader::FieldSink& sink) const;
+  // Appends the entry and a line end, creating the file when missing. The whole line is written
+  // or nothing: after a failure the file is cut back to its old length. A file whose last line
+  // has no line end (edited by hand) gets one first, so the entry stays a line of its own.
+  void AppendLine(std::string_view entry) const;
+  // Replaces the content with these entries, one line each. Atomic: a temporary file in the same
+  // folder is written, flushed and renamed over the old one, so a failure leaves the old file.
+  void Rewrite(const std::vector<std::string_view>& entries) const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace gobbleroo

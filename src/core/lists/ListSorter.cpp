@@ -1,0 +1,45 @@
+#include "ListSorter.h"
+
+#include <algorithm>
+
+#include "../ErrorLocation.h"
+#include "../Failure.h"
+#include "../ReportError.h"
+#include "CaseFold.h"
+
+namespace gobbleroo {
+
+void ListSorter::SortList(UrlSlots& table, long first, long last, int compareMode,
+                          bool descending) {
+  Trap(reporter_, loc::kSortList, [&] {
+    compareMode_ = compareMode;
+    direction_ = descending ? -1 : 1;
+    SortListRange(table, first, last);
+  });
+}
+
+void ListSorter::SortListRange(UrlSlots& table, long first, long last) {
+  Trap(reporter_, loc::kSortListRange, [&] {
+    if (last <= first) return;
+    if (first < 1 || last > static_cast<long>(table.size())) {
+      throw Failure(Failure::kInternalError, "Subscript out of range");
+    }
+    const int mode = compareMode_;
+    const int direction = direction_;
+    auto before = [mode, direction](const std::unique_ptr<std::string>& a,
+                                     const std::unique_ptr<std::string>& b) {
+      const int c = mode == kExact ? a->compare(*b) : CaseFold::Compare(*a, *b);
+      return direction > 0 ? c < 0 : c > 0;
+    };
+    // List files are a sorted run followed by later additions: sort only the unsorted tail and
+    // merge it in.
+    const auto begin = table.begin() + (first - 1);
+    const auto end = table.begin() + last;
+    const auto tail = std::is_sorted_until(begin, end, before);
+    if (tail == end) return;
+    std::sort(tail, end, before);
+    std::inplace_merge(begin, tail, end, before);
+  });
+}
+
+}  // namespace gobbleroo

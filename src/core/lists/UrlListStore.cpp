@@ -1,0 +1,147 @@
+#include "UrlListStore.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "../ErrorLocation.h"
+#include "../ReportError.h"
+#include "CaseFold.h"
+#include "ListFile.h"
+
+namespace gobbleroo {
+
+UrlListStore::UrlListStore(ErrorReporter& reporter, std::string listsFolder)
+    : reporter_(reporter),
+      listsFolder_(std::move(listsFolder)),
+      sorter_(reporter),
+      tables_{UrlTable(ListCategories::Capacity(ListCategory::kAllowed)),
+              UrlTable(ListCategories::Capacity(ListCategory::kBlocked)),
+              UrlTable(ListCategories::Capacity(ListCategory::kNotify)),
+              UrlTable(ListCategories::Capacity(ListCategory::kNew)),
+              UrlTable(ListCategories::Capacity(ListCategory::kOverride))} {}
+
+void UrlListStore::SetListView(ListCategory category, ListViewSink* view) {
+  views_[ListCategories::Index(category)] = view;
+}
+
+std::string UrlListStore::FilePath(ListCategory category) const {
+  return listsFolder_ + "/" + ListCategories::FileName(category);
+}
+
+void UrlListStore::SortAll(UrlTable& table) {
+  UrlSlots& slots = table.Slots();
+  sorter_.SortList(slots, 1, static_cast<long>(slots.size()), ListSorter::kCaseInsensitive, false);
+  // A failed sort was reported by the sorter; the table then stays marked unsorted.
+  table.SetSorted(std::is_sorted(slots.begin(), slots.end(), [](const auto& a, const auto& b) {
+    return CaseFold::Less(*a, *b);
+  }));
+}
+
+void UrlListStore::AddURL(const std::string& url, const std::string& category) {
+  Trap(reporter_, loc::kAddURL, [&] {
+    const auto which = ListCategories::FromExact(category);
+    if (!which) return;
+    UrlTable& table = TableOf(*which);
+    // The empty text equals the first empty slot, so it is never stored.
+    if (url.empty() || table.ContainsExact(url) || table.Full()) return;
+    if (ListCategories::HasFile(*which)) ListFile(FilePath(*which)).AppendLine(url);
+    if (*which == ListCategory::kOverride) {
+      table.Append(url);
+      return;
+    }
+    if (table.IsSorted()) {
+      table.InsertSorted(url);
+    } else {
+      table.Append(url);
+      SortAll(table);
+    }
+    Show(*which);
+  });
+}
+
+void UrlListStore::RemoveURL(const std::string& url, const std::string& category) {
+  Trap(reporter_, loc::kRemoveURL, [&] {
+    const auto which = ListCategories::FromExact(category);
+    if (!which) return;
+    UrlTable& table = TableOf(*which);
+    if (ListCategories::HasFile(*which)) {
+      // Only the file changes; the caller reloads the list from it.
+      std::vector<std::string_view> keep;
+      keep.reserve(table.Count());
+      for (std::size_t i = 0; i < table.Count(); ++i) {
+        if (table.At(i) != url) keep.emplace_back(table.At(i));
+      }
+      ListFile(FilePath(*which)).Rewrite(keep);
+    } else {
+      table.RemoveAll(url);
+    }
+  });
+}
+
+void UrlListStore::LoadList(const std::string& category) {
+  Trap(reporter_, loc::kLoadList, [&] {
+    const auto which = ListCategories::FromAnyCase(category);
+    if (!which || *which == ListCategory::kOverride) return;
+    UrlTable& table = TableOf(*which);
+    if (ListCategories::HasFile(*which)) {
+      ListFile file(FilePath(*which));
+      file.CreateIfMissing();
+      file.ReadFields([&] { table.Clear(); },
+                      [&](std::string&& field) {
+                        table.Append(std::move(field));
+                        return !table.Full();
+                      });
+    }
+    SortAll(table);
+    Show(*which);
+  });
+}
+
+void UrlListStore::Show(ListCategory category) {
+  Trap(reporter_, loc::kShowList, [&] {
+    if (category == ListCategory::kOverride) return;
+    ListViewSink* view = views_[ListCategories::Index(category)];
+    if (view != nullptr) view->Refill(TableOf(category));
+  });
+}
+
+void UrlListStore::ShowList(const std::string& category) {
+  Trap(reporter_, loc::kShowList, [&] {
+    const auto which = ListCategories::FromAnyCase(category);
+    if (which) Show(*which);
+  });
+}
+
+bool UrlListStore::Lookup(ListCategory category, int location, const std::string& key) {
+  bool found = false;
+  Trap(reporter_, location, [&] { found = TableOf(category).Matches(key); });
+  return found;
+}
+
+bool UrlListStore::IsAllowedURL(const std::string& key) {
+  return Lookup(ListCategory::kAllowed, loc::kIsAllowedURL, key);
+}
+
+bool UrlListStore::IsBlockedURL(const std::string& key) {
+  return Lookup(ListCategory::kBlocked, loc::kIsBlockedURL, key);
+}
+
+bool UrlListStore::IsNotifyURL(const std::string& key) {
+  return Lookup(ListCategory::kNotify, loc::kIsNotifyURL, key);
+}
+
+bool UrlListStore::IsNewURL(const std::string& key) {
+  return Lookup(ListCategory::kNew, loc::kIsNewURL, key);
+}
+
+bool UrlListStore::IsOverrideURL(const std::string& key) {
+  bool found = false;
+  Trap(reporter_, loc::kIsOverrideURL, [&] {
+    const UrlTable& table = TableOf(ListCategory::kOverride);
+    // The empty key equals the first empty slot.
+    found = table.ContainsExact(key) || (key.empty() && !table.Full());
+  });
+  return found;
+}
+
+}  // namespace gobbleroo

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "HashIndex.h"
+#include "ListSorter.h"
+
+namespace gobbleroo {
+
+// One URL list: a packed table of entries in table order, with hash indexes that answer the
+// lookups without a scan. Entries are never empty.
+class UrlTable {
+ public:
+  explicit UrlTable(std::size_t capacity);
+
+  std::size_t Capacity() const { return capacity_; }
+  std::size_t Count() const { return slots_.size(); }
+  bool Full() const { return slots_.size() >= capacity_; }
+  // 0-based position in table order.
+  const std::string& At(std::size_t i) const { return *slots_[i]; }
+
+  bool ContainsExact(std::string_view text) const { return exact_.Contains(text); }
+  // An entry equals key, or equals key once its last character is dropped.
+  bool Matches(std::string_view key) const {
+    return exact_.Contains(key) || trimmed_.Contains(key);
+  }
+
+  // Adds after every entry that sorts before or equal to it (case-insensitive order).
+  void InsertSorted(std::string text);
+  void Append(std::string text);
+  // Removes every entry equal to text; the others keep their order.
+  void RemoveAll(std::string_view text);
+  void Clear();
+  void Reserve(std::size_t count);
+
+  // For the sorter. Reordering keeps the indexes valid (they hold the entries' addresses).
+  UrlSlots& Slots() { return slots_; }
+  bool IsSorted() const { return sorted_; }
+  void SetSorted(bool sorted) { sorted_ = sorted; }
+
+ private:
+  void Index(const std::string* entry);
+
+  std::size_t capacity_;
+  UrlSlots slots_;
+  HashIndex exact_{false};
+  HashIndex trimmed_{true};
+  bool sorted_ = true;
+};
+
+}  // namespace gobbleroo

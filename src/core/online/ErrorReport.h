@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "../ports/HttpFetcher.h"
+
+namespace gobbleroo {
+
+// The report request the user can send from the error window.
+class ErrorReport {
+ public:
+  // "/products/errorreport.asp?application=Gobbleroo111&errorlocation=...&errornumber=...
+  // &errordescription=..." with every value percent-encoded, so a description holding "&" or "="
+  // cannot add parameters.
+  static std::string PathAndQuery(int location, int number, const std::string& description);
+  // Fetches serverBase + PathAndQuery; every failure is ignored and the answer is not examined.
+  static void Send(HttpFetcher& fetcher, const std::string& serverBase, int location, int number,
+                   const std::string& description) noexcept;
+  // RFC 3986: unreserved characters stay, every other byte becomes %XX.
+  static std::string PercentEncode(std::string_view value);
+};
+
+}  // namespace gobbleroo

@@ -1,0 +1,59 @@
+#include "SettingValue.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+#include "../Failure.h"
+
+namespace gobbleroo {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Plain decimal numbers only: optional sign, digits with an optional fraction, optional
+// exponent, surrounding blanks allowed. No hexadecimal, no "inf" or "nan".
+bool LooksNumeric(const std::string& text, std::size_t begin, std::size_t end) {
+  std::size_t i = begin;
+  if (i < end && (text[i] == '+' || text[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < end && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
+  if (i < end && text[i] == '.') {
+    ++i;
+    while (i < end && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < end && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < end && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t expDigits = 0;
+    while (i < end && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++expDigits;
+    if (expDigits == 0) return false;
+  }
+  return i == end;
+}
+
+}  // namespace
+
+double SettingValue::ToNumber(const std::string& text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && IsBlank(text[begin])) ++begin;
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  if (!LooksNumeric(text, begin, end)) throw Failure(Failure::kTypeMismatch);
+  const std::string number = text.substr(begin, end - begin);
+  const double value = std::strtod(number.c_str(), nullptr);
+  if (!std::isfinite(value)) throw Failure(Failure::kOverflow);
+  return value;
+}
+
+std::int16_t SettingValue::ToInt16(const std::string& text) {
+  const double rounded = std::nearbyint(ToNumber(text));
+  if (rounded < -32768.0 || rounded > 32767.0) throw Failure(Failure::kOverflow);
+  return static_cast<std::int16_t>(rounded);
+}
+
+std::string SettingValue::FromInt(long value) { return std::to_string(value); }
+
+}  // namespace gobbleroo

@@ -1,0 +1,58 @@
+#include "QtHttpFetcher.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+#include "core/Failure.h"
+
+namespace gobbleroo {
+
+std::string QtHttpFetcher::OpenURL(const std::string& url) {
+  const QUrl address(QString::fromStdString(url), QUrl::StrictMode);
+  if (!address.isValid() || (address.scheme() != QLatin1String("http") &&
+                             address.scheme() != QLatin1String("https"))) {
+    throw Failure(Failure::kNetworkError, "Malformed address: " + url);
+  }
+  QNetworkAccessManager manager;
+  QNetworkRequest request(address);
+  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+  QNetworkReply* reply = manager.get(request);
+
+  QByteArray body;
+  bool tooLarge = false;
+  QEventLoop loop;
+  QTimer timer;
+  timer.setSingleShot(true);
+  QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+  QObject::connect(reply, &QNetworkReply::readyRead, [&] {
+    body += reply->readAll();
+    if (body.size() > maxBytes_) {
+      tooLarge = true;
+      reply->abort();
+    }
+  });
+  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  timer.start(timeoutMs_);
+  if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+
+  const bool finished = reply->isFinished();
+  if (!finished) reply->abort();
+  if (!tooLarge) body += reply->readAll();
+  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  const std::string error = reply->errorString().toStdString();
+  delete reply;
+
+  if (!finished) throw Failure(Failure::kNetworkError, "Request timed out: " + url);
+  if (tooLarge || body.size() > maxBytes_) {
+    throw Failure(Failure::kNetworkError, "Answer too large: " + url);
+  }
+  // An error page is still an answer; only a request that got none fails.
+  if (!status.isValid()) throw Failure(Failure::kNetworkError, error);
+  return body.toStdString();
+}
+
+}  // namespace gobbleroo

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include "core/ports/HttpFetcher.h"
+
+namespace gobbleroo {
+
+// Synchronous GET on QNetworkAccessManager: waits in a local event loop for the whole answer,
+// at most kTimeoutMs, and refuses answers larger than kMaxBytes.
+class QtHttpFetcher : public HttpFetcher {
+ public:
+  static constexpr int kTimeoutMs = 10000;
+  static constexpr long long kMaxBytes = 1 << 20;
+
+  explicit QtHttpFetcher(int timeoutMs = kTimeoutMs, long long maxBytes = kMaxBytes)
+      : timeoutMs_(timeoutMs), maxBytes_(maxBytes) {}
+
+  std::string OpenURL(const std::string& url) override;
+
+ private:
+  int timeoutMs_;
+  long long maxBytes_;
+};
+
+}  // namespace gobbleroo

@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "TestSupport.h"
+#include "core/DataRoot.h"
+#include "core/Failure.h"
+
+namespace gobbleroo {
+namespace {
+
+TEST(DataRootTest, Resolve) {
+  test::TempDir writable;
+  EXPECT_EQ(DataRoot::Resolve("/data/g", writable.Path(), "/x", "/home/u"), "/data/g");
+  EXPECT_EQ(DataRoot::Resolve(nullptr, writable.Path(), "/x", "/home/u"), writable.Path());
+  EXPECT_EQ(DataRoot::Resolve("", "/nonexistent/bin", "/x/share", "/home/u"),
+            "/x/share/gobbleroo2004");
+  EXPECT_EQ(DataRoot::Resolve(nullptr, "/nonexistent/bin", nullptr, "/home/u"),
+            "/home/u/.local/share/gobbleroo2004");
+  EXPECT_EQ(DataRoot::Resolve(nullptr, "/nonexistent/bin", "relative", "/home/u"),
+            "/home/u/.local/share/gobbleroo2004");
+}
+
+TEST(DataRootTest, CreatesTheListsFolderAndItsParents) {
+  test::TempDir dir;
+  const std::string root = dir / "a/b";
+  DataRoot::CreateListsFolder(root);
+  struct stat st;
+  ASSERT_EQ(::stat((root + "/lists").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_NO_THROW(DataRoot::CreateListsFolder(root)) << "an existing folder is fine";
+}
+
+TEST(DataRootTest, APlainFileNamedListsCountsAsPresent) {
+  test::TempDir dir;
+  test::WriteFile(dir / "lists", "not a folder");
+  EXPECT_NO_THROW(DataRoot::CreateListsFolder(dir.Path()));
+  EXPECT_EQ(test::ReadFile(dir / "lists"), "not a folder");
+}
+
+TEST(DataRootTest, AFolderThatCannotBeCreatedIsAFailure) {
+  test::TempDir dir;
+  test::WriteFile(dir / "file", "x");
+  EXPECT_THROW(DataRoot::CreateListsFolder(dir / "file/sub"), Failure);
+}
+
+}  // namespace
+}  // namespace gobbleroo

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include "core/Failure.h"
+#include "core/online/ErrorReport.h"
+
+namespace gobbleroo {
+namespace {
+
+class ScriptedFetcher : public HttpFetcher {
+ public:
+  std::string OpenURL(const std::string& url) override {
+    urls.push_back(url);
+    if (fail) throw Failure(Failure::kNetworkError, "refused");
+    return "thanks";
+  }
+  std::vector<std::string> urls;
+  bool fail = false;
+};
+
+TEST(ErrorReportTest, PathAndQueryKeepKeysAndOrderWithEncodedValues) {
+  struct Case {
+    int location;
+    int number;
+    std::string description;
+    std::string expected;
+  } cases[] = {
+      {176, 13, "Type mismatch",
+       "/products/errorreport.asp?application=Gobbleroo111&errorlocation=176&errornumber=13"
+       "&errordescription=Type%20mismatch"},
+      {183, -5, "a&b=c", "/products/errorreport.asp?application=Gobbleroo111&errorlocation=183"
+                         "&errornumber=-5&errordescription=a%26b%3Dc"},
+      {1, 0, "", "/products/errorreport.asp?application=Gobbleroo111&errorlocation=1"
+                 "&errornumber=0&errordescription="},
+      {2, 7, "100% /x?#\r\n\xc3\xa9",
+       "/products/errorreport.asp?application=Gobbleroo111&errorlocation=2&errornumber=7"
+       "&errordescription=100%25%20%2Fx%3F%23%0D%0A%C3%A9"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ErrorReport::PathAndQuery(c.location, c.number, c.description), c.expected);
+  }
+}
+
+TEST(ErrorReportTest, SendGoesToTheServerBaseAndIgnoresFailures) {
+  ScriptedFetcher fetcher;
+  ErrorReport::Send(fetcher, "http://127.0.0.1:8080/", 176, 13, "x");
+  ASSERT_EQ(fetcher.urls.size(), 1u);
+  EXPECT_EQ(fetcher.urls[0],
+            "http://127.0.0.1:8080/products/errorreport.asp?application=Gobbleroo111"
+            "&errorlocation=176&errornumber=13&errordescription=x");
+  fetcher.fail = true;
+  EXPECT_NO_THROW(ErrorReport::Send(fetcher, "http://gobbleroo.invalid", 1, 2, "y"));
+  EXPECT_EQ(fetcher.urls.size(), 2u);
+}
+
+}  // namespace
+}  // namespace gobbleroo

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sys/stat.h>
+
+#include "TestSupport.h"
+#include "core/lists/KeywordLists.h"
+
+namespace gobbleroo {
+namespace {
+
+using test::WriteFile;
+using Texts = std::vector<std::string>;
+
+class KeywordListsTest : public ::testing::Test {
+ protected:
+  KeywordListsTest() : lists(dir / "lists"), keywords(reporter, lists) {
+    ::mkdir(lists.c_str(), 0755);
+  }
+  test::TempDir dir;
+  std::string lists;
+  test::RecordingReporter reporter;
+  KeywordLists keywords;
+};
+
+TEST_F(KeywordListsTest, MissingFilesAreCreatedEmptyAndMatchNothing) {
+  keywords.LoadLearnList();
+  keywords.LoadNaughtyList();
+  EXPECT_TRUE(test::FileExists(lists + "/learn.lst"));
+  EXPECT_TRUE(test::FileExists(lists + "/naughty.lst"));
+  EXPECT_TRUE(keywords.Learn().Words().empty());
+  EXPECT_FALSE(keywords.Learn().FoundIn("http://ads.com/"));
+  EXPECT_FALSE(keywords.Naughty().FoundIn(""));
+  EXPECT_TRUE(reporter.reports.empty());
+}
+
+TEST_F(KeywordListsTest, FileOrderDuplicatesAndCommaSeparatedWordsAreKept) {
+  WriteFile(lists + "/learn.lst", "banner,ads\r\n\r\nBanner\r\n\"pop, up\"\r\nbanner\r\n");
+  keywords.LoadLearnList();
+  EXPECT_EQ(keywords.Learn().Words(), (Texts{"banner", "ads", "Banner", "pop, up", "banner"}));
+  struct Case {
+    const char* key;
+    bool hit;
+  } cases[] = {{"http://ads.example/", true},   {"http://ADS.example/", true},
+               {"http://bannerfarm/", true},    {"http://pop, up/", true},
+               {"http://popup.example/", false}, {"http://ad.example/", false}, {"", false}};
+  for (const Case& c : cases) EXPECT_EQ(keywords.Learn().FoundIn(c.key), c.hit) << c.key;
+}
+
+TEST_F(KeywordListsTest, LoadingStopsAtTheCapacityAndLaterSlotsAreFound) {
+  std::string content;
+  for (int i = 0; i < 12000; ++i) content += "word" + std::to_string(i) + "x\r\n";
+  WriteFile(lists + "/naughty.lst", content);
+  keywords.LoadNaughtyList();
+  ASSERT_EQ(keywords.Naughty().Words().size(), 10000u);
+  EXPECT_TRUE(keywords.Naughty().FoundIn("http://www.WORD7000X.com/"));
+  EXPECT_TRUE(keywords.Naughty().FoundIn("http://word9999x/"));
+  EXPECT_FALSE(keywords.Naughty().FoundIn("http://word10000x/"));
+}
+
+TEST_F(KeywordListsTest, AFailingLearnListIsReportedAndTheNaughtyListStillLoads) {
+  ::mkdir((lists + "/learn.lst").c_str(), 0755);  // a folder where the file should be
+  WriteFile(lists + "/naughty.lst", "xxx\r\n");
+  keywords.LoadLearnList();
+  keywords.LoadNaughtyList();
+  EXPECT_EQ(reporter.Locations(), std::vector<int>{190});
+  EXPECT_TRUE(keywords.Naughty().FoundIn("http://xxx.example/"));
+}
+
+TEST_F(KeywordListsTest, AMissingListsFolderIsReportedByBothLoaders) {
+  ::rmdir(lists.c_str());
+  keywords.LoadLearnList();
+  keywords.LoadNaughtyList();
+  EXPECT_EQ(reporter.Locations(), (std::vector<int>{190, 191}));
+}
+
+TEST(KeywordMatcherTest, AgreesWithTheLiteralScan) {
+  std::mt19937 rng(99);
+  const std::string alphabet = "abcAB.-/\xe9\x01";
+  auto randomText = [&](std::size_t maxLength) {
+    std::string t;
+    const std::size_t n = 1 + rng() % maxLength;
+    for (std::size_t i = 0; i < n; ++i) t.push_back(alphabet[rng() % alphabet.size()]);
+    return t;
+  };
+  for (int round = 0; round < 200; ++round) {
+    Texts words;
+    const int count = 1 + static_cast<int>(rng() % 20);
+    for (int i = 0; i < count; ++i) words.push_back(randomText(4));
+    KeywordMatcher matcher;
+    matcher.Build(words);
+    ASSERT_TRUE(matcher.UsesAutomaton());
+    for (int probe = 0; probe < 100; ++probe) {
+      const std::string text = randomText(16);
+      ASSERT_EQ(matcher.ContainsAny(text), KeywordMatcher::LiteralContainsAny(words, text))
+          << text;
+    }
+  }
+}
+
+TEST(KeywordMatcherTest, HugeKeywordSetsFallBackToTheScan) {
+  Texts words;
+  for (int c = 0; c < 200; ++c) words.push_back(std::string(100000, static_cast<char>(c + 1)));
+  KeywordMatcher matcher;
+  matcher.Build(words);
+  EXPECT_FALSE(matcher.UsesAutomaton());
+  EXPECT_TRUE(matcher.ContainsAny("a" + std::string(100000, '\x05') + "b"));
+  EXPECT_FALSE(matcher.ContainsAny(std::string(99999, '\x05')));
+}
+
+}  // namespace
+}  // namespace gobbleroo

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "TestSupport.h"
+#include "core/lists/CaseFold.h"
+#include "core/lists/ListSorter.h"
+
+namespace gobbleroo {
+namespace {
+
+UrlSlots Slots(const std::vector<std::string>& texts) {
+  UrlSlots slots;
+  for (const auto& t : texts) slots.push_back(std::make_unique<std::string>(t));
+  return slots;
+}
+
+std::vector<std::string> Texts(const UrlSlots& slots) {
+  std::vector<std::string> out;
+  for (const auto& s : slots) out.push_back(*s);
+  return out;
+}
+
+TEST(ListSorterTest, CaseInsensitiveAscendingKeepsEqualEntriesTogether) {
+  test::RecordingReporter reporter;
+  ListSorter sorter(reporter);
+  UrlSlots slots = Slots({"b", "A", "a", "C"});
+  sorter.SortList(slots, 1, 4, ListSorter::kCaseInsensitive, false);
+  const auto out = Texts(slots);
+  EXPECT_TRUE((out == std::vector<std::string>{"A", "a", "b", "C"}) ||
+              (out == std::vector<std::string>{"a", "A", "b", "C"}));
+  EXPECT_TRUE(reporter.reports.empty());
+}
+
+TEST(ListSorterTest, ModesDirectionsAndRanges) {
+  test::RecordingReporter reporter;
+  ListSorter sorter(reporter);
+  UrlSlots exact = Slots({"b", "A", "c", "B"});
+  sorter.SortList(exact, 1, 4, ListSorter::kExact, false);
+  EXPECT_EQ(Texts(exact), (std::vector<std::string>{"A", "B", "b", "c"}));
+
+  UrlSlots descending = Slots({"b", "a", "d", "c"});
+  sorter.SortList(descending, 1, 4, ListSorter::kCaseInsensitive, true);
+  EXPECT_EQ(Texts(descending), (std::vector<std::string>{"d", "c", "b", "a"}));
+
+  UrlSlots range = Slots({"z", "c", "b", "a", "y"});
+  sorter.SortList(range, 2, 4, ListSorter::kCaseInsensitive, false);
+  EXPECT_EQ(Texts(range), (std::vector<std::string>{"z", "a", "b", "c", "y"}));
+
+  UrlSlots untouched = Slots({"b", "a"});
+  sorter.SortList(untouched, 2, 1, ListSorter::kCaseInsensitive, false);
+  sorter.SortList(untouched, 1, 1, ListSorter::kCaseInsensitive, false);
+  EXPECT_EQ(Texts(untouched), (std::vector<std::string>{"b", "a"}));
+  EXPECT_TRUE(reporter.reports.empty());
+}
+
+TEST(ListSorterTest, ASortedRunWithAnUnsortedTailEndsSorted) {
+  test::RecordingReporter reporter;
+  ListSorter sorter(reporter);
+  std::mt19937 rng(7);
+  std::vector<std::string> texts;
+  for (int i = 0; i < 2000; ++i) texts.push_back("h" + std::to_string(rng() % 5000));
+  std::sort(texts.begin(), texts.begin() + 1500, CaseFold::Less);
+  UrlSlots slots = Slots(texts);
+  sorter.SortList(slots, 1, static_cast<long>(slots.size()), ListSorter::kCaseInsensitive, false);
+  auto sorted = texts;
+  std::sort(sorted.begin(), sorted.end(), CaseFold::Less);
+  EXPECT_EQ(Texts(slots), sorted);
+}
+
+TEST(ListSorterTest, ARangeOutsideTheTableIsReported) {
+  test::RecordingReporter reporter;
+  ListSorter sorter(reporter);
+  UrlSlots slots = Slots({"b", "a"});
+  sorter.SortList(slots, 1, 5, ListSorter::kCaseInsensitive, false);
+  EXPECT_EQ(reporter.Locations(), std::vector<int>{198});
+  EXPECT_EQ(Texts(slots), (std::vector<std::string>{"b", "a"}));
+}
+
+}  // namespace
+}  // namespace gobbleroo

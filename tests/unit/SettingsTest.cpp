@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "TestSupport.h"
+#include "core/Failure.h"
+#include "core/settings/SettingValue.h"
+#include "core/settings/Settings.h"
+
+namespace gobbleroo {
+namespace {
+
+// nullopt: the conversion fails with that failure number.
+struct Int16Case {
+  const char* text;
+  std::optional<int> value;
+  int failure;
+};
+
+TEST(SettingValueTest, ToInt16) {
+  const Int16Case cases[] = {
+      {"0", 0, 0},
+      {"1", 1, 0},
+      {"3", 3, 0},
+      {"1.6", 2, 0},
+      {"1.4", 1, 0},
+      {"2.5", 2, 0},  // halves to the even neighbour
+      {"3.5", 4, 0},
+      {"-1", -1, 0},
+      {"-0.4", 0, 0},
+      {" 2 ", 2, 0},
+      {"+7", 7, 0},
+      {"1e2", 100, 0},
+      {"32767", 32767, 0},
+      {"-32768", -32768, 0},
+      {"32767.4", 32767, 0},
+      {"32768", std::nullopt, Failure::kOverflow},
+      {"-32769", std::nullopt, Failure::kOverflow},
+      {"99999999999999999999", std::nullopt, Failure::kOverflow},
+      {"1e400", std::nullopt, Failure::kOverflow},
+      {"", std::nullopt, Failure::kTypeMismatch},
+      {"   ", std::nullopt, Failure::kTypeMismatch},
+      {"abc", std::nullopt, Failure::kTypeMismatch},
+      {"1abc", std::nullopt, Failure::kTypeMismatch},
+      {"0x10", std::nullopt, Failure::kTypeMismatch},
+      {"nan", std::nullopt, Failure::kTypeMismatch},
+      {"inf", std::nullopt, Failure::kTypeMismatch},
+      {".", std::nullopt, Failure::kTypeMismatch},
+      {"1e", std::nullopt, Failure::kTypeMismatch},
+      {"--1", std::nullopt, Failure::kTypeMismatch},
+  };
+  for (const Int16Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    if (c.value) {
+      EXPECT_EQ(SettingValue::ToInt16(c.text), *c.value);
+    } else {
+      try {
+        SettingValue::ToInt16(c.text);
+        ADD_FAILURE() << "no failure";
+      } catch (const Failure& f) {
+        EXPECT_EQ(f.Number(), c.failure);
+      }
+    }
+  }
+}
+
+TEST(SettingValueTest, ToNumberKeepsTheFractionForExactTests) {
+  EXPECT_EQ(SettingValue::ToNumber("1"), 1.0);
+  EXPECT_EQ(SettingValue::ToNumber("1.0"), 1.0);
+  EXPECT_NE(SettingValue::ToNumber("0.9"), 1.0);
+  EXPECT_EQ(SettingValue::ToNumber("-1"), -1.0);
+  EXPECT_THROW(SettingValue::ToNumber("yes"), Failure);
+}
+
+TEST(SettingsTest, AbsentKeysGiveTheirDefaults) {
+  test::MemorySettingsStore store;
+  Settings settings(store);
+  OptionValues options;
+  options.PopUpMode = 9;
+  options.DisableLearn = 9;
+  settings.ReadOptions(options);
+  EXPECT_EQ(options.PopUpMode, 1);
+  EXPECT_EQ(options.AdMode, 1);
+  EXPECT_EQ(options.RunAtWindowsStartup, 1);
+  EXPECT_EQ(options.MinimizeToTrayOnStartup, 1);
+  EXPECT_EQ(options.MinimizeToTrayOnExit, 1);
+  EXPECT_EQ(options.AutoUpdate, 1);
+  EXPECT_EQ(options.DisableQuestionable, 0);
+  EXPECT_EQ(options.DisableLearn, 0);
+  EXPECT_EQ(options.DisableMSGBlocking, 0);
+  EXPECT_EQ(settings.ReadInt16(SettingKey::kShowTips), 1);
+  EXPECT_EQ(settings.ReadNumber(SettingKey::kTutorial), 0.0);
+  EXPECT_TRUE(store.values.empty()) << "reading writes nothing";
+}
+
+TEST(SettingsTest, ABadValueStopsTheReadingAndKeepsWhatWasRead) {
+  test::MemorySettingsStore store;
+  store.values["PopUpMode"] = "2";
+  store.values["AdMode"] = "2";
+  store.values["RunAtWindowsStartup"] = "zero";
+  store.values["DisableLearn"] = "1";
+  Settings settings(store);
+  OptionValues options;
+  try {
+    settings.ReadOptions(options);
+    ADD_FAILURE() << "no failure";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.Number(), Failure::kTypeMismatch);
+  }
+  EXPECT_EQ(options.PopUpMode, 2);
+  EXPECT_EQ(options.AdMode, 2);
+  EXPECT_EQ(options.DisableLearn, 0) << "not reached";
+  EXPECT_EQ(store.values["RunAtWindowsStartup"], "zero") << "a bad value is never repaired";
+}
+
+TEST(SettingsTest, WritesStoreDecimalText) {
+  test::MemorySettingsStore store;
+  Settings settings(store);
+  settings.Write(SettingKey::kPopUpMode, 3);
+  settings.Write(SettingKey::kTutorial, 1);
+  settings.Write(SettingKey::kAdMode, -2);
+  EXPECT_EQ(store.values["PopUpMode"], "3");
+  EXPECT_EQ(store.values["Tutorial"], "1");
+  EXPECT_EQ(store.values["AdMode"], "-2");
+}
+
+}  // namespace
+}  // namespace gobbleroo

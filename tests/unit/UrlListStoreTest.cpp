@@ -1,0 +1,352 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <sys/stat.h>
+
+#include "TestSupport.h"
+#include "core/lists/CaseFold.h"
+#include "core/lists/UrlListStore.h"
+
+namespace gobbleroo {
+namespace {
+
+using test::ReadFile;
+using test::WriteFile;
+using Texts = std::vector<std::string>;
+
+class UrlListStoreTest : public ::testing::Test {
+ protected:
+  UrlListStoreTest() : lists(dir / "lists"), store(reporter, lists) {
+    ::mkdir(lists.c_str(), 0755);
+    store.SetListView(ListCategory::kAllowed, &views[0]);
+    store.SetListView(ListCategory::kBlocked, &views[1]);
+    store.SetListView(ListCategory::kNotify, &views[2]);
+    store.SetListView(ListCategory::kNew, &views[3]);
+  }
+
+  Texts Entries(ListCategory category) const {
+    const UrlTable& table = store.Table(category);
+    Texts out;
+    for (std::size_t i = 0; i < table.Count(); ++i) out.push_back(table.At(i));
+    return out;
+  }
+  std::string File(const char* name) const { return ReadFile(lists + "/" + name); }
+
+  test::TempDir dir;
+  std::string lists;
+  test::RecordingReporter reporter;
+  test::RecordingListView views[4];
+  UrlListStore store;
+};
+
+TEST_F(UrlListStoreTest, AddURLAppendsToTheFileKeepsTheTableSortedAndRefreshesTheView) {
+  store.AddURL("http://c.com/", "BLOCKED");
+  store.AddURL("http://a.com/", "BLOCKED");
+  store.AddURL("http://B.com/", "BLOCKED");
+  EXPECT_EQ(Entries(ListCategory::kBlocked),
+            (Texts{"http://a.com/", "http://B.com/", "http://c.com/"}));
+  EXPECT_EQ(File("blockedurls.lst"), "http://c.com/\r\nhttp://a.com/\r\nhttp://B.com/\r\n");
+  EXPECT_EQ(views[1].items, Entries(ListCategory::kBlocked));
+  EXPECT_EQ(views[1].refills, 3);
+  EXPECT_TRUE(reporter.reports.empty());
+}
+
+TEST_F(UrlListStoreTest, AddURLComparesExactly) {
+  store.AddURL("http://a.com/", "ALLOWED");
+  store.AddURL("http://a.com/", "ALLOWED");
+  store.AddURL("http://A.com/", "ALLOWED");
+  store.AddURL("", "ALLOWED");
+  EXPECT_EQ(store.Table(ListCategory::kAllowed).Count(), 2u);
+  EXPECT_EQ(File("allowedurls.lst"), "http://a.com/\r\nhttp://A.com/\r\n");
+  EXPECT_EQ(views[0].refills, 2) << "a duplicate changes nothing";
+}
+
+TEST_F(UrlListStoreTest, NewAndOverrideHaveNoFile) {
+  store.AddURL("http://b.com/", "NEW");
+  store.AddURL("http://a.com/", "NEW");
+  store.AddURL("http://z.com/", "OVERRIDE");
+  store.AddURL("http://y.com/", "OVERRIDE");
+  EXPECT_EQ(Entries(ListCategory::kNew), (Texts{"http://a.com/", "http://b.com/"}));
+  EXPECT_EQ(views[3].items, Entries(ListCategory::kNew));
+  EXPECT_EQ(Entries(ListCategory::kOverride), (Texts{"http://z.com/", "http://y.com/"}))
+      << "OVERRIDE keeps insertion order";
+  EXPECT_FALSE(test::FileExists(lists + "/new.lst"));
+}
+
+TEST_F(UrlListStoreTest, CategoryNames) {
+  store.AddURL("http://a.com/", "blocked");
+  store.AddURL("http://a.com/", "Blocked");
+  store.AddURL("http://a.com/", "UNKNOWN");
+  EXPECT_EQ(store.Table(ListCategory::kBlocked).Count(), 0u) << "AddURL wants the exact name";
+  WriteFile(lists + "/blockedurls.lst", "http://b.com/\r\n");
+  store.LoadList("blocked");
+  EXPECT_EQ(Entries(ListCategory::kBlocked), Texts{"http://b.com/"}) << "LoadList takes any case";
+  store.RemoveURL("http://b.com/", "blocked");
+  EXPECT_EQ(File("blockedurls.lst"), "http://b.com/\r\n") << "RemoveURL wants the exact name";
+  store.LoadList("nonsense");
+  store.ShowList("nonsense");
+  EXPECT_TRUE(reporter.reports.empty());
+}
+
+TEST_F(UrlListStoreTest, LookupsMatchTheEntryOrTheEntryWithoutItsLastCharacter) {
+  WriteFile(lists + "/blockedurls.lst", "http://a.com/\r\nhttp://b.com\r\nHTTP://C.COM/\r\nx\r\n");
+  store.LoadList("BLOCKED");
+  struct Case {
+    const char* key;
+    bool found;
+  } cases[] = {
+      {"http://a.com/", true},  {"http://a.com", true},   {"http://a.co", false},
+      {"http://b.com", true},   {"http://b.co", true},    {"http://b.com/", false},
+      {"http://c.com/", false}, {"HTTP://C.COM/", true},  {"", true},  // "x" minus its last char
+      {"http://a.com//", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(store.IsBlockedURL(c.key), c.found) << c.key;
+  EXPECT_FALSE(store.IsAllowedURL("http://a.com/"));
+  EXPECT_FALSE(store.IsAllowedURL(""));
+  EXPECT_FALSE(store.IsNotifyURL("http://a.com/"));
+  EXPECT_FALSE(store.IsNewURL("http://a.com/"));
+}
+
+TEST_F(UrlListStoreTest, OverrideLookupIsExactAndTheEmptyKeyMatchesAFreeSlot) {
+  store.AddURL("http://a.com/", "OVERRIDE");
+  EXPECT_TRUE(store.IsOverrideURL("http://a.com/"));
+  EXPECT_FALSE(store.IsOverrideURL("http://a.com"));
+  EXPECT_TRUE(store.IsOverrideURL(""));
+  for (int i = 1; i < 5000; ++i) store.AddURL("http://h" + std::to_string(i) + "/", "OVERRIDE");
+  EXPECT_EQ(store.Table(ListCategory::kOverride).Count(), 5000u) << "the last slot is usable";
+  EXPECT_FALSE(store.IsOverrideURL("")) << "no free slot left";
+  store.AddURL("http://one-too-many/", "OVERRIDE");
+  EXPECT_FALSE(store.IsOverrideURL("http://one-too-many/")) << "a full table ignores additions";
+  EXPECT_TRUE(reporter.reports.empty());
+}
+
+TEST_F(UrlListStoreTest, RemoveURLOnAFileBackedListChangesOnlyTheFileUntilTheReload) {
+  for (const char* url : {"http://b.com/", "http://a.com/", "http://c.com/"}) {
+    store.AddURL(url, "NOTIFY");
+  }
+  store.RemoveURL("http://b.com/", "NOTIFY");
+  EXPECT_EQ(File("notifyurls.lst"), "http://a.com/\r\nhttp://c.com/\r\n") << "in table order";
+  EXPECT_TRUE(store.IsNotifyURL("http://b.com/"));
+  store.LoadList("NOTIFY");
+  EXPECT_FALSE(store.IsNotifyURL("http://b.com/"));
+  EXPECT_EQ(views[2].items, (Texts{"http://a.com/", "http://c.com/"}));
+}
+
+TEST_F(UrlListStoreTest, RemoveURLOnNewRemovesAtOnceAndKeepsTheOrder) {
+  for (const char* url : {"http://b.com/", "http://a.com/", "http://c.com/"}) store.AddURL(url, "NEW");
+  const int refills = views[3].refills;
+  store.RemoveURL("http://b.com/", "NEW");
+  store.RemoveURL("http://missing/", "NEW");
+  EXPECT_EQ(Entries(ListCategory::kNew), (Texts{"http://a.com/", "http://c.com/"}));
+  EXPECT_FALSE(store.IsNewURL("http://b.com/"));
+  EXPECT_EQ(views[3].refills, refills) << "no view refresh until LoadList";
+  store.LoadList("NEW");
+  EXPECT_EQ(views[3].items, Entries(ListCategory::kNew));
+}
+
+TEST_F(UrlListStoreTest, LoadListReadsFieldsSortsKeepsDuplicatesAndCreatesMissingFiles) {
+  WriteFile(lists + "/allowedurls.lst", "c.com,b.com\r\n\"a.com\"\r\nb.com\r\n\r\n");
+  store.LoadList("ALLOWED");
+  store.LoadList("NOTIFY");
+  EXPECT_EQ(Entries(ListCategory::kAllowed), (Texts{"a.com", "b.com", "b.com", "c.com"}));
+  EXPECT_EQ(views[0].items, Entries(ListCategory::kAllowed));
+  EXPECT_TRUE(test::FileExists(lists + "/notifyurls.lst"));
+  EXPECT_EQ(File("notifyurls.lst"), "");
+  EXPECT_EQ(File("allowedurls.lst"), "c.com,b.com\r\n\"a.com\"\r\nb.com\r\n\r\n") << "unchanged";
+  EXPECT_TRUE(reporter.reports.empty());
+}
+
+TEST_F(UrlListStoreTest, LoadListStopsAtTheCapacityAndLeavesTheFileAlone) {
+  std::string content;
+  for (int i = 0; i < 400000; ++i) content += "http://host" + std::to_string(i) + ".example/\r\n";
+  WriteFile(lists + "/blockedurls.lst", content);
+  store.LoadList("BLOCKED");
+  EXPECT_EQ(store.Table(ListCategory::kBlocked).Count(), 300000u);
+  EXPECT_TRUE(store.IsBlockedURL("http://host299999.example/"));
+  EXPECT_FALSE(store.IsBlockedURL("http://host300000.example/"));
+  EXPECT_EQ(File("blockedurls.lst"), content);
+  store.AddURL("http://extra/", "BLOCKED");
+  EXPECT_FALSE(store.IsBlockedURL("http://extra/")) << "full: silently ignored";
+  EXPECT_TRUE(reporter.reports.empty());
+}
+
+TEST_F(UrlListStoreTest, OddFilesLoadWithoutLoss) {
+  const std::string big(1 << 20, 'x');
+  WriteFile(lists + "/blockedurls.lst", std::string("a\0b\r\n", 5) + "\xff\xfe\x01\r\n" + big +
+                                            "\r\nc\rd\re");
+  store.LoadList("BLOCKED");
+  EXPECT_EQ(store.Table(ListCategory::kBlocked).Count(), 6u);
+  EXPECT_TRUE(store.IsBlockedURL(std::string("a\0b", 3)));
+  EXPECT_TRUE(store.IsBlockedURL(big));
+  EXPECT_TRUE(store.IsBlockedURL("e"));
+  EXPECT_TRUE(store.IsBlockedURL("\xff\xfe\x01"));
+  EXPECT_TRUE(reporter.reports.empty());
+}
+
+TEST_F(UrlListStoreTest, AListFileDeletedWhileRunningIsRecreatedByTheNextAddition) {
+  WriteFile(lists + "/allowedurls.lst", "http://a.com/\r\n");
+  store.LoadList("ALLOWED");
+  ::unlink((lists + "/allowedurls.lst").c_str());
+  store.AddURL("http://b.com/", "ALLOWED");
+  EXPECT_EQ(File("allowedurls.lst"), "http://b.com/\r\n");
+  EXPECT_EQ(Entries(ListCategory::kAllowed), (Texts{"http://a.com/", "http://b.com/"}));
+  EXPECT_TRUE(reporter.reports.empty());
+}
+
+TEST_F(UrlListStoreTest, AMissingListsFolderIsReportedAndNothingIsLost) {
+  store.AddURL("http://n.com/", "NEW");
+  ::rmdir(lists.c_str());
+  store.LoadList("ALLOWED");
+  store.AddURL("http://a.com/", "ALLOWED");
+  store.RemoveURL("http://a.com/", "ALLOWED");
+  store.AddURL("http://m.com/", "NEW");
+  EXPECT_EQ(reporter.Locations(), (std::vector<int>{179, 178, 181}));
+  EXPECT_EQ(reporter.reports[0].number, 53);
+  EXPECT_EQ(store.Table(ListCategory::kAllowed).Count(), 0u) << "a failed append adds nothing";
+  EXPECT_EQ(Entries(ListCategory::kNew), (Texts{"http://m.com/", "http://n.com/"}));
+}
+
+TEST_F(UrlListStoreTest, APlainFileNamedListsIsReportedByEachOperation) {
+  ::rmdir(lists.c_str());
+  WriteFile(lists, "a file");
+  store.LoadList("BLOCKED");
+  store.AddURL("http://a.com/", "BLOCKED");
+  EXPECT_EQ(reporter.Locations(), (std::vector<int>{179, 178}));
+  EXPECT_EQ(reporter.reports[0].number, 76);
+  EXPECT_EQ(ReadFile(lists), "a file");
+}
+
+TEST_F(UrlListStoreTest, AReadOnlyListsFolderRefusesChangesButKeepsTheLists) {
+  WriteFile(lists + "/blockedurls.lst", "http://a.com/\r\nhttp://b.com/\r\n");
+  store.LoadList("BLOCKED");
+  ::chmod((lists + "/blockedurls.lst").c_str(), 0444);
+  ::chmod(lists.c_str(), 0555);
+  const std::string result = test::RunUnprivileged([&] {
+    store.AddURL("http://c.com/", "BLOCKED");
+    store.RemoveURL("http://a.com/", "BLOCKED");
+    store.LoadList("NOTIFY");  // its file is missing and cannot be created
+    std::string out;
+    for (const auto& r : reporter.reports) out += std::to_string(r.location) + " ";
+    out += std::to_string(store.Table(ListCategory::kBlocked).Count());
+    return out;
+  });
+  EXPECT_EQ(result, "178 181 179 2");
+  EXPECT_EQ(File("blockedurls.lst"), "http://a.com/\r\nhttp://b.com/\r\n");
+}
+
+TEST_F(UrlListStoreTest, DiskFullLeavesFileAndTableAsTheyWere) {
+  const std::string old = "http://a.com/\r\nhttp://b.com/\r\n";
+  WriteFile(lists + "/blockedurls.lst", old);
+  store.LoadList("BLOCKED");
+  test::WithFileSizeLimit(static_cast<long>(old.size()) + 3, [&] {
+    store.AddURL("http://c.com/", "BLOCKED");
+  });
+  test::WithFileSizeLimit(4, [&] { store.RemoveURL("http://a.com/", "BLOCKED"); });
+  EXPECT_EQ(reporter.Locations(), (std::vector<int>{178, 181}));
+  EXPECT_EQ(reporter.reports[0].number, 61);
+  EXPECT_EQ(File("blockedurls.lst"), old);
+  EXPECT_EQ(Entries(ListCategory::kBlocked), (Texts{"http://a.com/", "http://b.com/"}));
+}
+
+TEST_F(UrlListStoreTest, AFailingViewIsReportedWhileTheEntryStaysStoredAndWritten) {
+  views[1].fail = true;
+  store.AddURL("http://a.com/", "BLOCKED");
+  EXPECT_EQ(reporter.Locations(), std::vector<int>{180});
+  EXPECT_TRUE(store.IsBlockedURL("http://a.com/"));
+  EXPECT_EQ(File("blockedurls.lst"), "http://a.com/\r\n");
+}
+
+// The store against a literal model: packed slot tables scanned from slot 1, a full re-sort per
+// addition. Results must be the same; entries equal but for letter case may sit in either order.
+class LiteralModel {
+ public:
+  void Add(const std::string& url, std::vector<std::string>& table, std::size_t capacity,
+           bool sort) {
+    for (const auto& e : table) {
+      if (e == url) return;
+    }
+    if (url.empty() || table.size() >= capacity) return;
+    table.push_back(url);
+    if (sort) std::stable_sort(table.begin(), table.end(), CaseFold::Less);
+  }
+  static bool Lookup(const std::vector<std::string>& table, const std::string& key) {
+    for (const auto& e : table) {
+      if (e == key || (!e.empty() && e.substr(0, e.size() - 1) == key)) return true;
+    }
+    return false;
+  }
+  static void Remove(std::vector<std::string>& table, const std::string& url) {
+    table.erase(std::remove(table.begin(), table.end(), url), table.end());
+  }
+  std::vector<std::string> blocked, fresh, override_;
+};
+
+// The folded order, then the exact entries whatever their order.
+std::pair<Texts, Texts> Folded(const Texts& texts) {
+  Texts folded;
+  for (std::string t : texts) {
+    for (char& c : t) c = CaseFold::Fold(c);
+    folded.push_back(t);
+  }
+  Texts exact = texts;
+  std::sort(exact.begin(), exact.end());
+  return {folded, exact};
+}
+
+TEST_F(UrlListStoreTest, MatchesTheLiteralModelOverRandomOperations) {
+  std::mt19937 rng(12345);
+  std::vector<std::string> universe;
+  for (const char* host : {"a.com", "A.com", "b.net", "B.NET", "ads.x", "ads.x.", "c", "C"}) {
+    universe.push_back(std::string("http://") + host + "/");
+    universe.push_back(std::string("http://") + host);
+  }
+  universe.push_back("x");
+  LiteralModel model;
+  for (int step = 0; step < 3000; ++step) {
+    const std::string& url = universe[rng() % universe.size()];
+    switch (rng() % 7) {
+      case 0:
+      case 1:
+        store.AddURL(url, "BLOCKED");
+        model.Add(url, model.blocked, 300000, true);
+        break;
+      case 2:
+        store.RemoveURL(url, "BLOCKED");
+        store.LoadList("BLOCKED");
+        LiteralModel::Remove(model.blocked, url);
+        break;
+      case 3:
+        store.AddURL(url, "NEW");
+        model.Add(url, model.fresh, 50000, true);
+        break;
+      case 4:
+        store.RemoveURL(url, "NEW");
+        LiteralModel::Remove(model.fresh, url);
+        break;
+      case 5:
+        store.AddURL(url, "OVERRIDE");
+        model.Add(url, model.override_, 5000, false);
+        break;
+      default:
+        store.RemoveURL(url, "OVERRIDE");
+        LiteralModel::Remove(model.override_, url);
+        break;
+    }
+    ASSERT_EQ(Folded(Entries(ListCategory::kBlocked)), Folded(model.blocked)) << step;
+    ASSERT_EQ(Folded(Entries(ListCategory::kNew)), Folded(model.fresh)) << step;
+    ASSERT_EQ(Entries(ListCategory::kOverride), model.override_) << step;
+    for (const std::string& key : universe) {
+      ASSERT_EQ(store.IsBlockedURL(key), LiteralModel::Lookup(model.blocked, key)) << key;
+      ASSERT_EQ(store.IsNewURL(key), LiteralModel::Lookup(model.fresh, key)) << key;
+      ASSERT_EQ(store.IsOverrideURL(key),
+                std::find(model.override_.begin(), model.override_.end(), key) !=
+                    model.override_.end())
+          << key;
+    }
+  }
+  EXPECT_TRUE(reporter.reports.empty());
+}
+
+}  // namespace
+}  // namespace gobbleroo
