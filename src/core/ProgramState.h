@@ -5,13 +5,14 @@
 #include "DataRoot.h"
 #include "lists/KeywordLists.h"
 #include "lists/UrlListStore.h"
+#include "policy/Counters.h"
 #include "ports/ErrorReporter.h"
 #include "settings/OptionValues.h"
 
 namespace gobbleroo {
 
-// The process-wide state: option values, the five URL lists and the two keyword lists. One
-// object, handed to whoever needs it.
+// The process-wide state: option values, counters, the five URL lists and the two keyword lists.
+// One object, handed to whoever needs it.
 struct ProgramState {
   ProgramState(ErrorReporter& reporter, const std::string& root)
       : dataRoot(root),
@@ -20,6 +21,7 @@ struct ProgramState {
 
   std::string dataRoot;
   OptionValues options;
+  Counters counters;
   UrlListStore lists;
   KeywordLists keywords;
 };

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include "../ProgramState.h"
+#include "../ports/ErrorReporter.h"
+#include "../ports/MessageDialog.h"
+
+namespace gobbleroo {
+
+// The questionable-material and learn (advertisement) prompts: when a key contains a keyword,
+// ask the user how to treat it from now on and file the answer. True means "refuse".
+class KeywordPrompts {
+ public:
+  KeywordPrompts(ProgramState& state, MessageDialog& dialog, ErrorReporter& reporter)
+      : state_(state), dialog_(dialog), reporter_(reporter) {}
+
+  bool AskQuestionableURL(const std::string& key);
+  bool AskLearnURL(const std::string& key);
+
+ private:
+  bool Ask(const std::string& key, std::int16_t disabled, const KeywordTable& table,
+           const char* opening, int location);
+
+  ProgramState& state_;
+  MessageDialog& dialog_;
+  ErrorReporter& reporter_;
+};
+
+}  // namespace gobbleroo
