@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "DataRoot.h"
@@ -15,14 +16,21 @@ namespace gobbleroo {
 // One object, handed to whoever needs it.
 struct ProgramState {
   ProgramState(ErrorReporter& reporter, const std::string& root)
+      : ProgramState(reporter, root,
+                     std::make_unique<UrlListStore>(reporter, DataRoot::ListsFolder(root))) {}
+  // With a store of the caller's making (tests use one whose lookups fail).
+  ProgramState(ErrorReporter& reporter, const std::string& root,
+               std::unique_ptr<UrlListStore> store)
       : dataRoot(root),
-        lists(reporter, DataRoot::ListsFolder(root)),
+        ownedLists(std::move(store)),
+        lists(*ownedLists),
         keywords(reporter, DataRoot::ListsFolder(root)) {}
 
   std::string dataRoot;
   OptionValues options;
   Counters counters;
-  UrlListStore lists;
+  std::unique_ptr<UrlListStore> ownedLists;
+  UrlListStore& lists;
   KeywordLists keywords;
 };
 

@@ -14,9 +14,11 @@ namespace gobbleroo {
 // The five URL lists with their lookups, their list files and their list views. Operations never
 // fail towards their caller: a failure is reported with the operation's location and the
 // operation ends (a lookup then answers false). The store compares exactly the text it is given.
+// The lookups are virtual so that tests can make one fail.
 class UrlListStore {
  public:
   UrlListStore(ErrorReporter& reporter, std::string listsFolder);
+  virtual ~UrlListStore() = default;
 
   // The view that shows a list (ALLOWED, BLOCKED, NOTIFY, NEW); null for none.
   void SetListView(ListCategory category, ListViewSink* view);
@@ -28,11 +30,11 @@ class UrlListStore {
   void LoadList(const std::string& category);
   void ShowList(const std::string& category);
 
-  bool IsAllowedURL(const std::string& key);
-  bool IsBlockedURL(const std::string& key);
-  bool IsNotifyURL(const std::string& key);
-  bool IsNewURL(const std::string& key);
-  bool IsOverrideURL(const std::string& key);
+  virtual bool IsAllowedURL(const std::string& key);
+  virtual bool IsBlockedURL(const std::string& key);
+  virtual bool IsNotifyURL(const std::string& key);
+  virtual bool IsNewURL(const std::string& key);
+  virtual bool IsOverrideURL(const std::string& key);
 
   const UrlTable& Table(ListCategory category) const {
     return tables_[ListCategories::Index(category)];

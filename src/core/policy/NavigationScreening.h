@@ -19,7 +19,10 @@ class NavigationScreening {
  public:
   NavigationScreening(ProgramState& state, KeyboardState& keyboard, MessageDialog& dialog,
                       ErrorReporter& reporter)
-      : state_(state), keyboard_(keyboard), dialog_(dialog), reporter_(reporter),
+      : state_(state),
+        keyboard_(keyboard),
+        dialog_(dialog),
+        reporter_(reporter),
         prompts_(state, dialog, reporter) {}
 
   // relay runs first (the event's relay to its receivers); a failure anywhere is reported (205)
@@ -32,6 +35,9 @@ class NavigationScreening {
   KeywordPrompts& Prompts() { return prompts_; }
 
  private:
+  // The screening steps after the count; refuse() cancels or closes. True when refused.
+  bool Screen(const std::string& key, const std::function<void()>& refuse);
+
   ProgramState& state_;
   KeyboardState& keyboard_;
   MessageDialog& dialog_;

@@ -1,0 +1,89 @@
+#include "NavigationScreening.h"
+
+#include "../ErrorLocation.h"
+#include "../ReportError.h"
+#include "UrlKey.h"
+
+namespace gobbleroo {
+
+namespace {
+
+const char kNotifyOpening[] =
+    "Hello!  I have detected that you are trying to access a URL currently on your notification "
+    "list, ";
+const char kNotifyQuestion[] =
+    "How do you want me to treat this URL?  I can allow you to access it from now on without this "
+    "notice (Click Allow URL), I can allow you to view it this one time (Click OK), or I can block "
+    "it completely (Click Block URL).  How do you want me to proceed?";
+
+}  // namespace
+
+bool NavigationScreening::Screen(const std::string& key, const std::function<void()>& refuse) {
+  // Holding Control lets anything through, unrecorded.
+  if (keyboard_.ControlKeyDown()) return false;
+  if (!UrlKey::IsScreened(key)) return false;
+  UrlListStore& lists = state_.lists;
+  Counters& counters = state_.counters;
+  if (state_.options.AdMode != 1) {
+    // Recording only; counted on every event, also for keys already listed.
+    lists.AddURL(key, "NEW");
+    ++counters.intNewURLs;
+    return false;
+  }
+  if (lists.IsAllowedURL(key)) return false;
+  if (lists.IsBlockedURL(key)) {
+    ++counters.intAdsBlocked;
+    refuse();
+    return true;
+  }
+  if (lists.IsNotifyURL(key)) {
+    if (lists.IsOverrideURL(key)) return false;
+    const std::string message = kNotifyOpening + key + "\r\n\r\n" + kNotifyQuestion;
+    const int answer = dialog_.Ask(MessageDialog::Display::kNotify, message);
+    if (answer == 1) {
+      lists.AddURL(key, "ALLOWED");
+      lists.RemoveURL(key, "NOTIFY");
+      lists.LoadList("NOTIFY");
+      return false;
+    }
+    if (answer == 2) {
+      lists.AddURL(key, "OVERRIDE");
+      return false;
+    }
+    lists.AddURL(key, "BLOCKED");
+    lists.RemoveURL(key, "NOTIFY");
+    lists.LoadList("NOTIFY");
+    refuse();
+    return true;
+  }
+  if (prompts_.AskQuestionableURL(key) || prompts_.AskLearnURL(key)) {
+    refuse();
+    ++counters.intNewURLs;
+    return true;
+  }
+  if (lists.IsNewURL(key)) return false;
+  lists.AddURL(key, "NEW");
+  ++counters.intNewURLs;
+  return false;
+}
+
+void NavigationScreening::BeforeNavigate2(const std::string& URL, bool& Cancel,
+                                          const std::function<void()>& relay) {
+  Trap(reporter_, loc::kBrowserBeforeNavigate2, [&] {
+    if (relay) relay();
+    ++state_.counters.intURLsAccessed;
+    Screen(UrlKey::ForNavigation(URL), [&] { Cancel = true; });
+  });
+}
+
+void NavigationScreening::TitleChange(BrowserWindow& browser, const std::function<void()>& relay) {
+  Trap(reporter_, loc::kBrowserTitleChange, [&] {
+    if (relay) relay();
+    std::string key;
+    if (!UrlKey::ForTitleChange(browser.LocationURL(), key)) return;
+    ++state_.counters.intURLsAccessed;
+    Screen(key, [&] { browser.Quit(); });
+  });
+}
+
+}  // namespace gobbleroo

@@ -1,0 +1,48 @@
+#include "UrlKey.h"
+
+#include "../lists/CaseFold.h"
+
+namespace gobbleroo {
+
+namespace {
+
+// Position just after the first "/" that follows "://", or npos.
+std::size_t CutAfterHost(const std::string& url) {
+  const std::size_t scheme = url.find("://");
+  if (scheme == std::string::npos) return std::string::npos;
+  const std::size_t slash = url.find('/', scheme + 3);
+  return slash == std::string::npos ? std::string::npos : slash + 1;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = CaseFold::Fold(c);
+  return text;
+}
+
+bool StartsWith(const std::string& text, const char* prefix) {
+  return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
+}
+
+}  // namespace
+
+std::string UrlKey::ForNavigation(const std::string& url) {
+  const std::size_t cut = CutAfterHost(url);
+  return Lower(cut == std::string::npos ? url : url.substr(0, cut));
+}
+
+std::string UrlKey::ForPopUp(const std::string& url) {
+  const std::size_t cut = CutAfterHost(url);
+  return cut == std::string::npos ? std::string() : Lower(url.substr(0, cut));
+}
+
+bool UrlKey::ForTitleChange(const std::string& location, std::string& key) {
+  if (location.size() <= 8) return false;
+  key = ForNavigation(location);
+  return true;
+}
+
+bool UrlKey::IsScreened(const std::string& key) {
+  return StartsWith(key, "http://") || StartsWith(key, "https://");
+}
+
+}  // namespace gobbleroo

@@ -1,0 +1,366 @@
+#include "PolicyFixture.h"
+#include "core/policy/UrlKey.h"
+
+namespace gobbleroo {
+namespace {
+
+using test::PolicyEnv;
+using Display = MessageDialog::Display;
+
+const char kNotifyMessage[] =
+    "Hello!  I have detected that you are trying to access a URL currently on your notification "
+    "list, http://notify.example/\r\n\r\nHow do you want me to treat this URL?  I can allow you to "
+    "access it from now on without this notice (Click Allow URL), I can allow you to view it this "
+    "one time (Click OK), or I can block it completely (Click Block URL).  How do you want me to "
+    "proceed?";
+const char kSecondText[] =
+    "\r\n\r\n  How do you want me to treat this URL?  I can allow you to access it from now on "
+    "without this notice (Click Allow URL), I can allow you to view it this one time (Click Notify "
+    "URL) and warn you each time you go to access it, or I can block it completely (Click Block "
+    "URL).  How do you want me to proceed?";
+
+// Lists and keywords every case starts from.
+void GivenTheUsualLists(PolicyEnv& env) {
+  env.GivenList("ALLOWED", "allowedurls.lst",
+                "http://allowed.example/\r\nhttp://both.example/\r\n");
+  env.GivenList("BLOCKED", "blockedurls.lst",
+                "http://blocked.example/\r\nhttp://both.example/\r\nhttps://tracker.example/\r\n");
+  env.GivenList("NOTIFY", "notifyurls.lst", "http://notify.example/\r\n");
+  env.GivenKeywords("banner\r\n", "xxx\r\n");
+  env.state.lists.AddURL("http://seen.example/", "NEW");
+}
+
+enum class Event { kNavigate, kTitle };
+
+struct ScreeningCase {
+  const char* name;
+  int adMode;
+  const char* url;
+  bool control;
+  std::vector<int> answers;  // one per question expected
+  bool refused;
+  long accessed, fresh, ads;
+  bool recordedAsNew;
+};
+
+TEST(NavigationScreeningTest, CasesInBothModesForBothEvents) {
+  const ScreeningCase cases[] = {
+      {"allowed loads", 1, "http://allowed.example/a.html", false, {}, false, 1, 0, 0, false},
+      {"blocked is refused", 1, "http://blocked.example/ad.gif", false, {}, true, 1, 0, 1, false},
+      {"allowed wins over blocked", 1, "http://both.example/", false, {}, false, 1, 0, 0, false},
+      {"https blocked is refused",
+       1,
+       "https://tracker.example/t.js",
+       false,
+       {},
+       true,
+       1,
+       0,
+       1,
+       false},
+      {"host without slash matches entry with slash",
+       1,
+       "http://blocked.example",
+       false,
+       {},
+       true,
+       1,
+       0,
+       1,
+       false},
+      {"questionable answered block", 1, "http://xxx.example/", false, {2}, true, 1, 1, 0, false},
+      {"learn answered block", 1, "http://banner.example/", false, {2}, true, 1, 1, 0, false},
+      {"already new", 1, "http://seen.example/x", false, {}, false, 1, 0, 0, true},
+      {"unknown is recorded", 1, "http://fresh.example/", false, {}, false, 1, 1, 0, true},
+      {"unknown https is recorded", 1, "https://fresh.example/", false, {}, false, 1, 1, 0, true},
+      {"other schemes are only counted", 1, "about:blank#frame", false, {}, false, 1, 0, 0, false},
+      {"control key lets anything through",
+       1,
+       "http://blocked.example/",
+       true,
+       {},
+       false,
+       1,
+       0,
+       0,
+       false},
+      {"mode 2 records blocked", 2, "http://blocked.example/", false, {}, false, 1, 1, 0, true},
+      {"mode 2 counts known new again", 2, "http://seen.example/", false, {}, false, 1, 1, 0, true},
+      {"mode 2 asks nothing", 2, "http://xxx.example/", false, {}, false, 1, 1, 0, true},
+      {"mode 2 other schemes", 2, "data:text/plain,hi", false, {}, false, 1, 0, 0, false},
+      {"unknown mode acts as 2", 5, "http://blocked.example/", false, {}, false, 1, 1, 0, true},
+      {"mode 2 control key", 2, "http://fresh.example/", true, {}, false, 1, 0, 0, false},
+  };
+  for (Event event : {Event::kNavigate, Event::kTitle}) {
+    for (const ScreeningCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (event == Event::kNavigate ? " (navigate)" : " (title)"));
+      PolicyEnv env;
+      GivenTheUsualLists(env);
+      env.state.options.AdMode = static_cast<std::int16_t>(c.adMode);
+      env.keyboard.control = c.control;
+      for (int answer : c.answers) env.dialog.Answer(answer);
+      const std::string key = UrlKey::ForNavigation(c.url);
+      const std::size_t newBefore = env.state.lists.Table(ListCategory::kNew).Count();
+      const bool refused =
+          event == Event::kNavigate ? env.Navigate(c.url) : env.ChangeTitle(c.url) == 1;
+      EXPECT_EQ(refused, c.refused);
+      EXPECT_EQ(env.state.counters.intURLsAccessed, c.accessed);
+      EXPECT_EQ(env.state.counters.intNewURLs, c.fresh);
+      EXPECT_EQ(env.state.counters.intAdsBlocked, c.ads);
+      EXPECT_EQ(env.dialog.asked.size(), c.answers.size());
+      EXPECT_EQ(env.state.lists.IsNewURL(key), c.recordedAsNew);
+      if (std::string(c.name) == "already new" ||
+          std::string(c.name) == "mode 2 counts known new again") {
+        EXPECT_EQ(env.state.lists.Table(ListCategory::kNew).Count(), newBefore);
+      }
+      EXPECT_TRUE(env.reporter.reports.empty());
+    }
+  }
+}
+
+TEST(NavigationScreeningTest, TitleChangeOfAShortLocationIsNotEvenCounted) {
+  PolicyEnv env;
+  GivenTheUsualLists(env);
+  EXPECT_EQ(env.ChangeTitle("http://a"), 0);
+  EXPECT_EQ(env.ChangeTitle(""), 0);
+  EXPECT_EQ(env.state.counters.intURLsAccessed, 0);
+  EXPECT_EQ(env.ChangeTitle("http://a/"), 0);
+  EXPECT_EQ(env.state.counters.intURLsAccessed, 1);
+  EXPECT_TRUE(env.state.lists.IsNewURL("http://a/")) << "one-letter hosts are screened";
+}
+
+TEST(NavigationScreeningTest, NotifyPromptAnswers) {
+  struct Case {
+    int answer;
+    bool refused;
+    bool allowedAfter, blockedAfter, notifyAfter, overrideAfter;
+  } cases[] = {
+      {1, false, true, false, false, false},
+      {2, false, false, false, true, true},
+      {3, true, false, true, false, false},
+      {0, true, false, true, false, false},  // closed without an answer: blocked
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    PolicyEnv env;
+    GivenTheUsualLists(env);
+    env.dialog.Answer(c.answer);
+    EXPECT_EQ(env.Navigate("http://notify.example/page"), c.refused);
+    ASSERT_EQ(env.dialog.asked.size(), 1u);
+    EXPECT_EQ(env.dialog.asked[0].display, Display::kNotify);
+    EXPECT_EQ(env.dialog.asked[0].message, kNotifyMessage);
+    const std::string key = "http://notify.example/";
+    EXPECT_EQ(env.state.lists.IsAllowedURL(key), c.allowedAfter);
+    EXPECT_EQ(env.state.lists.IsBlockedURL(key), c.blockedAfter);
+    EXPECT_EQ(env.state.lists.IsNotifyURL(key), c.notifyAfter);
+    EXPECT_EQ(env.state.lists.IsOverrideURL(key), c.overrideAfter);
+    EXPECT_EQ(test::ReadFile(env.ListFile("notifyurls.lst")).empty(), !c.notifyAfter);
+    EXPECT_EQ(env.state.counters.intAdsBlocked + env.state.counters.intNewURLs, 0)
+        << "a notify answer raises no counter";
+    EXPECT_FALSE(env.state.lists.IsNewURL(key));
+
+    // The second visit asks nothing: the answer decides silently.
+    EXPECT_EQ(env.Navigate("http://notify.example/other"), c.refused);
+    EXPECT_EQ(env.dialog.asked.size(), 1u);
+    EXPECT_TRUE(env.reporter.reports.empty());
+  }
+}
+
+TEST(NavigationScreeningTest, OkIsForgottenWithTheRun) {
+  test::TempDir dir;
+  {
+    test::RecordingReporter reporter;
+    ProgramState state(reporter, dir.Path());
+    DataRoot::CreateListsFolder(dir.Path());
+    state.lists.AddURL("http://notify.example/", "NOTIFY");
+  }
+  PolicyEnv env;
+  env.GivenList("NOTIFY", "notifyurls.lst", "http://notify.example/\r\n");
+  env.dialog.Answer(2);
+  EXPECT_FALSE(env.Navigate("http://notify.example/"));
+  PolicyEnv restarted;
+  restarted.GivenList("NOTIFY", "notifyurls.lst", "http://notify.example/\r\n");
+  restarted.dialog.Answer(2);
+  EXPECT_FALSE(restarted.Navigate("http://notify.example/"));
+  EXPECT_EQ(restarted.dialog.asked.size(), 1u) << "asked again after a restart";
+}
+
+TEST(NavigationScreeningTest, KeywordPromptsOnAKeyMatchingBothLists) {
+  struct Case {
+    const char* name;
+    std::vector<int> answers;  // questionable first, then learn
+    bool refused;
+    bool allowed, blocked, notify, override_;
+    long fresh;
+  } cases[] = {
+      {"questionable allow, learn block", {1, 2}, true, true, true, false, false, 1},
+      {"questionable allow, learn allow", {1, 1}, false, true, false, false, false, 1},
+      {"questionable notify, learn notify", {3, 3}, false, false, false, true, true, 1},
+      {"questionable block", {2}, true, false, true, false, false, 1},
+      {"leftover or odd answers block", {0}, true, false, true, false, false, 1},
+      {"questionable notify, learn 7 blocks", {3, 7}, true, false, true, true, true, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PolicyEnv env;
+    GivenTheUsualLists(env);
+    for (int a : c.answers) env.dialog.Answer(a);
+    const std::string key = "http://xxx-banner.example/";
+    EXPECT_EQ(env.Navigate("http://XXX-Banner.example/index.html"), c.refused);
+    ASSERT_EQ(env.dialog.asked.size(), c.answers.size());
+    EXPECT_EQ(env.dialog.asked[0].message,
+              "Hello!  I have detected that you are trying to access a URL which might be "
+              "displaying adult oriented materials:  " +
+                  key + kSecondText);
+    if (c.answers.size() > 1) {
+      EXPECT_EQ(env.dialog.asked[1].message,
+                "Hello!  I have detected that you are trying to access a URL which might be "
+                "displaying advertisements:  " +
+                    key + kSecondText);
+    }
+    for (const auto& q : env.dialog.asked) EXPECT_EQ(q.display, Display::kLearn);
+    EXPECT_EQ(env.state.lists.IsAllowedURL(key), c.allowed);
+    EXPECT_EQ(env.state.lists.IsBlockedURL(key), c.blocked);
+    EXPECT_EQ(env.state.lists.IsNotifyURL(key), c.notify);
+    EXPECT_EQ(env.state.lists.IsOverrideURL(key), c.override_);
+    EXPECT_EQ(env.state.counters.intNewURLs, c.fresh);
+    EXPECT_EQ(env.state.lists.IsNewURL(key), !c.refused) << "let through: recorded as new";
+    // Later visits ask nothing.
+    env.Navigate("http://xxx-banner.example/2.html");
+    EXPECT_EQ(env.dialog.asked.size(), c.answers.size());
+  }
+}
+
+TEST(NavigationScreeningTest, SwitchesAndEmptyTablesSilenceThePrompts) {
+  PolicyEnv env;
+  GivenTheUsualLists(env);
+  env.state.options.DisableQuestionable = 1;
+  env.state.options.DisableLearn = -3;
+  EXPECT_FALSE(env.Navigate("http://xxx-banner.example/"));
+  EXPECT_TRUE(env.dialog.asked.empty());
+
+  PolicyEnv empty;
+  empty.GivenKeywords("", "");
+  EXPECT_FALSE(empty.Navigate("http://xxx-banner.example/"));
+  EXPECT_TRUE(empty.dialog.asked.empty());
+}
+
+TEST(NavigationScreeningTest, AKeywordFarDownTheNaughtyTableIsFound) {
+  PolicyEnv env;
+  std::string naughty;
+  for (int i = 1; i <= 10000; ++i) naughty += "word" + std::to_string(i) + "q\r\n";
+  env.GivenKeywords("", naughty);
+  env.dialog.Answer(2);
+  EXPECT_TRUE(env.Navigate("http://www.WORD7000Q.example/"));
+  EXPECT_EQ(env.dialog.asked.size(), 1u);
+}
+
+TEST(NavigationScreeningTest, AFailingPromptAfterAHitRefusesTheAddress) {
+  PolicyEnv env;
+  GivenTheUsualLists(env);
+  env.dialog.script.push_back({0, {}, true});
+  EXPECT_TRUE(env.Navigate("http://xxx.example/"));
+  EXPECT_EQ(env.reporter.Locations(), std::vector<int>{189});
+  EXPECT_EQ(env.state.counters.intNewURLs, 1);
+  EXPECT_FALSE(env.state.lists.IsBlockedURL("http://xxx.example/")) << "nothing was filed";
+
+  env.dialog.script.push_back({0, {}, true});
+  EXPECT_TRUE(env.Navigate("http://banner.example/"));
+  EXPECT_EQ(env.reporter.Locations(), (std::vector<int>{189, 187}));
+}
+
+TEST(NavigationScreeningTest, AFailingNotifyPromptLetsTheNavigationThrough) {
+  PolicyEnv env;
+  GivenTheUsualLists(env);
+  env.dialog.script.push_back({0, {}, true});
+  EXPECT_FALSE(env.Navigate("http://notify.example/"));
+  env.dialog.script.push_back({0, {}, true});
+  EXPECT_EQ(env.ChangeTitle("http://notify.example/"), 0);
+  EXPECT_EQ(env.reporter.Locations(), (std::vector<int>{205, 215}));
+  EXPECT_TRUE(env.state.lists.IsNotifyURL("http://notify.example/"));
+}
+
+// A store whose blocked lookup fails the way the store fails: reported there, answered false.
+class FailingBlockedLookup : public UrlListStore {
+ public:
+  bool IsBlockedURL(const std::string&) override {
+    reporter_.SetErrorNumber(57);
+    reporter_.SetErrorLocation(183);
+    reporter_.SetErrorDescription("Device I/O error");
+    reporter_.Show();
+    return false;
+  }
+  FailingBlockedLookup(ErrorReporter& reporter, std::string folder)
+      : UrlListStore(reporter, std::move(folder)), reporter_(reporter) {}
+
+ private:
+  ErrorReporter& reporter_;
+};
+
+TEST(NavigationScreeningTest, AFailedLookupAnswersFalseAndTheScreeningGoesOn) {
+  PolicyEnv env([](ErrorReporter& reporter, const std::string& folder) {
+    return std::make_unique<FailingBlockedLookup>(reporter, folder);
+  });
+  GivenTheUsualLists(env);
+  EXPECT_FALSE(env.Navigate("http://blocked.example/"));
+  EXPECT_EQ(env.reporter.Locations(), std::vector<int>{183})
+      << "reported by the lookup; the screening reports nothing of its own";
+  EXPECT_TRUE(env.state.lists.IsNewURL("http://blocked.example/"));
+}
+
+TEST(NavigationScreeningTest, FailuresKeepCancelAsItWasAndSkipTheRest) {
+  PolicyEnv env;
+  GivenTheUsualLists(env);
+  env.keyboard.fail = true;
+  EXPECT_FALSE(env.Navigate("http://blocked.example/"));
+  EXPECT_EQ(env.state.counters.intURLsAccessed, 1) << "counted before the failure";
+  EXPECT_EQ(env.state.counters.intAdsBlocked, 0);
+  env.keyboard.fail = false;
+
+  bool cancel = false;
+  env.screening.BeforeNavigate2("http://blocked.example/", cancel,
+                                [] { throw Failure(Failure::kInternalError, "receiver gone"); });
+  EXPECT_FALSE(cancel) << "a failed relay skips the screening";
+
+  test::FakeBrowserWindow gone("http://blocked.example/");
+  gone.gone = true;
+  env.screening.TitleChange(gone);
+  EXPECT_EQ(env.reporter.Locations(), (std::vector<int>{205, 205, 215}));
+  EXPECT_EQ(env.state.counters.intURLsAccessed, 1);
+}
+
+TEST(NavigationScreeningTest, AQuestionWhileAnotherIsOpenGetsItsOwnAnswer) {
+  PolicyEnv env;
+  GivenTheUsualLists(env);
+  env.GivenList("NOTIFY", "notifyurls.lst", "http://notify.example/\r\nhttp://second.example/\r\n");
+  bool innerCancel = false;
+  // While the first question is open, a frame of another window navigates and needs a question.
+  env.dialog.script.push_back({2,
+                               [&] {
+                                 env.dialog.Answer(3);
+                                 env.screening.BeforeNavigate2("http://second.example/",
+                                                               innerCancel);
+                               },
+                               false});
+  EXPECT_FALSE(env.Navigate("http://notify.example/")) << "the first caller's own answer: Ok";
+  EXPECT_TRUE(innerCancel) << "the second caller's own answer: Block URL";
+  EXPECT_TRUE(env.state.lists.IsOverrideURL("http://notify.example/"));
+  EXPECT_TRUE(env.state.lists.IsBlockedURL("http://second.example/"));
+  EXPECT_FALSE(env.state.lists.IsNotifyURL("http://second.example/"));
+  EXPECT_TRUE(env.state.lists.IsNotifyURL("http://notify.example/"));
+  EXPECT_TRUE(env.reporter.reports.empty());
+}
+
+TEST(NavigationScreeningTest, RelayRunsFirstAndSeesRefusedAddresses) {
+  PolicyEnv env;
+  GivenTheUsualLists(env);
+  std::vector<std::string> order;
+  bool cancel = false;
+  env.screening.BeforeNavigate2("http://blocked.example/", cancel,
+                                [&] { order.push_back(cancel ? "relay after" : "relay before"); });
+  EXPECT_EQ(order, std::vector<std::string>{"relay before"});
+  EXPECT_TRUE(cancel);
+}
+
+}  // namespace
+}  // namespace gobbleroo

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/Failure.h"
+#include "core/ports/BrowserWindow.h"
+#include "core/ports/KeyboardState.h"
+#include "core/ports/MessageDialog.h"
+
+namespace gobbleroo::test {
+
+class FakeKeyboard : public KeyboardState {
+ public:
+  bool ControlKeyDown() override {
+    if (fail) throw Failure(Failure::kInternalError, "keyboard state unavailable");
+    return control;
+  }
+  bool control = false;
+  bool fail = false;
+};
+
+// Answers questions from a script, in order. A scripted step may instead run something while the
+// question is open (another browser event arriving) before it answers, or fail.
+class ScriptedDialog : public MessageDialog {
+ public:
+  struct Step {
+    int answer = 0;
+    std::function<void()> whileOpen;
+    bool fail = false;
+  };
+  struct Question {
+    Display display;
+    std::string message;
+  };
+
+  void Answer(int answer) { script.push_back({answer, {}, false}); }
+
+  int Ask(Display display, const std::string& message) override {
+    asked.push_back({display, message});
+    if (script.empty()) throw Failure(Failure::kInternalError, "unscripted question: " + message);
+    Step step = script.front();
+    script.pop_front();
+    if (step.whileOpen) step.whileOpen();
+    if (step.fail) throw Failure(Failure::kInternalError, "dialog failed");
+    return step.answer;
+  }
+
+  std::deque<Step> script;
+  std::vector<Question> asked;
+};
+
+class FakeBrowserWindow : public BrowserWindow {
+ public:
+  explicit FakeBrowserWindow(std::string location = "") : location(std::move(location)) {}
+  std::string LocationURL() override {
+    if (gone) throw Failure(Failure::kInternalError, "window has gone");
+    return location;
+  }
+  void Quit() override {
+    if (gone) throw Failure(Failure::kInternalError, "window has gone");
+    ++quits;
+  }
+  std::string location;
+  int quits = 0;
+  bool gone = false;
+};
+
+}  // namespace gobbleroo::test

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "core/policy/UrlKey.h"
+
+namespace gobbleroo {
+namespace {
+
+TEST(UrlKeyTest, NavigationAndPopUpKeys) {
+  struct Case {
+    const char* url;
+    const char* navigation;
+    const char* popUp;
+  } cases[] = {
+      {"http://Ads.Example.COM/banner/x.gif", "http://ads.example.com/", "http://ads.example.com/"},
+      {"HTTP://HOST/", "http://host/", "http://host/"},
+      {"http://host", "http://host", ""},
+      {"http://host:8080/a", "http://host:8080/", "http://host:8080/"},
+      {"http://user:pw@host/a", "http://user:pw@host/", "http://user:pw@host/"},
+      {"http://h/", "http://h/", "http://h/"},
+      {"http://h?q=/x", "http://h?q=/", "http://h?q=/"},
+      // Every https site keeps a key of its own.
+      {"https://secure.example/login", "https://secure.example/", "https://secure.example/"},
+      {"https://Other.example/", "https://other.example/", "https://other.example/"},
+      {"https://bare.example", "https://bare.example", ""},
+      {"http://xn--bcher-kva.example/b", "http://xn--bcher-kva.example/",
+       "http://xn--bcher-kva.example/"},
+      {"about:blank", "about:blank", ""},
+      {"file:///home/u/a.html", "file:///", "file:///"},
+      {"data:text/html,<b>x</b>", "data:text/html,<b>x</b>", ""},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UrlKey::ForNavigation(c.url), c.navigation) << c.url;
+    EXPECT_EQ(UrlKey::ForPopUp(c.url), c.popUp) << c.url;
+  }
+}
+
+TEST(UrlKeyTest, TitleChangeSkipsShortLocationsAndOtherwiseCutsLikeNavigation) {
+  std::string key = "unchanged";
+  EXPECT_FALSE(UrlKey::ForTitleChange("http://a", key));
+  EXPECT_FALSE(UrlKey::ForTitleChange("", key));
+  EXPECT_EQ(key, "unchanged");
+  EXPECT_TRUE(UrlKey::ForTitleChange("http://a/", key));
+  EXPECT_EQ(key, "http://a/") << "a one-letter host is screened";
+  EXPECT_TRUE(UrlKey::ForTitleChange("https://Shop.example/cart", key));
+  EXPECT_EQ(key, "https://shop.example/");
+}
+
+TEST(UrlKeyTest, OnlyWebKeysAreScreened) {
+  for (const char* key : {"http://a/", "https://a/", "http://a"}) {
+    EXPECT_TRUE(UrlKey::IsScreened(key)) << key;
+  }
+  for (const char* key :
+       {"", "about:blank", "file:///", "data:x", "chrome://newtab/", "http:/x", "ftp://a/"}) {
+    EXPECT_FALSE(UrlKey::IsScreened(key)) << key;
+  }
+}
+
+}  // namespace
+}  // namespace gobbleroo
