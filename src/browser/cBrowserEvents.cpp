@@ -1,0 +1,256 @@
+#include "cBrowserEvents.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+
+#include "BrowserFailure.h"
+#include "BrowserLocation.h"
+#include "core/ReportError.h"
+
+namespace gobbleroo {
+
+namespace {
+
+bool IsAutomationError(const Failure& failure) {
+  std::string text = failure.Description();
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text == "automation error";
+}
+
+// Failures of the window list that pass by themselves (the browser is restarting, a window is
+// being set up): worth another try.
+bool IsTransientWhileSearching(const Failure& failure) {
+  return failure.Number() < 0 || failure.Number() == BrowserFailure::kServerUnavailable ||
+         failure.Number() == BrowserFailure::kObjectRequired || IsAutomationError(failure);
+}
+
+bool IsTransientWhileRegistering(const Failure& failure) {
+  return failure.Number() == BrowserFailure::kUnspecified ||
+         failure.Number() == BrowserFailure::kServerUnavailable || IsAutomationError(failure);
+}
+
+// Runs steps, each again after a transient failure; the limit-th transient failure of the call
+// ends it (false). Other failures are thrown on.
+class RetryingSteps {
+ public:
+  RetryingSteps(bool (*transient)(const Failure&), EventPump* pump)
+      : transient_(transient), pump_(pump) {}
+
+  template <typename Step>
+  bool Run(Step&& step) {
+    for (;;) {
+      try {
+        step();
+        return true;
+      } catch (...) {
+        if (!transient_(CurrentFailure())) throw;
+        if (++failures_ >= cBrowserEvents::kRetryLimit) return false;
+        if (pump_ != nullptr) pump_->DoEvents();
+      }
+    }
+  }
+
+ private:
+  bool (*transient_)(const Failure&);
+  EventPump* pump_;
+  int failures_ = 0;
+};
+
+}  // namespace
+
+cBrowserEvents::cBrowserEvents(WindowList& windows, ErrorReporter& reporter, EventPump& pump,
+                               BrowserScreening* screening, TrackerEvents* events)
+    : windows_(windows), reporter_(reporter), pump_(pump), screening_(screening), events_(events) {
+  Trap(reporter_, loc::kTrackerCreate, [&] { AttachAll(); });
+}
+
+cBrowserEvents::~cBrowserEvents() {
+  Trap(reporter_, loc::kTrackerDestroy, [&] { m_colConnections.clear(); });
+  m_oShell.reset();
+}
+
+void cBrowserEvents::AttachAll() {
+  try {
+    m_oShell.reset();
+    m_colConnections.clear();
+    WindowListEvents* sink = this;
+    m_oShell = std::make_unique<ShellWindows>(windows_, sink);
+    if (m_oBrowsers != nullptr) m_oBrowsers->Clear();
+    for (const WebBrowserPtr& w : m_oShell->Items()) {
+      if (!w) throw BrowserFailure::Make(BrowserFailure::kObjectRequired);
+      auto connection = std::make_shared<cBrowser>(reporter_, pump_, screening_);
+      connection->InterFace = this;
+      connection->SetBrowser(w);
+      const std::string plain = "_" + std::to_string(w->HWND()) + "_";
+      std::string key = plain;
+      for (int counter = 1; ItemExists(key); ++counter) key = std::to_string(counter) + plain;
+      m_colConnections.emplace_back(key, std::move(connection));
+      if (m_oBrowsers != nullptr) m_oBrowsers->Add(w);
+    }
+    if (m_intPasses < std::numeric_limits<std::int16_t>::max()) ++m_intPasses;
+  } catch (...) {
+    // A failed pass ends quietly; the next pass attaches what this one missed.
+  }
+  pump_.DoEvents();
+}
+
+bool cBrowserEvents::ItemExists(const std::string& key) const {
+  return std::any_of(m_colConnections.begin(), m_colConnections.end(),
+                     [&](const auto& item) { return item.first == key; });
+}
+
+std::vector<std::string> cBrowserEvents::ConnectionKeys() const {
+  std::vector<std::string> keys;
+  for (const auto& item : m_colConnections) keys.push_back(item.first);
+  return keys;
+}
+
+WebBrowserPtr cBrowserEvents::FindNewWindow() {
+  WebBrowserPtr answer;
+  RetryingSteps steps(IsTransientWhileSearching, &pump_);
+  Trap(reporter_, loc::kTrackerFindNewWindow, [&] {
+    if (!m_oShell) return;
+    std::vector<WebBrowserPtr> items;
+    if (!steps.Run([&] { items = m_oShell->Items(); })) return;
+    for (const WebBrowserPtr& w : items) {
+      std::int64_t handle = 0;
+      if (!steps.Run([&] {
+            if (!w) throw BrowserFailure::Make(BrowserFailure::kObjectRequired);
+            handle = w->HWND();
+          })) {
+        return;
+      }
+      // A copy: the retries let events run, and a pass may rebuild the connections meanwhile.
+      const auto connections = m_colConnections;
+      bool known = false;
+      for (const auto& item : connections) {
+        std::int64_t other = 0;
+        if (!steps.Run([&] {
+              const WebBrowserPtr& b = item.second->Browser();
+              if (!b) throw BrowserFailure::Make(BrowserFailure::kObjectRequired);
+              other = b->HWND();
+            })) {
+          return;
+        }
+        if (other == handle) {
+          known = true;
+          break;
+        }
+      }
+      if (!known) {
+        answer = w;
+        return;
+      }
+    }
+  });
+  return answer;
+}
+
+void cBrowserEvents::m_oShell_WindowRegistered(long /*lCookie*/) {
+  RetryingSteps steps(IsTransientWhileRegistering, nullptr);
+  Trap(reporter_, loc::kTrackerWindowRegistered, [&] {
+    m_intPasses = 0;
+    WebBrowserPtr w;
+    if (!steps.Run([&] { w = FindNewWindow(); })) return;
+    if (!w) return;
+    if (!steps.Run([&] { AttachAll(); })) return;
+    steps.Run([&] {
+      if (events_ != nullptr) events_->BrowserCreated(w);
+    });
+  });
+}
+
+void cBrowserEvents::m_oShell_WindowRevoked(long /*lCookie*/) {
+  Trap(reporter_, loc::kTrackerWindowRevoked, [&] {
+    if (m_intPasses >= kPassLimit) return;
+    AttachAll();
+    if (events_ != nullptr) events_->BrowserDestroyed();
+  });
+}
+
+template <typename Raise>
+void cBrowserEvents::RaiseEvent(int location, Raise&& raise) {
+  Trap(reporter_, location, [&] {
+    if (events_ == nullptr) return;
+    // The holder gets its own copy: a nested event naming another window must not change the
+    // window this one names.
+    WebBrowserPtr browser = m_oCurrentBrowser;
+    raise(*events_, browser);
+  });
+}
+
+void cBrowserEvents::SetBrowserInst(const WebBrowserPtr& Browser) {
+  Trap(reporter_, loc::kTrackerSetBrowserInst, [&] { m_oCurrentBrowser = Browser; });
+}
+
+void cBrowserEvents::BeforeNavigate2(const FrameRef& pDisp, const std::string& URL, int Flags,
+                                     const std::string& TargetFrameName,
+                                     const std::string& PostData, const std::string& Headers,
+                                     bool& Cancel) {
+  RaiseEvent(loc::kTrackerBeforeNavigate2, [&](TrackerEvents& e, WebBrowserPtr& b) {
+    e.BrowserNavigating(b, pDisp, URL, Flags, TargetFrameName, PostData, Headers, Cancel);
+  });
+}
+
+void cBrowserEvents::DocumentComplete(const FrameRef& pDisp, const std::string& URL) {
+  RaiseEvent(loc::kTrackerDocumentComplete,
+             [&](TrackerEvents& e, WebBrowserPtr& b) { e.DocumentComplete(b, pDisp, URL); });
+}
+
+void cBrowserEvents::DownLoadBegin() {
+  RaiseEvent(loc::kTrackerDownLoadBegin,
+             [&](TrackerEvents& e, WebBrowserPtr& b) { e.DownLoadBegin(b); });
+}
+
+void cBrowserEvents::DownLoadComplete() {
+  RaiseEvent(loc::kTrackerDownLoadComplete,
+             [&](TrackerEvents& e, WebBrowserPtr& b) { e.DownLoadComplete(b); });
+}
+
+void cBrowserEvents::FileDownload(bool& Cancel) {
+  RaiseEvent(loc::kTrackerFileDownload,
+             [&](TrackerEvents& e, WebBrowserPtr& b) { e.FileDownload(b, Cancel); });
+}
+
+void cBrowserEvents::NavigateComplete2(const FrameRef& pDisp, const std::string& URL) {
+  RaiseEvent(loc::kTrackerNavigateComplete2,
+             [&](TrackerEvents& e, WebBrowserPtr& b) { e.NavigateComplete(b, pDisp, URL); });
+}
+
+void cBrowserEvents::NavigateError(const FrameRef& pDisp, const std::string& URL,
+                                   const std::string& Frame, int StatusCode, bool& Cancel) {
+  RaiseEvent(loc::kTrackerNavigateError, [&](TrackerEvents& e, WebBrowserPtr& b) {
+    e.NavigateError(b, pDisp, URL, Frame, StatusCode, Cancel);
+  });
+}
+
+void cBrowserEvents::NewWindow2(WebBrowserPtr& ppDisp, bool& Cancel) {
+  RaiseEvent(loc::kTrackerNewWindow2,
+             [&](TrackerEvents& e, WebBrowserPtr& b) { e.NewWindow(b, ppDisp, Cancel); });
+}
+
+void cBrowserEvents::OnFullScreen(bool FullScreen) {
+  RaiseEvent(loc::kTrackerOnFullScreen,
+             [&](TrackerEvents& e, WebBrowserPtr& b) { e.OnFullScreen(b, FullScreen); });
+}
+
+void cBrowserEvents::ProgressChange(std::int32_t Progress, std::int32_t ProgressMax) {
+  RaiseEvent(loc::kTrackerProgressChange, [&](TrackerEvents& e, WebBrowserPtr& b) {
+    e.ProgressChange(b, Progress, ProgressMax);
+  });
+}
+
+void cBrowserEvents::TitleChange(const std::string& Text) {
+  RaiseEvent(loc::kTrackerTitleChange,
+             [&](TrackerEvents& e, WebBrowserPtr& b) { e.TitleChange(b, Text); });
+}
+
+void cBrowserEvents::WindowClosing(bool IsChildWindow, bool& Cancel) {
+  RaiseEvent(loc::kTrackerWindowClosing, [&](TrackerEvents& e, WebBrowserPtr& b) {
+    e.WindowClosing(b, IsChildWindow, Cancel);
+  });
+}
+
+}  // namespace gobbleroo

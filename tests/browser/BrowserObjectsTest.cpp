@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "BrowserFakes.h"
+#include "browser/IEEvents.h"
+#include "unit/TestSupport.h"
+
+namespace gobbleroo {
+namespace {
+
+using test::FakePump;
+using test::FakeWindow;
+using test::FakeWindowList;
+using test::RecordingReporter;
+
+// Writes down what reaches the host and the screening, in order.
+class RecordingHost : public IEEventsHost, public BrowserScreening {
+ public:
+  void BrowserNavigating(WebBrowserPtr& Browser, const FrameRef& pDisp, const std::string& URL, int,
+                         const std::string&, const std::string&, const std::string&,
+                         bool& Cancel) override {
+    Log("BrowserNavigating", Browser, URL + (pDisp.topLevel ? "" : " frame " + pDisp.frameId));
+    if (fail) throw Failure(Failure::kInternalError, "host failed");
+    Cancel = Cancel || cancelNavigations;
+  }
+  void ProgressChange(WebBrowserPtr& Browser, std::int32_t Progress, std::int32_t) override {
+    Log("ProgressChange", Browser, std::to_string(Progress));
+  }
+  void TitleChange(WebBrowserPtr& Browser, const std::string& Text) override {
+    Log("TitleChange", Browser, Text);
+  }
+  void NewWindow(WebBrowserPtr& Browser, WebBrowserPtr&, bool& Cancel, std::string& URL) override {
+    Log("NewWindow", Browser, URL);
+    Cancel = eatPopUps;
+  }
+  void BrowserCreated(const WebBrowserPtr& Browser) override { Log("BrowserCreated", Browser, ""); }
+  void BrowserDestroyed() override { log.push_back("BrowserDestroyed"); }
+
+  void BeforeNavigate2(const std::string& URL, bool& Cancel,
+                       const std::function<void()>& relay) override {
+    relay();
+    log.push_back("screen " + URL + (Cancel ? " cancelled" : ""));
+  }
+  void TitleChange(BrowserWindow& browser, const std::function<void()>& relay) override {
+    relay();
+    log.push_back("screen title " + browser.LocationURL());
+  }
+
+  void Log(const std::string& event, const WebBrowserPtr& browser, const std::string& detail) {
+    log.push_back(event + " " + (browser ? std::to_string(browser->HWND()) : "-") +
+                  (detail.empty() ? "" : " " + detail));
+  }
+
+  std::vector<std::string> log;
+  bool fail = false;
+  bool cancelNavigations = false;
+  bool eatPopUps = false;
+};
+
+bool Navigate(FakeWindow& w, const std::string& url, FrameRef frame = {}) {
+  bool cancel = false;
+  w.Raise([&](WebBrowserEvents& e) { e.BeforeNavigate2(frame, url, 0, "", "", "", cancel); });
+  return cancel;
+}
+
+class BrowserObjectsTest : public ::testing::Test {
+ protected:
+  FakeWindowList windows;
+  RecordingReporter reporter;
+  FakePump pump;
+  RecordingHost host;
+  IEEvents control{windows, reporter, pump, &host, &host};
+};
+
+TEST_F(BrowserObjectsTest, EnabledStartsOffAndASecondSwitchOnChangesNothing) {
+  auto w = windows.Open(1, "http://a.localhost/");
+  EXPECT_FALSE(control.Enabled());
+  control.SetEnabled(true);
+  ASSERT_TRUE(control.Enabled());
+  cBrowserEvents* tracker = control.Tracker();
+  // Creation makes one pass, the control a second one after handing over its collection.
+  EXPECT_EQ(tracker->Passes(), 2);
+  control.SetEnabled(true);
+  EXPECT_EQ(control.Tracker(), tracker);
+  EXPECT_EQ(control.Browsers().Count(), 1);
+  EXPECT_EQ(w->Subscribers(), 1u);
+
+  control.SetEnabled(false);
+  EXPECT_FALSE(control.Enabled());
+  EXPECT_EQ(w->Subscribers(), 0u);
+  EXPECT_TRUE(windows.sinks.empty());
+  EXPECT_FALSE(Navigate(*w, "http://a.localhost/x"));
+  EXPECT_TRUE(host.log.empty());
+}
+
+TEST_F(BrowserObjectsTest, EachEventIsRelayedBeforeItsScreeningAndCancelGoesBack) {
+  auto w = windows.Open(7, "http://page.localhost/now");
+  control.SetEnabled(true);
+  host.cancelNavigations = true;
+  EXPECT_TRUE(Navigate(*w, "http://ads.localhost/x", {"F1", false}));
+  w->Raise([](WebBrowserEvents& e) { e.TitleChange("Hello"); });
+  w->Raise([](WebBrowserEvents& e) { e.ProgressChange(3, 10); });
+  EXPECT_EQ(host.log, (std::vector<std::string>{
+                          "BrowserNavigating 7 http://ads.localhost/x frame F1",
+                          "screen http://ads.localhost/x cancelled",
+                          "TitleChange 7 Hello",
+                          "screen title http://page.localhost/now",
+                          "ProgressChange 7 3",
+                      }));
+  EXPECT_EQ(pump.runs, 2 + 1);  // two passes, then one after the progress event
+}
+
+TEST_F(BrowserObjectsTest, InterleavedWindowsEachNameTheirOwnWindow) {
+  auto a = windows.Open(1, "http://a.localhost/");
+  auto b = windows.Open(2, "http://b.localhost/");
+  control.SetEnabled(true);
+  host.fail = false;
+  // b's navigation arrives while a's progress event lets pending events run.
+  pump.onRun = [&] { Navigate(*b, "http://b.localhost/next"); };
+  a->Raise([](WebBrowserEvents& e) { e.ProgressChange(1, 2); });
+  Navigate(*a, "http://a.localhost/next");
+  EXPECT_EQ(host.log, (std::vector<std::string>{
+                          "ProgressChange 1 1",
+                          "BrowserNavigating 2 http://b.localhost/next",
+                          "screen http://b.localhost/next",
+                          "BrowserNavigating 1 http://a.localhost/next",
+                          "screen http://a.localhost/next",
+                      }));
+}
+
+TEST_F(BrowserObjectsTest, ConnectionKeysOfSameHandleGetACounterInFront) {
+  windows.Open(7, "");
+  windows.Open(7, "");
+  windows.Open(7, "");
+  windows.Open(3, "");
+  control.SetEnabled(true);
+  EXPECT_EQ(control.Tracker()->ConnectionKeys(),
+            (std::vector<std::string>{"_7_", "1_7_", "2_7_", "_3_"}));
+}
+
+TEST_F(BrowserObjectsTest, AnOpenedWindowIsAttachedAndAnnounced) {
+  windows.Open(1, "");
+  control.SetEnabled(true);
+  auto w = windows.Open(2, "http://new.localhost/");
+  EXPECT_EQ(host.log, (std::vector<std::string>{"BrowserCreated 2"}));
+  ASSERT_EQ(control.Browsers().Count(), 2);
+  EXPECT_EQ(control.Browsers().Item(2), w);
+  EXPECT_EQ(control.Tracker()->Passes(), 1);
+  EXPECT_EQ(w->Subscribers(), 1u);
+
+  // Every window already has a connection: nothing happens.
+  host.log.clear();
+  control.Tracker()->m_oShell_WindowRegistered(0);
+  EXPECT_TRUE(host.log.empty());
+}
+
+TEST_F(BrowserObjectsTest, AfterAnOpeningOnlyFourClosingsAreFollowed) {
+  std::vector<WebBrowserPtr> opened;
+  control.SetEnabled(true);
+  for (int i = 0; i < 6; ++i) opened.push_back(windows.Open(10 + i, ""));
+  host.log.clear();
+  for (int i = 0; i < 5; ++i) windows.Close(opened[static_cast<std::size_t>(i)]);
+  EXPECT_EQ(host.log, std::vector<std::string>(4, "BrowserDestroyed"));
+  // The fifth closing was ignored: its window is still listed.
+  EXPECT_EQ(control.Browsers().Count(), 2);
+}
+
+TEST_F(BrowserObjectsTest, FindNewWindowRetriesTransientFailuresFourTimes) {
+  struct Case {
+    const char* name;
+    int failures;
+    int failure;
+    bool attached;
+    std::vector<int> reported;
+  };
+  const Case cases[] = {
+      {"three transient failures", 3, BrowserFailure::kServerUnavailable, true, {}},
+      {"four transient failures", 4, BrowserFailure::kObjectRequired, true, {}},
+      {"five transient failures", 5, BrowserFailure::kServerUnavailable, false, {}},
+      {"negative codes are transient", 5, -5, false, {}},
+      {"automation error", 2, BrowserFailure::kUnspecified, true, {}},
+      {"any other failure", 1, Failure::kInternalError, false, {222}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeWindowList list;
+    RecordingReporter reports;
+    RecordingHost events;
+    IEEvents ie(list, reports, pump, nullptr, &events);
+    auto old = list.Open(1, "");
+    ie.SetEnabled(true);
+    old->hwndFailures = c.failures;
+    old->hwndFailure = c.failure;
+    list.Open(2, "");
+    EXPECT_EQ(events.log.size(), c.attached ? 1u : 0u);
+    EXPECT_EQ(ie.Browsers().Count(), c.attached ? 2 : 1);
+    EXPECT_EQ(reports.Locations(), c.reported);
+  }
+}
+
+TEST_F(BrowserObjectsTest, FailingRaiseIsReportedAndCancelKeepsItsValue) {
+  auto w = windows.Open(1, "");
+  control.SetEnabled(true);
+  host.fail = true;
+  EXPECT_FALSE(Navigate(*w, "http://a.localhost/"));
+  EXPECT_EQ(reporter.Locations(), std::vector<int>{224});
+  // The screening still ran: the tracker handled its own failure.
+  EXPECT_EQ(host.log.back(), "screen http://a.localhost/");
+}
+
+TEST_F(BrowserObjectsTest, NewWindowCarriesTheRequestingWindowsAddress) {
+  auto opener = windows.Open(1, "http://opener.localhost/page");
+  windows.Open(2, "http://last.localhost/");
+  control.SetEnabled(true);
+  host.eatPopUps = true;
+  struct Case {
+    bool locationFails;
+    const char* expected;
+  };
+  for (const Case& c :
+       {Case{false, "NewWindow 1 http://opener.localhost/page"}, Case{true, "NewWindow 1"}}) {
+    host.log.clear();
+    opener->locationFails = c.locationFails;
+    bool cancel = false;
+    WebBrowserPtr none;
+    opener->Raise([&](WebBrowserEvents& e) { e.NewWindow2(none, cancel); });
+    EXPECT_TRUE(cancel);
+    EXPECT_EQ(host.log, std::vector<std::string>{c.expected});
+  }
+}
+
+TEST_F(BrowserObjectsTest, APassDuringAHandlerLeavesTheRunningHandlerIntact) {
+  auto a = windows.Open(1, "");
+  auto b = windows.Open(2, "");
+  control.SetEnabled(true);
+  // While a's progress event lets events run, b closes: the pass drops a's connection too.
+  pump.onRun = [&] { windows.Close(b); };
+  a->Raise([](WebBrowserEvents& e) { e.ProgressChange(5, 9); });
+  EXPECT_EQ(host.log, (std::vector<std::string>{"ProgressChange 1 5", "BrowserDestroyed"}));
+  EXPECT_EQ(a->Subscribers(), 1u);
+  EXPECT_EQ(b->Subscribers(), 0u);
+}
+
+TEST(cBrowsersTest, ItemIsOneBasedAndFailsOutOfRange) {
+  cBrowsers browsers;
+  EXPECT_THROW(browsers.Item(browsers.Count()), Failure);
+  auto w = std::make_shared<FakeWindow>(4, "");
+  browsers.Add(w);
+  EXPECT_EQ(browsers.Item(1), w);
+  EXPECT_THROW(browsers.Item(2), Failure);
+  browsers.Clear();
+  EXPECT_EQ(browsers.Count(), 0);
+}
+
+TEST(cBrowserTest, AConnectionWithoutReceiverReportsAndSkipsTheScreening) {
+  RecordingReporter reporter;
+  FakePump pump;
+  RecordingHost screening;
+  auto w = std::make_shared<FakeWindow>(1, "http://a.localhost/");
+  auto connection = std::make_shared<cBrowser>(reporter, pump, nullptr);
+  connection->SetBrowser(w);
+  w->Raise([](WebBrowserEvents& e) { e.DownloadBegin(); });
+  w->Raise([](WebBrowserEvents& e) { e.TitleChange("t"); });
+  EXPECT_EQ(reporter.Locations(), (std::vector<int>{207, 215}));
+  connection.reset();
+  EXPECT_EQ(w->Subscribers(), 0u);
+}
+
+}  // namespace
+}  // namespace gobbleroo
