@@ -1,15 +1,23 @@
 // The resident program: reads the settings, makes sure the lists folder exists, loads the keyword
-// lists and the five URL lists, then runs until it is told to stop.
-#include <QCoreApplication>
+// lists and the five URL lists, watches the protected browser, then runs until it is told to stop.
+// "gobbleroo --browser [URL]" opens URL in the protected browser, through the running program when
+// there is one.
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QDir>
+#include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QStringList>
 #include <QTimer>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <cstring>
 
+#include "FirstButtonDialog.h"
+#include "GuiKeyboardState.h"
+#include "HandOver.h"
+#include "Program.h"
 #include "core/ErrorLocation.h"
 #include "core/ProgramState.h"
 #include "core/ReportError.h"
@@ -42,40 +50,60 @@ void QuitOnSignals(QCoreApplication& app) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // A write to a browser that has died must fail, not end us.
   std::signal(SIGPIPE, SIG_IGN);
-  QCoreApplication app(argc, argv);
+  // Without a display the program still runs, on the off-screen platform.
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr &&
+      std::getenv("WAYLAND_DISPLAY") == nullptr) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
+  QGuiApplication app(argc, argv);
   QuitOnSignals(app);
+
+  const QStringList arguments = app.arguments().mid(1);
+  const bool browserRequest =
+      !arguments.isEmpty() && arguments.first() == QLatin1String("--browser");
+  const QString address = browserRequest && arguments.size() > 1 ? arguments.at(1) : QString();
 
   StderrErrorReporter reporter;
   QtSettingsStore store;
   Settings settings(store);
-  const std::string root =
-      DataRoot::Resolve(std::getenv("GOBBLEROO_HOME"),
-                        QCoreApplication::applicationDirPath().toStdString(),
-                        std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
-  ProgramState state(reporter, root);
+  const std::string root = DataRoot::Resolve(std::getenv("GOBBLEROO_HOME"),
+                                             QCoreApplication::applicationDirPath().toStdString(),
+                                             std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+
+  const QString serverName = HandOver::ServerName(root);
+  if (browserRequest && HandOver::Send(serverName, address)) return 0;
 
   // The auto-start gate, the lists folder and the tips switch.
   bool started = false;
+  std::int16_t showTips = 1;
   Trap(reporter, loc::kMain, [&] {
-    const QString commandLine = app.arguments().mid(1).join(QLatin1Char(' ')).toLower();
+    const QString commandLine = arguments.join(QLatin1Char(' ')).toLower();
     if (commandLine == QLatin1String("/startup") &&
         settings.ReadNumber(SettingKey::kRunAtWindowsStartup) == 0) {
       return;
     }
     DataRoot::CreateListsFolder(root);
-    state.options.ShowTips = settings.ReadInt16(SettingKey::kShowTips);
+    showTips = settings.ReadInt16(SettingKey::kShowTips);
     started = true;
   });
   if (!started) return 0;
 
-  QTimer::singleShot(1000, &app, [&] {
-    state.keywords.LoadLearnList();
-    state.keywords.LoadNaughtyList();
-    Trap(reporter, loc::kMainWindowLoad, [&] { settings.ReadOptions(state.options); });
-    for (const char* category : {"ALLOWED", "BLOCKED", "NOTIFY", "NEW", "OVERRIDE"}) {
-      state.lists.LoadList(category);
-    }
-  });
+  GuiKeyboardState keyboard;
+  FirstButtonDialog dialog;
+  Program program(Program::FromEnvironment(root), reporter, store, keyboard, dialog);
+  program.State().options.ShowTips = showTips;
+
+  HandOver handOver(serverName, [&](const QString& url) { program.OpenBrowser(url); });
+  if (!handOver.Listen()) {
+    // Another program serves this data root; it may have just started.
+    if (browserRequest && HandOver::Send(serverName, address)) return 0;
+    std::fprintf(stderr, "Gobbleroo is already running for %s\n", root.c_str());
+    return 0;
+  }
+  if (browserRequest) program.OpenBrowser(address);
+
+  QTimer::singleShot(1000, &app, [&] { program.Initialise(); });
   return app.exec();
 }

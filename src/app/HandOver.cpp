@@ -1,0 +1,85 @@
+#include "HandOver.h"
+
+#include <unistd.h>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLocalSocket>
+#include <QTimer>
+#include <cstdlib>
+
+namespace gobbleroo {
+
+namespace {
+
+const char kOpen[] = "open ";
+const char kTaken[] = "ok\n";
+
+}  // namespace
+
+QString HandOver::ServerName(const std::string& dataRoot) {
+  const QByteArray hash =
+      QCryptographicHash::hash(QByteArray::fromStdString(dataRoot), QCryptographicHash::Sha256)
+          .toHex()
+          .left(16);
+  QString folder = QString::fromLocal8Bit(std::getenv("XDG_RUNTIME_DIR"));
+  QString name = QStringLiteral("gobbleroo-") + QString::fromLatin1(hash);
+  if (folder.isEmpty()) {
+    folder = QDir::tempPath();
+    name = QStringLiteral("gobbleroo-%1-").arg(::getuid()) + QString::fromLatin1(hash);
+  }
+  return folder + QLatin1Char('/') + name;
+}
+
+bool HandOver::Send(const QString& serverName, const QString& address, int timeoutMs) {
+  QLocalSocket socket;
+  socket.connectToServer(serverName);
+  if (!socket.waitForConnected(timeoutMs)) return false;
+  socket.write(QByteArray(kOpen) + address.toUtf8() + '\n');
+  if (!socket.waitForBytesWritten(timeoutMs)) return false;
+  while (!socket.canReadLine()) {
+    if (!socket.waitForReadyRead(timeoutMs)) return false;
+  }
+  return socket.readLine() == kTaken;
+}
+
+HandOver::HandOver(QString serverName, std::function<void(const QString&)> onRequest)
+    : serverName_(std::move(serverName)), onRequest_(std::move(onRequest)) {
+  server_.setSocketOptions(QLocalServer::UserAccessOption);
+  QObject::connect(&server_, &QLocalServer::newConnection, this, [this] { Serve(); });
+}
+
+bool HandOver::Listen() {
+  if (server_.listen(serverName_)) return true;
+  // A socket file without a program behind it is left from one that died: take its place.
+  QLocalSocket probe;
+  probe.connectToServer(serverName_);
+  if (probe.waitForConnected(1000)) return false;
+  QLocalServer::removeServer(serverName_);
+  return server_.listen(serverName_);
+}
+
+void HandOver::Serve() {
+  while (QLocalSocket* socket = server_.nextPendingConnection()) {
+    QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    // A client that says nothing useful is dropped after a while.
+    QTimer::singleShot(5000, socket, [socket] { socket->abort(); });
+    QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
+      if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > kMaxRequestBytes) socket->abort();
+        return;
+      }
+      const QByteArray line = socket->readLine(kMaxRequestBytes).chopped(1);
+      if (!line.startsWith(kOpen)) {
+        socket->abort();
+        return;
+      }
+      socket->write(kTaken);
+      socket->flush();
+      socket->disconnectFromServer();
+      const QString address = QString::fromUtf8(line.mid(static_cast<qsizetype>(sizeof kOpen) - 1));
+      if (onRequest_) onRequest_(address);
+    });
+  }
+}
+
+}  // namespace gobbleroo

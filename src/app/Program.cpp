@@ -1,0 +1,148 @@
+#include "Program.h"
+
+#include <QProcess>
+#include <cstdlib>
+
+#include "core/ErrorLocation.h"
+#include "core/ReportError.h"
+
+namespace gobbleroo {
+
+namespace {
+
+QString Variable(const char* name) {
+  return QString::fromLocal8Bit(std::getenv(name));
+}
+
+ProtectedBrowser::Options BrowserOptions(const Program::Environment& environment) {
+  ProtectedBrowser::Options options;
+  options.launch.program = environment.chromium;
+  options.launch.profileDir = QString::fromStdString(environment.dataRoot + "/browser-profile");
+  options.launch.extraFlags = environment.browserFlags;
+  options.launch.stderrFile = QString::fromStdString(environment.dataRoot + "/browser.log");
+  options.devToolsUrl = environment.devToolsUrl;
+  return options;
+}
+
+}  // namespace
+
+Program::Environment Program::FromEnvironment(const std::string& dataRoot) {
+  Environment environment;
+  environment.dataRoot = dataRoot;
+  const QString chromium = Variable("GOBBLEROO_CHROMIUM");
+  if (!chromium.isEmpty()) environment.chromium = chromium;
+  // Words as a shell would split them (quotes keep spaces), never run through a shell.
+  environment.browserFlags = QProcess::splitCommand(Variable("GOBBLEROO_BROWSER_FLAGS"));
+  environment.devToolsUrl = Variable("GOBBLEROO_CDP_URL");
+  return environment;
+}
+
+Program::Program(const Environment& environment, ErrorReporter& reporter, SettingsStore& store,
+                 KeyboardState& keyboard, MessageDialog& dialog, IEEventsHost* observer)
+    : reporter_(reporter),
+      settings_(store),
+      observer_(observer),
+      state_(reporter, environment.dataRoot),
+      popUps_(state_, keyboard, reporter),
+      screening_(state_, keyboard, dialog, reporter),
+      browserScreening_(screening_),
+      browser_(reporter),
+      protected_(browser_, BrowserOptions(environment), reporter),
+      events_(browser_, reporter, pump_, &browserScreening_, this) {}
+
+Program::~Program() {
+  events_.SetEnabled(false);
+  protected_.Stop();
+}
+
+void Program::Initialise() {
+  state_.keywords.LoadLearnList();
+  state_.keywords.LoadNaughtyList();
+  Trap(reporter_, loc::kMainWindowLoad, [&] { events_.SetEnabled(true); });
+  Trap(reporter_, loc::kMainWindowLoad, [&] { settings_.ReadOptions(state_.options); });
+  for (const char* category : {"ALLOWED", "BLOCKED", "NOTIFY", "NEW", "OVERRIDE"}) {
+    state_.lists.LoadList(category);
+  }
+  protected_.Watch();
+  initialised_ = true;
+  for (const QString& address : std::exchange(toOpen_, {})) protected_.Open(address);
+}
+
+void Program::OpenBrowser(const QString& address) {
+  if (!initialised_) {
+    toOpen_.append(address);
+    return;
+  }
+  protected_.Open(address);
+}
+
+void Program::NewWindow(WebBrowserPtr& Browser, WebBrowserPtr& ppDisp, bool& Cancel,
+                        std::string& URL) {
+  if (observer_) observer_->NewWindow(Browser, ppDisp, Cancel, URL);
+  popUps_.NewWindow(URL, Cancel);
+}
+
+// The other events only pass by.
+void Program::BrowserNavigating(WebBrowserPtr& Browser, const FrameRef& pDisp,
+                                const std::string& URL, int Flags,
+                                const std::string& TargetFrameName, const std::string& PostData,
+                                const std::string& Headers, bool& Cancel) {
+  if (observer_) {
+    observer_->BrowserNavigating(Browser, pDisp, URL, Flags, TargetFrameName, PostData, Headers,
+                                 Cancel);
+  }
+}
+
+void Program::DocumentComplete(WebBrowserPtr& Browser, const FrameRef& pDisp,
+                               const std::string& URL) {
+  if (observer_) observer_->DocumentComplete(Browser, pDisp, URL);
+}
+
+void Program::DownLoadBegin(WebBrowserPtr& Browser) {
+  if (observer_) observer_->DownLoadBegin(Browser);
+}
+
+void Program::DownLoadComplete(WebBrowserPtr& Browser) {
+  if (observer_) observer_->DownLoadComplete(Browser);
+}
+
+void Program::FileDownload(WebBrowserPtr& Browser, bool& Cancel) {
+  if (observer_) observer_->FileDownload(Browser, Cancel);
+}
+
+void Program::NavigateComplete(WebBrowserPtr& Browser, const FrameRef& pDisp,
+                               const std::string& URL) {
+  if (observer_) observer_->NavigateComplete(Browser, pDisp, URL);
+}
+
+void Program::NavigateError(WebBrowserPtr& Browser, const FrameRef& pDisp, const std::string& URL,
+                            const std::string& Frame, int StatusCode, bool& Cancel) {
+  if (observer_) observer_->NavigateError(Browser, pDisp, URL, Frame, StatusCode, Cancel);
+}
+
+void Program::OnFullScreen(WebBrowserPtr& Browser, bool FullScreen) {
+  if (observer_) observer_->OnFullScreen(Browser, FullScreen);
+}
+
+void Program::ProgressChange(WebBrowserPtr& Browser, std::int32_t Progress,
+                             std::int32_t ProgressMax) {
+  if (observer_) observer_->ProgressChange(Browser, Progress, ProgressMax);
+}
+
+void Program::TitleChange(WebBrowserPtr& Browser, const std::string& Text) {
+  if (observer_) observer_->TitleChange(Browser, Text);
+}
+
+void Program::WindowClosing(WebBrowserPtr& Browser, bool IsChildWindow, bool& Cancel) {
+  if (observer_) observer_->WindowClosing(Browser, IsChildWindow, Cancel);
+}
+
+void Program::BrowserCreated(const WebBrowserPtr& Browser) {
+  if (observer_) observer_->BrowserCreated(Browser);
+}
+
+void Program::BrowserDestroyed() {
+  if (observer_) observer_->BrowserDestroyed();
+}
+
+}  // namespace gobbleroo

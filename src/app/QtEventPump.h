@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QCoreApplication>
+
+#include "browser/EventPump.h"
+
+namespace gobbleroo {
+
+class QtEventPump : public EventPump {
+ public:
+  void DoEvents() override { QCoreApplication::processEvents(); }
+};
+
+}  // namespace gobbleroo

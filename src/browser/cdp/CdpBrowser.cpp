@@ -1,0 +1,458 @@
+#include "CdpBrowser.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <algorithm>
+
+#include "browser/BrowserFailure.h"
+#include "browser/BrowserLocation.h"
+#include "core/ReportError.h"
+
+namespace gobbleroo {
+
+namespace {
+
+// Installed in every document, in a world of our own the page cannot see: tells us each new title
+// of the top document (the protocol does not push titles).
+const char kTitleObserver[] = R"JS((() => {
+  if (window !== window.top) return;
+  let last = null;
+  const report = () => {
+    const title = document.title;
+    if (title === last) return;
+    last = title;
+    gobblerooTitleChanged(title);
+  };
+  new MutationObserver(report).observe(document, {subtree: true, childList: true, characterData: true});
+  document.addEventListener('DOMContentLoaded', report);
+  if (document.readyState !== 'loading') report();
+})();)JS";
+
+QString Text(const QJsonObject& object, const char* key) {
+  return object.value(QLatin1String(key)).toString();
+}
+
+std::string Std(const QString& text) {
+  return text.toStdString();
+}
+
+// A pop-up that will make no document request (about:blank, data:, javascript:) must be decided
+// when it is created.
+bool MakesNoDocumentRequest(const QString& address) {
+  return !address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
+         !address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
+std::string HeaderText(const QJsonObject& headers) {
+  std::string text;
+  for (auto it = headers.begin(); it != headers.end(); ++it) {
+    text += Std(it.key()) + ": " + Std(it.value().toString()) + "\r\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+CdpBrowser::CdpBrowser(ErrorReporter& reporter) : reporter_(reporter) {}
+
+CdpBrowser::~CdpBrowser() {
+  for (const auto& window : windows_) window->Detach();
+}
+
+void CdpBrowser::Connect(CdpTransport& transport) {
+  if (transport_ != nullptr) Disconnected();
+  transport_ = &transport;
+  ready_ = false;
+  SetUp();
+}
+
+// Everything is set up on the browser session, not per page: per page, the first navigation of
+// a new window would be missed.
+void CdpBrowser::SetUp() {
+  auto pending = std::make_shared<int>(3);
+  CdpTransport* connection = transport_;
+  const Reply done = [this, pending, connection](const CdpMessage& reply) {
+    if (reply.failed) {
+      Trap(reporter_, loc::kCdpConnection, [&] {
+        throw Failure(Failure::kInternalError,
+                      "The browser refused to be watched: " + Std(reply.errorMessage));
+      });
+    }
+    if (--*pending != 0 || transport_ != connection) return;
+    ready_ = true;
+    const QStringList addresses = std::exchange(toOpen_, {});
+    for (const QString& address : addresses) OpenUrl(address);
+    if (onReady) onReady();
+  };
+  QJsonObject pattern{
+      {"urlPattern", "*"}, {"resourceType", "Document"}, {"requestStage", "Request"}};
+  Command("Fetch.enable", {{"patterns", QJsonArray{pattern}}}, {}, done);
+  Command("Target.setDiscoverTargets", {{"discover", true}}, {}, done);
+  Command("Target.setAutoAttach",
+          {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}}, {}, done);
+  Command("Browser.setDownloadBehavior", {{"behavior", "default"}, {"eventsEnabled", true}});
+}
+
+void CdpBrowser::Disconnected() {
+  if (transport_ == nullptr) return;
+  transport_ = nullptr;
+  ready_ = false;
+  // Unanswered commands never get a reply now; paused requests were released by the browser.
+  replies_.clear();
+  paused_.clear();
+  sessionPage_.clear();
+  framePage_.clear();
+  windowOpens_.clear();
+  RevokeAll();
+}
+
+void CdpBrowser::RevokeAll() {
+  while (!windows_.empty()) {
+    const std::shared_ptr<CdpWindow> window = windows_.back();
+    windows_.pop_back();
+    pages_.remove(window->TargetId());
+    window->Detach();
+    Revoked();
+  }
+}
+
+void CdpBrowser::OpenUrl(const QString& address) {
+  if (!ready_) {
+    toOpen_.append(address);
+    return;
+  }
+  Command("Target.createTarget",
+          {{"url", address.isEmpty() ? QStringLiteral("about:blank") : address}});
+}
+
+void CdpBrowser::CloseTarget(const QString& targetId) {
+  Command("Target.closeTarget", {{"targetId", targetId}});
+}
+
+void CdpBrowser::Command(const char* method, const QJsonObject& params, const QString& session,
+                         Reply reply) {
+  if (transport_ == nullptr) return;
+  const qint64 id = nextId_++;
+  QJsonObject message{{"id", id}, {"method", QLatin1String(method)}, {"params", params}};
+  if (!session.isEmpty()) message.insert(QLatin1String("sessionId"), session);
+  if (reply) replies_.insert(id, std::move(reply));
+  transport_->Send(QJsonDocument(message).toJson(QJsonDocument::Compact));
+}
+
+std::vector<WebBrowserPtr> CdpBrowser::Windows() {
+  return std::vector<WebBrowserPtr>(windows_.begin(), windows_.end());
+}
+
+void CdpBrowser::Subscribe(WindowListEvents* sink) {
+  sinks_.push_back(sink);
+}
+
+void CdpBrowser::Unsubscribe(WindowListEvents* sink) {
+  sinks_.erase(std::remove(sinks_.begin(), sinks_.end(), sink), sinks_.end());
+}
+
+void CdpBrowser::Registered() {
+  const auto sinks = sinks_;
+  for (WindowListEvents* sink : sinks) {
+    if (std::find(sinks_.begin(), sinks_.end(), sink) != sinks_.end()) sink->WindowRegistered(0);
+  }
+}
+
+void CdpBrowser::Revoked() {
+  const auto sinks = sinks_;
+  for (WindowListEvents* sink : sinks) {
+    if (std::find(sinks_.begin(), sinks_.end(), sink) != sinks_.end()) sink->WindowRevoked(0);
+  }
+}
+
+void CdpBrowser::HandleMessage(const QByteArray& bytes) {
+  Trap(reporter_, loc::kCdpMessage, [&] {
+    const CdpMessage message = CdpMessage::Decode(bytes);
+    if (message.IsReply()) {
+      const auto it = replies_.find(message.id);
+      if (it == replies_.end()) {
+        if (message.id >= nextId_) {
+          throw Failure(Failure::kTypeMismatch, "Malformed browser message: reply to no command");
+        }
+        return;  // a reply nobody waits for
+      }
+      const Reply reply = std::move(it.value());
+      replies_.erase(it);
+      reply(message);
+      return;
+    }
+    Dispatch(message);
+  });
+}
+
+void CdpBrowser::Dispatch(const CdpMessage& message) {
+  const QString& method = message.method;
+  const QJsonObject& params = message.params;
+  if (method == QLatin1String("Fetch.requestPaused")) {
+    OnRequestPaused(params);
+  } else if (method == QLatin1String("Target.targetCreated")) {
+    OnTargetCreated(params.value(QLatin1String("targetInfo")).toObject());
+  } else if (method == QLatin1String("Target.targetInfoChanged")) {
+    OnTargetInfoChanged(params.value(QLatin1String("targetInfo")).toObject());
+  } else if (method == QLatin1String("Target.targetDestroyed")) {
+    OnTargetDestroyed(Text(params, "targetId"));
+  } else if (method == QLatin1String("Target.attachedToTarget")) {
+    OnAttached(message);
+  } else if (method == QLatin1String("Target.detachedFromTarget")) {
+    OnDetached(Text(params, "sessionId"));
+  } else if (method == QLatin1String("Page.windowOpen")) {
+    if (const auto opener = PageOfSession(message.sessionId)) {
+      auto& asked = windowOpens_[opener->TargetId()];
+      asked.push_back(Text(params, "url"));
+      if (asked.size() > 64) asked.pop_front();  // requests whose window never came
+    }
+  } else if (method == QLatin1String("Page.frameAttached")) {
+    if (const auto page = PageOfSession(message.sessionId)) {
+      framePage_.insert(Text(params, "frameId"), page->TargetId());
+    }
+  } else if (method == QLatin1String("Page.frameDetached")) {
+    framePage_.remove(Text(params, "frameId"));
+  } else if (method == QLatin1String("Page.frameNavigated")) {
+    if (const auto page = PageOfSession(message.sessionId)) {
+      OnFrameNavigated(page->TargetId(), params.value(QLatin1String("frame")).toObject());
+    }
+  } else if (method == QLatin1String("Page.navigatedWithinDocument")) {
+    const auto page = PageOfSession(message.sessionId);
+    if (page && Text(params, "frameId") == page->TargetId()) {
+      page->SetLocation(Std(Text(params, "url")));
+      const FrameRef top{Std(page->TargetId()), true};
+      const std::string url = page->LocationURL();
+      page->Raise([&](WebBrowserEvents& e) { e.NavigateComplete2(top, url); });
+    }
+  } else if (method == QLatin1String("Page.loadEventFired")) {
+    if (const auto page = PageOfSession(message.sessionId)) {
+      const FrameRef top{Std(page->TargetId()), true};
+      const std::string url = page->LocationURL();
+      page->Raise([&](WebBrowserEvents& e) { e.DocumentComplete(top, url); });
+    }
+  } else if (method == QLatin1String("Page.frameStartedLoading") ||
+             method == QLatin1String("Page.frameStoppedLoading")) {
+    const auto page = PageOfSession(message.sessionId);
+    if (page && Text(params, "frameId") == page->TargetId()) {
+      if (method.endsWith(QLatin1String("StartedLoading"))) {
+        page->Raise([](WebBrowserEvents& e) { e.DownloadBegin(); });
+      } else {
+        page->Raise([](WebBrowserEvents& e) { e.DownloadComplete(); });
+      }
+    }
+  } else if (method == QLatin1String("Page.lifecycleEvent")) {
+    const auto page = PageOfSession(message.sessionId);
+    const QString name = Text(params, "name");
+    if (page && Text(params, "frameId") == page->TargetId()) {
+      const int progress = name == QLatin1String("DOMContentLoaded") ? 50
+                           : name == QLatin1String("load")           ? 100
+                                                                     : -1;
+      if (progress >= 0) {
+        page->Raise([&](WebBrowserEvents& e) { e.ProgressChange(progress, 100); });
+      }
+    }
+  } else if (method == QLatin1String("Runtime.bindingCalled")) {
+    const auto page = PageOfSession(message.sessionId);
+    if (page && Text(params, "name") == QLatin1String(kTitleBinding)) {
+      const std::string title = Std(Text(params, "payload"));
+      page->Raise([&](WebBrowserEvents& e) { e.TitleChange(title); });
+    }
+  } else if (method == QLatin1String("Browser.downloadWillBegin")) {
+    OnDownload(params);
+  }
+  // Other events carry nothing the windows need.
+}
+
+void CdpBrowser::OnTargetCreated(const QJsonObject& info) {
+  if (Text(info, "type") != QLatin1String("page")) return;
+  const QString id = Text(info, "targetId");
+  if (id.isEmpty() || pages_.contains(id)) return;
+  auto window = std::make_shared<CdpWindow>(this, id, nextHandle_++);
+  window->SetLocation(Std(Text(info, "url")));
+  window->openerId = Text(info, "openerId");
+  windows_.push_back(window);
+  pages_.insert(id, window);
+  framePage_.insert(id, id);
+  Registered();
+
+  if (window->openerId.isEmpty()) return;
+  auto asked = windowOpens_.find(window->openerId);
+  if (asked == windowOpens_.end() || asked->empty()) return;  // decided at its first request
+  const QString address = asked->front();
+  asked->pop_front();
+  if (MakesNoDocumentRequest(address) && DecidePopUp(window)) ClosePopUp(window);
+}
+
+void CdpBrowser::OnTargetInfoChanged(const QJsonObject& info) {
+  const auto window = pages_.value(Text(info, "targetId"));
+  if (window) window->SetLocation(Std(Text(info, "url")));
+}
+
+void CdpBrowser::OnTargetDestroyed(const QString& targetId) {
+  const std::shared_ptr<CdpWindow> window = pages_.take(targetId);
+  if (!window) return;
+  bool cancel = false;  // the window is already gone; nothing can keep it
+  window->Raise([&](WebBrowserEvents& e) { e.WindowClosing(false, cancel); });
+  windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+  windowOpens_.remove(targetId);
+  for (auto it = framePage_.begin(); it != framePage_.end();) {
+    it = it.value() == targetId ? framePage_.erase(it) : std::next(it);
+  }
+  window->Detach();
+  Revoked();
+}
+
+void CdpBrowser::OnAttached(const CdpMessage& message) {
+  const QString session = Text(message.params, "sessionId");
+  const QJsonObject info = message.params.value(QLatin1String("targetInfo")).toObject();
+  const QString type = Text(info, "type");
+  const QString targetId = Text(info, "targetId");
+  std::shared_ptr<CdpWindow> page;
+  if (type == QLatin1String("page")) {
+    page = pages_.value(targetId);
+  } else if (type == QLatin1String("iframe")) {
+    page = PageOfSession(message.sessionId);
+    if (page) framePage_.insert(targetId, page->TargetId());
+  }
+  if (page) {
+    sessionPage_.insert(session, page->TargetId());
+    Command("Page.enable", {}, session);
+    if (type == QLatin1String("page")) {
+      page->sessionId = session;
+      Command("Page.setLifecycleEventsEnabled", {{"enabled", true}}, session);
+      Command("Runtime.enable", {}, session);
+      Command("Runtime.addBinding",
+              {{"name", QLatin1String(kTitleBinding)}, {"executionContextName", kWorld}}, session);
+      Command("Page.addScriptToEvaluateOnNewDocument",
+              {{"source", QLatin1String(kTitleObserver)},
+               {"worldName", kWorld},
+               {"runImmediately", true}},
+              session);
+    }
+    // Out-of-process frames of this page attach through its own session.
+    Command("Target.setAutoAttach",
+            {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}}, session);
+  }
+  // Every auto-attached target waits for this, whatever it is; without it, it stays frozen. An
+  // eaten pop-up is closed only once it runs: closing one held at the debugger freezes its opener.
+  std::weak_ptr<CdpWindow> popUp;
+  if (page && page->TargetId() == targetId) popUp = page;
+  Command("Runtime.runIfWaitingForDebugger", {}, session, [this, popUp](const CdpMessage&) {
+    const auto window = popUp.lock();
+    if (window && window->eaten && pages_.contains(window->TargetId())) {
+      CloseTarget(window->TargetId());
+    }
+  });
+}
+
+void CdpBrowser::OnDetached(const QString& sessionId) {
+  const QString page = sessionPage_.take(sessionId);
+  if (const auto window = pages_.value(page); window && window->sessionId == sessionId) {
+    window->sessionId.clear();
+  }
+}
+
+std::shared_ptr<CdpWindow> CdpBrowser::PageOfSession(const QString& sessionId) const {
+  if (sessionId.isEmpty()) return nullptr;
+  return pages_.value(sessionPage_.value(sessionId));
+}
+
+std::shared_ptr<CdpWindow> CdpBrowser::PageOfFrame(const QString& frameId) const {
+  return pages_.value(framePage_.value(frameId));
+}
+
+bool CdpBrowser::DecidePopUp(const std::shared_ptr<CdpWindow>& popUp) {
+  popUp->popUpDecided = true;
+  const auto opener = pages_.value(popUp->openerId);
+  if (!opener) return false;
+  bool cancel = false;
+  WebBrowserPtr ppDisp;  // never handed back: the browser makes the window itself
+  opener->Raise([&](WebBrowserEvents& e) { e.NewWindow2(ppDisp, cancel); });
+  popUp->eaten = cancel;
+  return cancel;
+}
+
+void CdpBrowser::ClosePopUp(const std::shared_ptr<CdpWindow>& popUp) {
+  popUp->eaten = true;
+  // Not attached yet: it is closed once it has been let run (OnAttached).
+  if (!popUp->sessionId.isEmpty()) CloseTarget(popUp->TargetId());
+}
+
+void CdpBrowser::Answer(const QString& requestId, bool cancel) {
+  if (!paused_.remove(requestId)) return;
+  if (cancel) {
+    // Aborted keeps the old page: a true cancel, with no error page.
+    Command("Fetch.failRequest", {{"requestId", requestId}, {"errorReason", "Aborted"}});
+  } else {
+    Command("Fetch.continueRequest", {{"requestId", requestId}});
+  }
+}
+
+void CdpBrowser::OnRequestPaused(const QJsonObject& params) {
+  const QString requestId = Text(params, "requestId");
+  if (requestId.isEmpty() || paused_.contains(requestId)) return;
+  paused_.insert(requestId);
+  // Exactly one answer, whatever happens below: what Cancel holds when the handlers are done
+  // (or when one of them fails).
+  bool cancel = false;
+  struct AnswerOnExit {
+    CdpBrowser* self;
+    const QString& id;
+    bool& cancel;
+    ~AnswerOnExit() { self->Answer(id, cancel); }
+  } answer{this, requestId, cancel};
+
+  const QString frameId = Text(params, "frameId");
+  const std::shared_ptr<CdpWindow> page = PageOfFrame(frameId);
+  if (!page) return;
+  const bool top = frameId == page->TargetId();
+  if (top && !page->openerId.isEmpty() && !page->popUpDecided) {
+    if (DecidePopUp(page)) {
+      // Its page never reaches the server; then the window goes.
+      Answer(requestId, true);
+      ClosePopUp(page);
+      return;
+    }
+  }
+  if (page->eaten) {
+    cancel = true;
+    return;
+  }
+  const QJsonObject request = params.value(QLatin1String("request")).toObject();
+  const FrameRef frame{Std(frameId), top};
+  const std::string url = Std(Text(request, "url"));
+  const std::string postData = Std(Text(request, "postData"));
+  const std::string headers = HeaderText(request.value(QLatin1String("headers")).toObject());
+  page->Raise([&](WebBrowserEvents& e) {
+    e.BeforeNavigate2(frame, url, 0, std::string(), postData, headers, cancel);
+  });
+}
+
+void CdpBrowser::OnFrameNavigated(const QString& page, const QJsonObject& frame) {
+  const auto window = pages_.value(page);
+  if (!window) return;
+  const QString frameId = Text(frame, "id");
+  const bool top = !frame.contains(QLatin1String("parentId"));
+  if (!top) framePage_.insert(frameId, page);
+  const std::string url = Std(Text(frame, "url") + Text(frame, "urlFragment"));
+  if (top && frameId == page) window->SetLocation(url);
+  const FrameRef ref{Std(frameId), top};
+  const QString unreachable = Text(frame, "unreachableUrl");
+  if (!unreachable.isEmpty()) {
+    bool cancel = false;  // the error page is already shown
+    window->Raise([&](WebBrowserEvents& e) {
+      e.NavigateError(ref, Std(unreachable), Std(Text(frame, "name")), 0, cancel);
+    });
+  }
+  window->Raise([&](WebBrowserEvents& e) { e.NavigateComplete2(ref, url); });
+}
+
+void CdpBrowser::OnDownload(const QJsonObject& params) {
+  const auto page = PageOfFrame(Text(params, "frameId"));
+  if (!page) return;
+  bool cancel = false;
+  page->Raise([&](WebBrowserEvents& e) { e.FileDownload(cancel); });
+  if (cancel) Command("Browser.cancelDownload", {{"guid", Text(params, "guid")}});
+}
+
+}  // namespace gobbleroo

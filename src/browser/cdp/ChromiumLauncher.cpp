@@ -1,0 +1,104 @@
+#include "ChromiumLauncher.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <QDir>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace gobbleroo {
+
+namespace {
+
+// In the child, between fork and exec: puts the browser's ends of the two pipes on descriptors 3
+// (commands in) and 4 (replies out). Either end may itself sit on 3 or 4, so both are first moved
+// out of the way. Only async-signal-safe calls here.
+void PlaceDebuggingPipe(int commandsIn, int repliesOut) {
+  const int in = ::fcntl(commandsIn, F_DUPFD, 10);
+  const int out = ::fcntl(repliesOut, F_DUPFD, 10);
+  if (in < 0 || out < 0 || ::dup2(in, 3) < 0 || ::dup2(out, 4) < 0) ::_exit(127);
+  ::close(in);
+  ::close(out);
+}
+
+}  // namespace
+
+ChromiumLauncher::ChromiumLauncher(Options options, ErrorReporter& reporter)
+    : options_(std::move(options)), reporter_(reporter) {}
+
+ChromiumLauncher::~ChromiumLauncher() {
+  Stop(nullptr, 2000);
+}
+
+QStringList ChromiumLauncher::Arguments() const {
+  QStringList args{QStringLiteral("--remote-debugging-pipe"),
+                   QStringLiteral("--user-data-dir=") + options_.profileDir,
+                   QStringLiteral("--disable-popup-blocking"), QStringLiteral("--no-first-run")};
+  args += options_.extraFlags;
+  return args;
+}
+
+std::unique_ptr<PipeTransport> ChromiumLauncher::Start() {
+  if (IsRunning()) return nullptr;
+  int commands[2] = {-1, -1};
+  int replies[2] = {-1, -1};
+  // CLOEXEC everywhere: the browser must hold no end of ours, or closing our command end would no
+  // longer end it.
+  if (::pipe2(commands, O_CLOEXEC) != 0 || ::pipe2(replies, O_CLOEXEC) != 0) {
+    for (int fd : {commands[0], commands[1], replies[0], replies[1]}) {
+      if (fd >= 0) ::close(fd);
+    }
+    std::fprintf(stderr, "Gobbleroo: cannot start the browser: no pipe (%s)\n",
+                 std::strerror(errno));
+    return nullptr;
+  }
+  QDir().mkpath(options_.profileDir);
+
+  process_ = std::make_unique<QProcess>();
+  process_->setProgram(options_.program);
+  process_->setArguments(Arguments());
+  process_->setStandardInputFile(QProcess::nullDevice());
+  process_->setStandardOutputFile(QProcess::nullDevice());
+  process_->setStandardErrorFile(
+      options_.stderrFile.isEmpty() ? QProcess::nullDevice() : options_.stderrFile,
+      QIODevice::Truncate);
+  const int childIn = commands[0];
+  const int childOut = replies[1];
+  process_->setChildProcessModifier([childIn, childOut] { PlaceDebuggingPipe(childIn, childOut); });
+  QObject::connect(process_.get(), &QProcess::finished, this, [this] {
+    if (onExited) onExited();
+  });
+  process_->start();
+  ::close(commands[0]);
+  ::close(replies[1]);
+  if (!process_->waitForStarted(10000)) {
+    if (!toldMissing_) {
+      std::fprintf(stderr, "Gobbleroo: cannot start the browser \"%s\": %s\n",
+                   options_.program.toLocal8Bit().constData(),
+                   process_->errorString().toLocal8Bit().constData());
+      toldMissing_ = true;
+    }
+    ::close(commands[1]);
+    ::close(replies[0]);
+    process_.reset();
+    return nullptr;
+  }
+  toldMissing_ = false;
+  return std::make_unique<PipeTransport>(replies[0], commands[1], reporter_);
+}
+
+void ChromiumLauncher::Stop(PipeTransport* transport, int timeoutMs) {
+  if (transport != nullptr) transport->Close();
+  if (!process_) return;
+  if (process_->state() != QProcess::NotRunning && !process_->waitForFinished(timeoutMs)) {
+    process_->kill();
+    process_->waitForFinished(timeoutMs);
+  }
+  // Not deleted here: Stop may run inside the process's own finished signal.
+  QProcess* process = process_.release();
+  process->disconnect(this);
+  process->deleteLater();
+}
+
+}  // namespace gobbleroo

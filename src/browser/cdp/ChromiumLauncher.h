@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "PipeTransport.h"
+#include "core/ports/ErrorReporter.h"
+
+namespace gobbleroo {
+
+// Starts the protected browser with its debugging pipe on descriptors 3 and 4, and stops it.
+class ChromiumLauncher : public QObject {
+ public:
+  struct Options {
+    QString program = QStringLiteral("chromium");
+    QString profileDir;
+    QStringList extraFlags;
+    QString stderrFile;  // empty: discarded
+  };
+
+  ChromiumLauncher(Options options, ErrorReporter& reporter);
+  ~ChromiumLauncher() override;
+
+  // Starts the browser; the transport talks to it. Null (with one message on standard error)
+  // when the browser cannot be started.
+  std::unique_ptr<PipeTransport> Start();
+  bool IsRunning() const { return process_ && process_->state() != QProcess::NotRunning; }
+  qint64 ProcessId() const { return process_ ? process_->processId() : 0; }
+  // Called once the browser process has ended.
+  std::function<void()> onExited;
+  // Asks the browser to end (it sees its command pipe close) and waits up to timeoutMs before
+  // killing it.
+  void Stop(PipeTransport* transport, int timeoutMs = 3000);
+
+  QStringList Arguments() const;
+
+ private:
+  Options options_;
+  ErrorReporter& reporter_;
+  std::unique_ptr<QProcess> process_;
+  bool toldMissing_ = false;
+};
+
+}  // namespace gobbleroo

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <set>
+
+#include "E2eSupport.h"
+
+namespace gobbleroo::test {
+namespace {
+
+QByteArray Frame(const QString& url) {
+  return "<iframe src=\"" + url.toUtf8() + "\"></iframe>";
+}
+
+class BrowserMonitoringTest : public ::testing::Test {
+ protected:
+  ProgramFixture f;
+};
+
+TEST_F(BrowserMonitoringTest, BlockedFramesAreNeverRequestedAtAnyDepthAndUnknownHostsAreNew) {
+  f.Page("/", "<title>Site</title>" + Frame(f.Url("other.localhost", "/frame")) +
+                  Frame(f.Url("ads.localhost", "/top-banner")));
+  f.Page("/frame", Frame(f.Url("ads.localhost", "/nested-banner")) +
+                       Frame(f.Url("deep.sub.other.localhost", "/inner")));
+  f.Page("/inner", "<p>inner</p>");
+  f.WriteList("blockedurls.lst", {f.Url("ads.localhost")});
+  f.Start();
+  f.Open(f.Url("site.localhost"));
+
+  ASSERT_TRUE(f.WaitForRequest(f.Url("deep.sub.other.localhost", "/inner")));
+  ASSERT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked == 2; }));
+  Settle(300);
+  EXPECT_EQ(f.server.CountFrom("ads.localhost"), 0) << f.server.Requests().join(' ').toStdString();
+  EXPECT_EQ(f.Count().intAdsBlocked, 2);
+  auto& lists = f.program->State().lists;
+  for (const char* host : {"site.localhost", "other.localhost", "deep.sub.other.localhost"}) {
+    EXPECT_TRUE(lists.IsNewURL(f.Key(host))) << host;
+  }
+  EXPECT_FALSE(lists.IsNewURL(f.Key("ads.localhost")));
+  EXPECT_EQ(f.Count().intNewURLs, 3);
+  EXPECT_GE(f.Count().intURLsAccessed, 5);
+  // Every navigation, the refused ones too, reached the control first.
+  EXPECT_EQ(f.observer.Matching("BrowserNavigating").size() >= 5, true);
+  EXPECT_EQ(f.program->Browser().PausedRequests(), 0);
+  EXPECT_TRUE(f.reporter.reports.empty());
+}
+
+TEST_F(BrowserMonitoringTest, ARedirectIntoABlockedHostIsRefused) {
+  f.Redirect("/go", f.Url("ads.localhost", "/landing"));
+  f.WriteList("blockedurls.lst", {f.Url("ads.localhost")});
+  f.Start();
+  f.Open(f.Url("site.localhost", "/go"));
+  ASSERT_TRUE(f.WaitForRequest(f.Url("site.localhost", "/go")));
+  ASSERT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked == 1; }));
+  Settle(300);
+  EXPECT_FALSE(f.server.WasAsked(f.Url("ads.localhost", "/landing")));
+}
+
+TEST_F(BrowserMonitoringTest, SecureAddressesGetKeysOfTheirOwn) {
+  // The server speaks no TLS: the load fails, but the navigation is keyed before it starts.
+  const QString secure = QStringLiteral("https://secure.localhost:%1/").arg(f.server.Port());
+  f.Page("/", "<title>Site</title>" + Frame(secure + "page"));
+  f.Start();
+  f.Open(f.Url("site.localhost"));
+  EXPECT_TRUE(WaitUntil([&] { return f.program->State().lists.IsNewURL(secure.toStdString()); }));
+}
+
+TEST_F(BrowserMonitoringTest, PopUpsFollowTheModeAndTheListsOfTheOpener) {
+  // Ads are not blocked here, so that an opener on the blocked list still loads.
+  f.SetOption("AdMode", 2);
+  f.WriteList("allowedurls.lst", {f.Url("allowed-opener.localhost")});
+  f.WriteList("blockedurls.lst", {f.Url("blocked-opener.localhost")});
+  struct Case {
+    int mode;
+    const char* opener;
+    bool opens;
+  };
+  const Case cases[] = {
+      {1, "allowed-opener", true}, {1, "blocked-opener", false}, {1, "plain-opener", false},
+      {2, "allowed-opener", true}, {2, "blocked-opener", false}, {2, "plain-opener", true},
+      {3, "allowed-opener", true}, {3, "blocked-opener", true},  {3, "plain-opener", true},
+  };
+  for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+    const QString n = QString::number(i);
+    f.Page("/opener" + n, "<title>Opener</title><script>window.open('" +
+                              f.Url("popup.localhost", "/p" + n).toUtf8() + "')</script>");
+    f.Page("/p" + n, "<title>Pop-up</title>");
+  }
+  f.Start();
+  for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+    const Case& c = cases[i];
+    const QString n = QString::number(i);
+    SCOPED_TRACE(std::string("mode ") + std::to_string(c.mode) + " " + c.opener);
+    f.program->State().options.PopUpMode = static_cast<std::int16_t>(c.mode);
+    const auto decided = f.Count().intPopUpsAllowed + f.Count().intPopUpsEaten;
+    f.Open(f.Url(QString::fromLatin1(c.opener) + ".localhost", "/opener" + n));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return f.Count().intPopUpsAllowed + f.Count().intPopUpsEaten == decided + 1; }));
+    const QString popUp = f.Url("popup.localhost", "/p" + n);
+    if (c.opens) {
+      EXPECT_TRUE(f.WaitForRequest(popUp));
+    } else {
+      Settle(200);
+      EXPECT_FALSE(f.server.WasAsked(popUp));
+    }
+  }
+  EXPECT_EQ(f.Count().intPopUpsEaten, 3);
+  EXPECT_EQ(f.Count().intPopUpsAllowed, 6);
+  // The decision was asked of the window that opened the pop-up, with its address.
+  const auto asked = f.observer.Matching("NewWindow");
+  ASSERT_EQ(asked.size(), std::size(cases));
+  EXPECT_NE(asked[0].find(f.Url("allowed-opener.localhost", "/opener0").toStdString()),
+            std::string::npos)
+      << asked[0];
+}
+
+TEST_F(BrowserMonitoringTest, TheControlKeyLetsAPopUpThroughUncounted) {
+  f.Page("/", "<title>Opener</title><script>window.open('/popup')</script>");
+  f.Page("/popup", "<title>Pop-up</title>");
+  f.Start();
+  f.keyboard.control = true;
+  f.Open(f.Url("plain.localhost"));
+  EXPECT_TRUE(f.WaitForRequest(f.Url("plain.localhost", "/popup")));
+  EXPECT_EQ(f.Count().intPopUpsAllowed + f.Count().intPopUpsEaten, 0);
+}
+
+TEST_F(BrowserMonitoringTest, AScriptWrittenBlankPopUpIsDecidedWhenItOpens) {
+  f.Page("/",
+         "<title>Opener</title><script>const w = window.open('');"
+         "w.document.write('<title>Written</title>');w.document.close();</script>");
+  f.Page("/start", "<title>Start</title>");
+  f.Start();
+  f.Open(f.Url("plain.localhost", "/start"));
+  ASSERT_TRUE(f.WaitForRequest(f.Url("plain.localhost", "/start")));
+  struct Case {
+    int mode;
+    bool eaten;
+  };
+  for (const Case c : {Case{1, true}, Case{3, false}}) {
+    SCOPED_TRACE(c.mode);
+    f.program->State().options.PopUpMode = static_cast<std::int16_t>(c.mode);
+    const int before = f.Windows();
+    const auto eaten = f.Count().intPopUpsEaten;
+    const auto allowed = f.Count().intPopUpsAllowed;
+    f.Open(f.Url("plain.localhost"));
+    if (c.eaten) {
+      ASSERT_TRUE(WaitUntil([&] { return f.Count().intPopUpsEaten == eaten + 1; }));
+      // The opener stays; the pop-up goes.
+      EXPECT_TRUE(WaitUntil([&] { return f.Windows() == before + 1; }, 5000))
+          << ::testing::PrintToString(f.observer.events);
+      Settle(300);
+      EXPECT_EQ(f.Windows(), before + 1);
+    } else {
+      ASSERT_TRUE(WaitUntil([&] { return f.Count().intPopUpsAllowed == allowed + 1; }));
+      EXPECT_TRUE(WaitUntil([&] { return f.Windows() == before + 2; }));
+    }
+  }
+}
+
+TEST_F(BrowserMonitoringTest, TheNotifyPromptDecidesThroughTheDialog) {
+  f.Page("/", "<title>Notify</title>");
+  f.WriteList("notifyurls.lst", {f.Url("ok.localhost"), f.Url("block.localhost")});
+  f.Start();
+  f.dialog.answers = {2, 3};
+
+  // Ok: it loads, and later visits in this run are silent.
+  f.Open(f.Url("ok.localhost", "/"));
+  ASSERT_TRUE(f.WaitForRequest(f.Url("ok.localhost", "/")));
+  f.Open(f.Url("ok.localhost", "/?again"));
+  ASSERT_TRUE(f.WaitForRequest(f.Url("ok.localhost", "/?again")));
+  EXPECT_EQ(f.dialog.asked.size(), 1u);
+
+  // Block URL: refused, and moved from the notify list to the blocked list.
+  f.Open(f.Url("block.localhost", "/"));
+  ASSERT_TRUE(WaitUntil([&] { return f.dialog.asked.size() == 2; }));
+  Settle(300);
+  EXPECT_EQ(f.server.CountFrom("block.localhost"), 0);
+  EXPECT_NE(f.ReadList("blockedurls.lst").find(f.Key("block.localhost")), std::string::npos);
+  EXPECT_EQ(f.ReadList("notifyurls.lst").find(f.Key("block.localhost")), std::string::npos);
+  EXPECT_NE(f.dialog.asked[0].find(f.Key("ok.localhost")), std::string::npos);
+  EXPECT_EQ(f.Count().intAdsBlocked, 0);
+}
+
+TEST_F(BrowserMonitoringTest, ATitleChangeWhileShowingABlockedAddressClosesTheWindow) {
+  f.Page("/",
+         "<title>t0</title><script>let n = 0;"
+         "setInterval(() => { document.title = 't' + (++n); }, 100);</script>");
+  f.Start();
+  f.Open(f.Url("turns-bad.localhost"));
+  const auto titles = [&] {
+    int n = 0;
+    for (const std::string& e : f.observer.Matching("TitleChange")) n += e.back() != ' ';
+    return n;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return titles() >= 2; }))
+      << ::testing::PrintToString(f.observer.events);
+  const int before = f.Windows();
+
+  f.program->State().lists.AddURL(f.Key("turns-bad.localhost"), "BLOCKED");
+  EXPECT_TRUE(WaitUntil([&] { return f.Windows() == before - 1; }));
+  EXPECT_GE(f.Count().intAdsBlocked, 1);
+}
+
+TEST_F(BrowserMonitoringTest, InterleavedWindowsEachNameTheirOwnWindow) {
+  for (int i = 0; i < 8; ++i) {
+    f.Page("/c" + QString::number(i), "<script>setTimeout(() => { location = '/c" +
+                                          QByteArray::number(i + 1) + "'; }, 5)</script>");
+  }
+  f.Page("/c8", "<title>end</title>");
+  f.Start();
+  f.Open(f.Url("a.localhost", "/c0"));
+  f.Open(f.Url("b.localhost", "/c0"));
+  ASSERT_TRUE(f.WaitForRequest(f.Url("a.localhost", "/c8")));
+  ASSERT_TRUE(f.WaitForRequest(f.Url("b.localhost", "/c8")));
+  std::map<std::string, std::set<std::string>> windowsOfHost;
+  for (const std::string& e : f.observer.Matching("BrowserNavigating")) {
+    const auto handleEnd = e.find(' ', 18);
+    const std::string handle = e.substr(18, handleEnd - 18);
+    const std::string url = e.substr(handleEnd + 1);
+    if (url.find("a.localhost") != std::string::npos) windowsOfHost["a"].insert(handle);
+    if (url.find("b.localhost") != std::string::npos) windowsOfHost["b"].insert(handle);
+  }
+  ASSERT_EQ(windowsOfHost["a"].size(), 1u);
+  ASSERT_EQ(windowsOfHost["b"].size(), 1u);
+  EXPECT_NE(*windowsOfHost["a"].begin(), *windowsOfHost["b"].begin());
+}
+
+TEST_F(BrowserMonitoringTest, MonitoringResumesWhenTheBrowserIsStartedAgain) {
+  f.Page("/", "<title>Site</title>" + Frame(f.Url("ads.localhost", "/banner")));
+  f.Page("/again", "<title>Again</title>" + Frame(f.Url("ads.localhost", "/banner")));
+  f.WriteList("blockedurls.lst", {f.Url("ads.localhost")});
+  f.Start();
+  f.Open(f.Url("site.localhost"));
+  ASSERT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked == 1; }));
+
+  const qint64 pid = f.program->Protected().BrowserProcessId();
+  ASSERT_GT(pid, 0);
+  ::kill(static_cast<pid_t>(pid), SIGKILL);
+  ASSERT_TRUE(WaitUntil([&] { return !f.program->Browser().IsConnected(); }));
+  EXPECT_EQ(f.Windows(), 0);
+  EXPECT_TRUE(f.program->Events().Enabled());
+
+  f.Open(f.Url("site.localhost", "/again"));
+  ASSERT_TRUE(f.WaitForRequest(f.Url("site.localhost", "/again")));
+  ASSERT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked == 2; }));
+  EXPECT_EQ(f.server.CountFrom("ads.localhost"), 0);
+}
+
+}  // namespace
+}  // namespace gobbleroo::test

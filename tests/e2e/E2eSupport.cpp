@@ -1,0 +1,90 @@
+#include "E2eSupport.h"
+
+#include <QDir>
+
+namespace gobbleroo::test {
+
+QStringList TestBrowserFlags() {
+  return {QStringLiteral("--headless=new"),
+          QStringLiteral("--no-sandbox"),
+          QStringLiteral("--disable-gpu"),
+          QStringLiteral("--disable-quic"),
+          QStringLiteral("--no-first-run"),
+          QStringLiteral("--disable-background-networking"),
+          QStringLiteral("--disable-component-update"),
+          QStringLiteral("--disable-sync"),
+          QStringLiteral("--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE *.localhost , "
+                         "EXCLUDE localhost , EXCLUDE 127.0.0.1")};
+}
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    Settle(10);
+  }
+  return true;
+}
+
+void Settle(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+std::vector<std::string> RecordingObserver::Matching(const std::string& prefix) const {
+  std::vector<std::string> out;
+  for (const std::string& e : events) {
+    if (e.rfind(prefix, 0) == 0) out.push_back(e);
+  }
+  return out;
+}
+
+ProgramFixture::ProgramFixture()
+    : server([this](const QString& host, const QString& path) {
+        auto it = pages.find(host + path);
+        if (it == pages.end()) it = pages.find(path);
+        if (it == pages.end() && dynamicPages) return dynamicPages(host, path);
+        if (it == pages.end()) return LoopbackServer::Response{404, "<title>missing</title>", {}};
+        return it->second;
+      }) {
+  QDir().mkpath(QString::fromStdString(root / "lists"));
+}
+
+ProgramFixture::~ProgramFixture() {
+  program.reset();
+}
+
+void ProgramFixture::Page(const QString& path, const QByteArray& body, const QString& host) {
+  pages[host + path] = {200, body, {}};
+}
+
+void ProgramFixture::Redirect(const QString& path, const QString& to) {
+  pages[path] = {302, {}, to.toUtf8()};
+}
+
+void ProgramFixture::WriteList(const char* file, const std::vector<QString>& entries) {
+  std::string text;
+  for (const QString& e : entries) text += e.toStdString() + "\r\n";
+  WriteFile(root / (std::string("lists/") + file), text);
+}
+
+std::string ProgramFixture::ReadList(const char* file) const {
+  const std::string path = root / (std::string("lists/") + file);
+  return FileExists(path) ? ReadFile(path) : std::string();
+}
+
+void ProgramFixture::Start() {
+  Program::Environment environment;
+  environment.dataRoot = root.Path();
+  environment.browserFlags = TestBrowserFlags();
+  program = std::make_unique<Program>(environment, reporter, settings, keyboard, dialog, &observer);
+  program->Initialise();
+}
+
+bool ProgramFixture::WaitForRequest(const QString& url, int timeoutMs) {
+  return WaitUntil([&] { return server.WasAsked(url); }, timeoutMs);
+}
+
+}  // namespace gobbleroo::test

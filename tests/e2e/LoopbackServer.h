@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTcpServer>
+#include <functional>
+
+namespace gobbleroo::test {
+
+// A web server on 127.0.0.1 for pages on any *.localhost name; it writes down every request as
+// the address asked for ("http://host:port/path").
+class LoopbackServer {
+ public:
+  struct Response {
+    int status = 200;
+    QByteArray body;
+    QByteArray location;  // for a redirect
+  };
+  // host is the name without the port.
+  using Pages = std::function<Response(const QString& host, const QString& path)>;
+
+  explicit LoopbackServer(Pages pages);
+  quint16 Port() const { return server_.serverPort(); }
+  // "http://host:port" + path.
+  QString Url(const QString& host, const QString& path = QStringLiteral("/")) const;
+  QString Key(const QString& host) const { return Url(host); }
+
+  const QStringList& Requests() const { return requests_; }
+  bool WasAsked(const QString& url) const { return requests_.contains(url); }
+  int CountFrom(const QString& host) const;
+
+ private:
+  void Serve(class QTcpSocket* socket);
+
+  Pages pages_;
+  QTcpServer server_;
+  QStringList requests_;
+};
+
+}  // namespace gobbleroo::test
