@@ -5,13 +5,13 @@
 namespace gobbleroo::bench {
 
 namespace {
-const char* const kSyllables[] = {"ad", "ban", "ner", "blue", "cdn", "click", "data", "east",
-                                  "fast", "go", "hub", "img", "info", "jet", "kit", "lab",
-                                  "max", "media", "net", "one", "pix", "pro", "quick", "red",
-                                  "serve", "shop", "star", "track", "up", "view", "web", "zone"};
+const char* const kSyllables[] = {
+    "ad",    "ban",  "ner",   "blue", "cdn",  "click", "data",  "east", "fast", "go",  "hub",
+    "img",   "info", "jet",   "kit",  "lab",  "max",   "media", "net",  "one",  "pix", "pro",
+    "quick", "red",  "serve", "shop", "star", "track", "up",    "view", "web",  "zone"};
 const char* const kPrefixes[] = {"", "", "www.", "www.", "cdn.", "static.", "m.", "img2.", "api."};
-const char* const kSuffixes[] = {".com", ".com", ".com", ".net", ".org", ".de",
-                                 ".co.uk", ".io", ".info", ".fr", ".nl", ".com.au"};
+const char* const kSuffixes[] = {".com",   ".com", ".com",  ".net", ".org", ".de",
+                                 ".co.uk", ".io",  ".info", ".fr",  ".nl",  ".com.au"};
 }  // namespace
 
 std::string HostNameGenerator::Word() {

@@ -1,14 +1,13 @@
 // The URL list store at full capacity.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <malloc.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include "BenchFolder.h"
 #include "HostNameGenerator.h"
+#include "NullReporter.h"
 #include "core/lists/CaseFold.h"
 #include "core/lists/KeywordLists.h"
 #include "core/lists/UrlListStore.h"
@@ -16,40 +15,14 @@
 namespace gobbleroo::bench {
 namespace {
 
-class NullReporter : public ErrorReporter {
- public:
-  void SetErrorNumber(int) override {}
-  void SetErrorLocation(int) override {}
-  void SetErrorDescription(const std::string&) override {}
-  void Show() override { std::abort(); }  // a benchmark that fails measures nothing
-};
-
 // Counts rows as a real view's model reset would touch them: not at all.
 class NullView : public ListViewSink {
  public:
   void Refill(const UrlTable& rows) override { benchmark::DoNotOptimize(rows.Count()); }
 };
 
-struct Fixture {
-  Fixture() {
-    char pattern[] = "/tmp/gobbleroo-bench-XXXXXX";
-    root = ::mkdtemp(pattern);
-    lists = root + "/lists";
-    ::mkdir(lists.c_str(), 0755);
-  }
-  ~Fixture() {
-    const std::string command = "rm -rf '" + root + "'";
-    if (std::system(command.c_str()) != 0) std::abort();
-  }
-  // A list file as it looks after a while: a sorted run (the last rewrite) and appended lines.
-  void WriteListFile(const char* name, std::vector<std::string> keys) {
-    const std::size_t appended = std::min<std::size_t>(keys.size(), 1000);
-    std::sort(keys.begin(), keys.end() - static_cast<long>(appended), CaseFold::Less);
-    std::ofstream out(lists + "/" + name, std::ios::binary);
-    for (const auto& k : keys) out << k << "\r\n";
-  }
-  std::string root;
-  std::string lists;
+struct Fixture : BenchFolder {
+  std::string lists = Lists();
   NullReporter reporter;
   NullView view;
 };

@@ -27,10 +27,12 @@ TEST(ErrorReportTest, PathAndQueryKeepKeysAndOrderWithEncodedValues) {
       {176, 13, "Type mismatch",
        "/products/errorreport.asp?application=Gobbleroo111&errorlocation=176&errornumber=13"
        "&errordescription=Type%20mismatch"},
-      {183, -5, "a&b=c", "/products/errorreport.asp?application=Gobbleroo111&errorlocation=183"
-                         "&errornumber=-5&errordescription=a%26b%3Dc"},
-      {1, 0, "", "/products/errorreport.asp?application=Gobbleroo111&errorlocation=1"
-                 "&errornumber=0&errordescription="},
+      {183, -5, "a&b=c",
+       "/products/errorreport.asp?application=Gobbleroo111&errorlocation=183"
+       "&errornumber=-5&errordescription=a%26b%3Dc"},
+      {1, 0, "",
+       "/products/errorreport.asp?application=Gobbleroo111&errorlocation=1"
+       "&errornumber=0&errordescription="},
       {2, 7, "100% /x?#\r\n\xc3\xa9",
        "/products/errorreport.asp?application=Gobbleroo111&errorlocation=2&errornumber=7"
        "&errordescription=100%25%20%2Fx%3F%23%0D%0A%C3%A9"},

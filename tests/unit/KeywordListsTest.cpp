@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <random>
 #include <sys/stat.h>
+#include <random>
 
 #include "TestSupport.h"
 #include "core/lists/KeywordLists.h"
@@ -41,9 +41,13 @@ TEST_F(KeywordListsTest, FileOrderDuplicatesAndCommaSeparatedWordsAreKept) {
   struct Case {
     const char* key;
     bool hit;
-  } cases[] = {{"http://ads.example/", true},   {"http://ADS.example/", true},
-               {"http://bannerfarm/", true},    {"http://pop, up/", true},
-               {"http://popup.example/", false}, {"http://ad.example/", false}, {"", false}};
+  } cases[] = {{"http://ads.example/", true},
+               {"http://ADS.example/", true},
+               {"http://bannerfarm/", true},
+               {"http://pop, up/", true},
+               {"http://popup.example/", false},
+               {"http://ad.example/", false},
+               {"", false}};
   for (const Case& c : cases) EXPECT_EQ(keywords.Learn().FoundIn(c.key), c.hit) << c.key;
 }
 
@@ -92,8 +96,7 @@ TEST(KeywordMatcherTest, AgreesWithTheLiteralScan) {
     ASSERT_TRUE(matcher.UsesAutomaton());
     for (int probe = 0; probe < 100; ++probe) {
       const std::string text = randomText(16);
-      ASSERT_EQ(matcher.ContainsAny(text), KeywordMatcher::LiteralContainsAny(words, text))
-          << text;
+      ASSERT_EQ(matcher.ContainsAny(text), KeywordMatcher::LiteralContainsAny(words, text)) << text;
     }
   }
 }

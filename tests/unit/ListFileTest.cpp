@@ -57,8 +57,9 @@ TEST(ListFileTest, DiskFullDuringAnAppendLeavesTheOldFileWhole) {
   const std::string old = "http://a.com/\r\n";
   WriteFile(file.Path(), old);
   int number = 0;
-  test::WithFileSizeLimit(static_cast<long>(old.size()) + 5,
-                          [&] { number = FailureNumberOf([&] { file.AppendLine("http://b.com/"); }); });
+  test::WithFileSizeLimit(static_cast<long>(old.size()) + 5, [&] {
+    number = FailureNumberOf([&] { file.AppendLine("http://b.com/"); });
+  });
   EXPECT_EQ(number, Failure::kDiskFull);
   EXPECT_EQ(ReadFile(file.Path()), old);
 }
@@ -90,10 +91,11 @@ TEST(ListFileTest, AReadOnlyFolderRefusesCreationAndRewriteButNotReading) {
     out += " " + std::to_string(FailureNumberOf([&] { existing.Rewrite({"b"}); }));
     out += " " + std::to_string(FailureNumberOf([&] { existing.AppendLine("b"); }));
     std::string fields;
-    existing.ReadFields([] {}, [&](std::string&& f) {
-      fields += f;
-      return true;
-    });
+    existing.ReadFields([](std::size_t) {},
+                        [&](std::string&& f) {
+                          fields += f;
+                          return true;
+                        });
     return out + " " + fields;
   });
   EXPECT_EQ(result, "70 70 70 a");
@@ -104,7 +106,8 @@ TEST(ListFileTest, ReadingAMissingFileFailsBeforeAnythingHappens) {
   test::TempDir dir;
   bool opened = false;
   const int number = FailureNumberOf([&] {
-    ListFile(dir / "missing.lst").ReadFields([&] { opened = true; }, [](std::string&&) { return true; });
+    ListFile(dir / "missing.lst")
+        .ReadFields([&](std::size_t) { opened = true; }, [](std::string&&) { return true; });
   });
   EXPECT_EQ(number, Failure::kFileNotFound);
   EXPECT_FALSE(opened);

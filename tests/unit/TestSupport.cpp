@@ -1,15 +1,15 @@
 #include "TestSupport.h"
 
-#include <csignal>
-#include <cstdlib>
-#include <fstream>
 #include <grp.h>
-#include <sstream>
-#include <stdexcept>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
 
 #include "core/Failure.h"
 #include "core/lists/UrlTable.h"

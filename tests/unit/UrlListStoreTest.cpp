@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <random>
-#include <sys/stat.h>
 
 #include "TestSupport.h"
 #include "core/lists/CaseFold.h"
@@ -96,9 +96,9 @@ TEST_F(UrlListStoreTest, LookupsMatchTheEntryOrTheEntryWithoutItsLastCharacter) 
     const char* key;
     bool found;
   } cases[] = {
-      {"http://a.com/", true},  {"http://a.com", true},   {"http://a.co", false},
-      {"http://b.com", true},   {"http://b.co", true},    {"http://b.com/", false},
-      {"http://c.com/", false}, {"HTTP://C.COM/", true},  {"", true},  // "x" minus its last char
+      {"http://a.com/", true},   {"http://a.com", true},  {"http://a.co", false},
+      {"http://b.com", true},    {"http://b.co", true},   {"http://b.com/", false},
+      {"http://c.com/", false},  {"HTTP://C.COM/", true}, {"", true},  // "x" minus its last char
       {"http://a.com//", false},
   };
   for (const Case& c : cases) EXPECT_EQ(store.IsBlockedURL(c.key), c.found) << c.key;
@@ -134,7 +134,8 @@ TEST_F(UrlListStoreTest, RemoveURLOnAFileBackedListChangesOnlyTheFileUntilTheRel
 }
 
 TEST_F(UrlListStoreTest, RemoveURLOnNewRemovesAtOnceAndKeepsTheOrder) {
-  for (const char* url : {"http://b.com/", "http://a.com/", "http://c.com/"}) store.AddURL(url, "NEW");
+  for (const char* url : {"http://b.com/", "http://a.com/", "http://c.com/"})
+    store.AddURL(url, "NEW");
   const int refills = views[3].refills;
   store.RemoveURL("http://b.com/", "NEW");
   store.RemoveURL("http://missing/", "NEW");
@@ -173,8 +174,8 @@ TEST_F(UrlListStoreTest, LoadListStopsAtTheCapacityAndLeavesTheFileAlone) {
 
 TEST_F(UrlListStoreTest, OddFilesLoadWithoutLoss) {
   const std::string big(1 << 20, 'x');
-  WriteFile(lists + "/blockedurls.lst", std::string("a\0b\r\n", 5) + "\xff\xfe\x01\r\n" + big +
-                                            "\r\nc\rd\re");
+  WriteFile(lists + "/blockedurls.lst",
+            std::string("a\0b\r\n", 5) + "\xff\xfe\x01\r\n" + big + "\r\nc\rd\re");
   store.LoadList("BLOCKED");
   EXPECT_EQ(store.Table(ListCategory::kBlocked).Count(), 6u);
   EXPECT_TRUE(store.IsBlockedURL(std::string("a\0b", 3)));
@@ -239,9 +240,8 @@ TEST_F(UrlListStoreTest, DiskFullLeavesFileAndTableAsTheyWere) {
   const std::string old = "http://a.com/\r\nhttp://b.com/\r\n";
   WriteFile(lists + "/blockedurls.lst", old);
   store.LoadList("BLOCKED");
-  test::WithFileSizeLimit(static_cast<long>(old.size()) + 3, [&] {
-    store.AddURL("http://c.com/", "BLOCKED");
-  });
+  test::WithFileSizeLimit(static_cast<long>(old.size()) + 3,
+                          [&] { store.AddURL("http://c.com/", "BLOCKED"); });
   test::WithFileSizeLimit(4, [&] { store.RemoveURL("http://a.com/", "BLOCKED"); });
   EXPECT_EQ(reporter.Locations(), (std::vector<int>{178, 181}));
   EXPECT_EQ(reporter.reports[0].number, 61);
@@ -339,9 +339,8 @@ TEST_F(UrlListStoreTest, MatchesTheLiteralModelOverRandomOperations) {
     for (const std::string& key : universe) {
       ASSERT_EQ(store.IsBlockedURL(key), LiteralModel::Lookup(model.blocked, key)) << key;
       ASSERT_EQ(store.IsNewURL(key), LiteralModel::Lookup(model.fresh, key)) << key;
-      ASSERT_EQ(store.IsOverrideURL(key),
-                std::find(model.override_.begin(), model.override_.end(), key) !=
-                    model.override_.end())
+      ASSERT_EQ(store.IsOverrideURL(key), std::find(model.override_.begin(), model.override_.end(),
+                                                    key) != model.override_.end())
           << key;
     }
   }

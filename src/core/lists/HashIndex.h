@@ -1,34 +1,55 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace gobbleroo {
 
-// An open-addressing hash set of entries owned elsewhere, keyed either by the entry's whole text
-// or by the entry without its last character. Duplicates are kept as separate members.
+// An open-addressing hash index over entries owned elsewhere. Each entry is indexed twice: under
+// its whole text and under its text without the last character, so that the list lookup ("equal,
+// or equal once the entry's last character is dropped") costs one probe sequence. Duplicates are
+// kept as separate members. Each slot holds the entry's address, which form it stands for, and
+// 16 bits of the hash, so a probe rarely has to read an entry it does not want.
 class HashIndex {
  public:
-  explicit HashIndex(bool dropLastChar) : dropLastChar_(dropLastChar) {}
+  static std::size_t Hash(std::string_view key);
 
   void Insert(const std::string* entry);
+  // Inserts many at once, prefetching slots ahead so that the random writes overlap.
+  void InsertMany(const std::vector<const std::string*>& entries);
   // Removes this very entry (by address).
   void Erase(const std::string* entry);
-  bool Contains(std::string_view key) const;
+  // An entry equals key. hash = Hash(key).
+  bool ContainsExact(std::string_view key, std::size_t hash) const;
+  // An entry equals key, or equals it without its last character. hash = Hash(key).
+  bool ContainsEntryOrTrimmed(std::string_view key, std::size_t hash) const;
   void Clear();
-  void Reserve(std::size_t count);
-  std::size_t Size() const { return size_; }
+  void Reserve(std::size_t entries);
+  std::size_t Size() const { return size_ / 2; }
 
  private:
-  std::string_view KeyOf(const std::string* entry) const;
-  static std::size_t Hash(std::string_view key);
+  using Slot = std::uintptr_t;
+  static constexpr Slot kTrimmed = 1;
+  static constexpr int kTagShift = 48;
+  static constexpr Slot kPointerMask = ((Slot{1} << kTagShift) - 1) & ~kTrimmed;
+
+  static Slot MakeSlot(const std::string* entry, bool trimmed, std::size_t hash);
+  static const std::string* EntryOf(Slot slot) {
+    return reinterpret_cast<const std::string*>(slot & kPointerMask);
+  }
+  static std::string_view KeyOf(Slot slot);
+  static Slot TagOf(std::size_t hash) { return static_cast<Slot>(hash >> kTagShift) << kTagShift; }
+  template <typename Accept>
+  bool Probe(std::string_view key, std::size_t hash, Accept accept) const;
+  void Place(Slot slot, std::size_t hash);
+  void EraseSlot(const std::string* entry, bool trimmed);
   void Grow(std::size_t minSlots);
 
-  bool dropLastChar_;
-  std::vector<const std::string*> slots_;
-  std::size_t size_ = 0;
+  std::vector<Slot> slots_;
+  std::size_t size_ = 0;  // occupied slots: two per entry
 };
 
 }  // namespace gobbleroo

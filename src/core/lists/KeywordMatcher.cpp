@@ -21,7 +21,7 @@ bool KeywordMatcher::LiteralContainsAny(const std::vector<std::string>& keywords
 void KeywordMatcher::Build(const std::vector<std::string>& keywords) {
   fallback_.clear();
   delta_.clear();
-  accepting_.clear();
+  acceptsEmpty_ = false;
   std::fill(std::begin(classOf_), std::end(classOf_), 0);
   classes_ = 1;
 
@@ -94,17 +94,22 @@ void KeywordMatcher::Build(const std::vector<std::string>& keywords) {
   // Class 0 never occurs in a keyword: back to the root from anywhere.
   for (std::size_t state = 0; state < nodes; ++state) delta[state * k] = 0;
 
-  delta_.swap(delta);
-  accepting_.swap(accepting);
+  delta_.resize(delta.size());
+  for (std::size_t i = 0; i < delta.size(); ++i) {
+    const std::size_t next = static_cast<std::size_t>(delta[i]);
+    delta_[i] = static_cast<std::uint32_t>(next * k) | (accepting[next] ? kAccepting : 0);
+  }
+  acceptsEmpty_ = accepting[0] != 0;
 }
 
 bool KeywordMatcher::ContainsAny(std::string_view text) const {
   if (delta_.empty()) return LiteralContainsAny(fallback_, text);
-  if (accepting_[0]) return true;
-  std::size_t state = 0;
+  if (acceptsEmpty_) return true;
+  std::uint32_t row = 0;
   for (char c : text) {
-    state = static_cast<std::size_t>(delta_[state * classes_ + classOf_[static_cast<unsigned char>(c)]]);
-    if (accepting_[state]) return true;
+    const std::uint32_t next = delta_[row + classOf_[static_cast<unsigned char>(c)]];
+    if (next & kAccepting) return true;
+    row = next;
   }
   return false;
 }

@@ -26,8 +26,11 @@ class KeywordMatcher {
   std::vector<std::string> fallback_;
   std::uint8_t classOf_[256] = {};
   std::size_t classes_ = 1;
-  std::vector<std::int32_t> delta_;
-  std::vector<std::uint8_t> accepting_;
+  // Per state a row of classes_ entries; each entry is the next state's row offset, with
+  // kAccepting set when a keyword ends there. One load per byte of text.
+  static constexpr std::uint32_t kAccepting = 0x80000000u;
+  std::vector<std::uint32_t> delta_;
+  bool acceptsEmpty_ = false;
 };
 
 }  // namespace gobbleroo

@@ -21,7 +21,9 @@ constexpr Row kRows[] = {
     {ListCategory::kOverride, "OVERRIDE", 5000, ""},
 };
 
-const Row& RowOf(ListCategory category) { return kRows[static_cast<int>(category)]; }
+const Row& RowOf(ListCategory category) {
+  return kRows[static_cast<int>(category)];
+}
 
 }  // namespace
 
@@ -39,16 +41,24 @@ std::optional<ListCategory> ListCategories::FromAnyCase(const std::string& text)
   return std::nullopt;
 }
 
-const char* ListCategories::Name(ListCategory category) { return RowOf(category).name; }
+const char* ListCategories::Name(ListCategory category) {
+  return RowOf(category).name;
+}
 
-std::size_t ListCategories::Capacity(ListCategory category) { return RowOf(category).capacity; }
+std::size_t ListCategories::Capacity(ListCategory category) {
+  return RowOf(category).capacity;
+}
 
-bool ListCategories::HasFile(ListCategory category) { return RowOf(category).fileName[0] != '\0'; }
+bool ListCategories::HasFile(ListCategory category) {
+  return RowOf(category).fileName[0] != '\0';
+}
 
 bool ListCategories::KeptSorted(ListCategory category) {
   return category != ListCategory::kOverride;
 }
 
-const char* ListCategories::FileName(ListCategory category) { return RowOf(category).fileName; }
+const char* ListCategories::FileName(ListCategory category) {
+  return RowOf(category).fileName;
+}
 
 }  // namespace gobbleroo

@@ -3,7 +3,9 @@
 namespace gobbleroo {
 
 namespace {
-bool IsDelimiter(char c) { return c == ',' || c == '\r' || c == '\n'; }
+bool IsDelimiter(char c) {
+  return c == ',' || c == '\r' || c == '\n';
+}
 }  // namespace
 
 bool ListFieldReader::Emit() {

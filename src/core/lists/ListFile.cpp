@@ -1,11 +1,11 @@
 #include "ListFile.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 
 #include "../Failure.h"
 
@@ -59,11 +59,12 @@ void ListFile::CreateIfMissing() const {
   if (fd.Close() != 0) throw Failure::FromErrno(errno, "creating " + path_);
 }
 
-void ListFile::ReadFields(const std::function<void()>& opened,
+void ListFile::ReadFields(const std::function<void(std::size_t size)>& opened,
                           const ListFieldReader::FieldSink& sink) const {
   Fd fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.Get() < 0) throw Failure::FromErrno(errno, "opening " + path_);
-  opened();
+  struct stat st;
+  opened(::fstat(fd.Get(), &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0);
   ListFieldReader reader(sink);
   std::vector<char> buffer(1 << 16);
   for (;;) {

@@ -20,9 +20,10 @@ class ListFile {
 
   // Creates the file empty when no file of that name exists.
   void CreateIfMissing() const;
-  // Opens the file for reading (a failure there changes nothing), calls opened, then hands each
-  // field to the sink until the sink says stop or the file ends. The file is not changed.
-  void ReadFields(const std::function<void()>& opened,
+  // Opens the file for reading (a failure there changes nothing), calls opened with the file's
+  // size, then hands each field to the sink until the sink says stop or the file ends. The file
+  // is not changed.
+  void ReadFields(const std::function<void(std::size_t size)>& opened,
                   const ListFieldReader::FieldSink& sink) const;
   // Appends the entry and a line end, creating the file when missing. The whole line is written
   // or nothing: after a failure the file is cut back to its old length. A file whose last line

@@ -9,25 +9,30 @@
 
 namespace gobbleroo {
 
-void ListSorter::SortList(UrlSlots& table, long first, long last, int compareMode,
+bool ListSorter::SortList(UrlSlots& table, long first, long last, int compareMode,
                           bool descending) {
+  bool sorted = false;
   Trap(reporter_, loc::kSortList, [&] {
     compareMode_ = compareMode;
     direction_ = descending ? -1 : 1;
-    SortListRange(table, first, last);
+    sorted = SortListRange(table, first, last);
   });
+  return sorted;
 }
 
-void ListSorter::SortListRange(UrlSlots& table, long first, long last) {
+bool ListSorter::SortListRange(UrlSlots& table, long first, long last) {
+  bool sorted = false;
   Trap(reporter_, loc::kSortListRange, [&] {
+    sorted = true;
     if (last <= first) return;
     if (first < 1 || last > static_cast<long>(table.size())) {
+      sorted = false;
       throw Failure(Failure::kInternalError, "Subscript out of range");
     }
     const int mode = compareMode_;
     const int direction = direction_;
     auto before = [mode, direction](const std::unique_ptr<std::string>& a,
-                                     const std::unique_ptr<std::string>& b) {
+                                    const std::unique_ptr<std::string>& b) {
       const int c = mode == kExact ? a->compare(*b) : CaseFold::Compare(*a, *b);
       return direction > 0 ? c < 0 : c > 0;
     };
@@ -37,9 +42,12 @@ void ListSorter::SortListRange(UrlSlots& table, long first, long last) {
     const auto end = table.begin() + last;
     const auto tail = std::is_sorted_until(begin, end, before);
     if (tail == end) return;
+    sorted = false;
     std::sort(tail, end, before);
     std::inplace_merge(begin, tail, end, before);
+    sorted = true;
   });
+  return sorted;
 }
 
 }  // namespace gobbleroo

@@ -19,9 +19,10 @@ class ListSorter {
   explicit ListSorter(ErrorReporter& reporter) : reporter_(reporter) {}
 
   // first and last are 1-based slot positions; an empty or one-entry range is left as it is.
-  void SortList(UrlSlots& table, long first, long last, int compareMode, bool descending);
+  // False when the sort failed (reported).
+  bool SortList(UrlSlots& table, long first, long last, int compareMode, bool descending);
   // The worker, with the mode and direction SortList stored.
-  void SortListRange(UrlSlots& table, long first, long last);
+  bool SortListRange(UrlSlots& table, long first, long last);
 
  private:
   ErrorReporter& reporter_;

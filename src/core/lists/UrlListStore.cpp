@@ -5,7 +5,6 @@
 
 #include "../ErrorLocation.h"
 #include "../ReportError.h"
-#include "CaseFold.h"
 #include "ListFile.h"
 
 namespace gobbleroo {
@@ -30,11 +29,9 @@ std::string UrlListStore::FilePath(ListCategory category) const {
 
 void UrlListStore::SortAll(UrlTable& table) {
   UrlSlots& slots = table.Slots();
-  sorter_.SortList(slots, 1, static_cast<long>(slots.size()), ListSorter::kCaseInsensitive, false);
   // A failed sort was reported by the sorter; the table then stays marked unsorted.
-  table.SetSorted(std::is_sorted(slots.begin(), slots.end(), [](const auto& a, const auto& b) {
-    return CaseFold::Less(*a, *b);
-  }));
+  table.SetSorted(sorter_.SortList(slots, 1, static_cast<long>(slots.size()),
+                                   ListSorter::kCaseInsensitive, false));
 }
 
 void UrlListStore::AddURL(const std::string& url, const std::string& category) {
@@ -86,11 +83,24 @@ void UrlListStore::LoadList(const std::string& category) {
     if (ListCategories::HasFile(*which)) {
       ListFile file(FilePath(*which));
       file.CreateIfMissing();
-      file.ReadFields([&] { table.Clear(); },
-                      [&](std::string&& field) {
-                        table.Append(std::move(field));
-                        return !table.Full();
-                      });
+      // Fields are collected and indexed in one go; after a failure the ones read so far stay.
+      std::vector<std::string> fields;
+      try {
+        file.ReadFields(
+            [&](std::size_t size) {
+              table.Clear();
+              // Entries are rarely shorter than 16 bytes with their line end.
+              fields.reserve(std::min(table.Capacity(), size / 16 + 1));
+            },
+            [&](std::string&& field) {
+              fields.push_back(std::move(field));
+              return fields.size() < table.Capacity();
+            });
+      } catch (...) {
+        table.AppendMany(std::move(fields));
+        throw;
+      }
+      table.AppendMany(std::move(fields));
     }
     SortAll(table);
     Show(*which);

@@ -8,36 +8,43 @@ namespace gobbleroo {
 
 UrlTable::UrlTable(std::size_t capacity) : capacity_(capacity) {}
 
-void UrlTable::Index(const std::string* entry) {
-  exact_.Insert(entry);
-  trimmed_.Insert(entry);
-}
-
 void UrlTable::InsertSorted(std::string text) {
   auto entry = std::make_unique<std::string>(std::move(text));
   const std::string* raw = entry.get();
-  const auto at = std::upper_bound(
-      slots_.begin(), slots_.end(), *raw,
-      [](const std::string& t, const std::unique_ptr<std::string>& e) {
-        return CaseFold::Less(t, *e);
-      });
+  const auto at = std::upper_bound(slots_.begin(), slots_.end(), *raw,
+                                   [](const std::string& t, const std::unique_ptr<std::string>& e) {
+                                     return CaseFold::Less(t, *e);
+                                   });
   slots_.insert(at, std::move(entry));
-  Index(raw);
+  index_.Insert(raw);
 }
 
 void UrlTable::Append(std::string text) {
   slots_.push_back(std::make_unique<std::string>(std::move(text)));
-  Index(slots_.back().get());
+  index_.Insert(slots_.back().get());
+  if (slots_.size() > 1) sorted_ = false;
+}
+
+void UrlTable::AppendMany(std::vector<std::string>&& texts) {
+  if (texts.empty()) return;
+  std::vector<const std::string*> added;
+  added.reserve(texts.size());
+  slots_.reserve(slots_.size() + texts.size());
+  for (std::string& text : texts) {
+    slots_.push_back(std::make_unique<std::string>(std::move(text)));
+    added.push_back(slots_.back().get());
+  }
+  texts.clear();
+  index_.InsertMany(added);
   if (slots_.size() > 1) sorted_ = false;
 }
 
 void UrlTable::RemoveAll(std::string_view text) {
-  if (!exact_.Contains(text)) return;
+  if (!ContainsExact(text)) return;
   auto keep = slots_.begin();
   for (auto& slot : slots_) {
     if (*slot == text) {
-      exact_.Erase(slot.get());
-      trimmed_.Erase(slot.get());
+      index_.Erase(slot.get());
       slot.reset();
     } else {
       if (&*keep != &slot) *keep = std::move(slot);
@@ -48,8 +55,7 @@ void UrlTable::RemoveAll(std::string_view text) {
 }
 
 void UrlTable::Clear() {
-  exact_.Clear();
-  trimmed_.Clear();
+  index_.Clear();
   slots_.clear();
   slots_.shrink_to_fit();
   sorted_ = true;
@@ -57,8 +63,7 @@ void UrlTable::Clear() {
 
 void UrlTable::Reserve(std::size_t count) {
   slots_.reserve(count);
-  exact_.Reserve(count);
-  trimmed_.Reserve(count);
+  index_.Reserve(count);
 }
 
 }  // namespace gobbleroo

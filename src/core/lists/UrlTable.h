@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "HashIndex.h"
 #include "ListSorter.h"
@@ -21,15 +22,19 @@ class UrlTable {
   // 0-based position in table order.
   const std::string& At(std::size_t i) const { return *slots_[i]; }
 
-  bool ContainsExact(std::string_view text) const { return exact_.Contains(text); }
+  bool ContainsExact(std::string_view text) const {
+    return index_.ContainsExact(text, HashIndex::Hash(text));
+  }
   // An entry equals key, or equals key once its last character is dropped.
   bool Matches(std::string_view key) const {
-    return exact_.Contains(key) || trimmed_.Contains(key);
+    return index_.ContainsEntryOrTrimmed(key, HashIndex::Hash(key));
   }
 
   // Adds after every entry that sorts before or equal to it (case-insensitive order).
   void InsertSorted(std::string text);
   void Append(std::string text);
+  // Appends many entries in their order (a list file being loaded).
+  void AppendMany(std::vector<std::string>&& texts);
   // Removes every entry equal to text; the others keep their order.
   void RemoveAll(std::string_view text);
   void Clear();
@@ -41,12 +46,9 @@ class UrlTable {
   void SetSorted(bool sorted) { sorted_ = sorted; }
 
  private:
-  void Index(const std::string* entry);
-
   std::size_t capacity_;
   UrlSlots slots_;
-  HashIndex exact_{false};
-  HashIndex trimmed_{true};
+  HashIndex index_;
   bool sorted_ = true;
 };
 
