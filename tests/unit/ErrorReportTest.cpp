@@ -2,6 +2,7 @@
 
 #include "core/Failure.h"
 #include "core/online/ErrorReport.h"
+#include "core/online/VendorServer.h"
 
 namespace gobbleroo {
 namespace {
@@ -52,6 +53,12 @@ TEST(ErrorReportTest, SendGoesToTheServerBaseAndIgnoresFailures) {
   fetcher.fail = true;
   EXPECT_NO_THROW(ErrorReport::Send(fetcher, "http://gobbleroo.invalid", 1, 2, "y"));
   EXPECT_EQ(fetcher.urls.size(), 2u);
+}
+
+TEST(VendorServerTest, BaseComesFromTheEnvironmentOrNowhere) {
+  EXPECT_EQ(VendorServer::Base(nullptr), "http://gobbleroo.invalid");
+  EXPECT_EQ(VendorServer::Base(""), "http://gobbleroo.invalid");
+  EXPECT_EQ(VendorServer::Base("http://127.0.0.1:8080/"), "http://127.0.0.1:8080");
 }
 
 }  // namespace
