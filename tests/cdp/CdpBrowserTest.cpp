@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include "browser/cdp/CdpBrowser.h"
+#include "browser/cdp/PipeTransport.h"
+#include "core/Failure.h"
+#include "unit/TestSupport.h"
+
+namespace gobbleroo {
+namespace {
+
+using test::RecordingReporter;
+
+// Writes down what the adapter sends.
+class FakeTransport : public CdpTransport {
+ public:
+  void Send(const QByteArray& message) override {
+    sent.push_back(QJsonDocument::fromJson(message).object());
+  }
+  bool IsOpen() const override { return true; }
+
+  // "method requestId/targetId" of each command sent since the last call.
+  std::vector<std::string> Take() {
+    std::vector<std::string> out;
+    for (const QJsonObject& m : sent) {
+      const QJsonObject p = m.value("params").toObject();
+      std::string text = m.value("method").toString().toStdString();
+      for (const char* key : {"requestId", "targetId", "errorReason"}) {
+        if (p.contains(key)) text += " " + p.value(key).toString().toStdString();
+      }
+      out.push_back(text);
+    }
+    sent.clear();
+    return out;
+  }
+  std::vector<QJsonObject> sent;
+};
+
+// Receives a window's events as a connection would.
+class Sink : public WebBrowserEvents {
+ public:
+  void BeforeNavigate2(const FrameRef& pDisp, const std::string& URL, int, const std::string&,
+                       const std::string&, const std::string&, bool& Cancel) override {
+    seen.push_back("BeforeNavigate2 " + URL + (pDisp.topLevel ? "" : " (frame)"));
+    if (during) std::exchange(during, nullptr)();
+    if (fail) throw Failure(Failure::kInternalError, "handler failed");
+    Cancel = cancel;
+  }
+  void DocumentComplete(const FrameRef&, const std::string&) override {}
+  void DownloadBegin() override {}
+  void DownloadComplete() override {}
+  void FileDownload(bool&) override {}
+  void NavigateComplete2(const FrameRef&, const std::string&) override {}
+  void NavigateError(const FrameRef&, const std::string&, const std::string&, int, bool&) override {
+  }
+  void NewWindow2(WebBrowserPtr&, bool& Cancel) override {
+    seen.push_back("NewWindow2");
+    Cancel = eatPopUps;
+  }
+  void OnFullScreen(bool) override {}
+  void ProgressChange(std::int32_t, std::int32_t) override {}
+  void TitleChange(const std::string& Text) override { seen.push_back("TitleChange " + Text); }
+  void WindowClosing(bool, bool&) override { seen.push_back("WindowClosing"); }
+
+  std::vector<std::string> seen;
+  bool cancel = false;
+  bool fail = false;
+  bool eatPopUps = false;
+  // Runs inside the next BeforeNavigate2, as events that arrive while a question is open.
+  std::function<void()> during;
+};
+
+QByteArray Event(const char* method, const QJsonObject& params, const QString& session = {}) {
+  QJsonObject m{{"method", method}, {"params", params}};
+  if (!session.isEmpty()) m.insert("sessionId", session);
+  return QJsonDocument(m).toJson(QJsonDocument::Compact);
+}
+
+QByteArray PageCreated(const char* id, const char* opener = "") {
+  QJsonObject info{{"targetId", id}, {"type", "page"}, {"url", "about:blank"}};
+  if (*opener) info.insert("openerId", opener);
+  return Event("Target.targetCreated", {{"targetInfo", info}});
+}
+
+QByteArray Attached(const char* session, const char* id, const char* type = "page",
+                    const QString& parentSession = {}) {
+  return Event("Target.attachedToTarget",
+               {{"sessionId", session},
+                {"targetInfo", QJsonObject{{"targetId", id}, {"type", type}}},
+                {"waitingForDebugger", true}},
+               parentSession);
+}
+
+QByteArray Paused(const char* requestId, const char* frameId, const char* url) {
+  return Event("Fetch.requestPaused", {{"requestId", requestId},
+                                       {"frameId", frameId},
+                                       {"resourceType", "Document"},
+                                       {"request", QJsonObject{{"url", url}, {"method", "GET"}}}});
+}
+
+class CdpBrowserTest : public ::testing::Test {
+ protected:
+  CdpBrowserTest() {
+    browser.Connect(transport);
+    transport.Take();
+    browser.HandleMessage(PageCreated("T1"));
+    browser.HandleMessage(Attached("S1", "T1"));
+    window = browser.Windows().at(0);
+    window->Advise(sink);
+    transport.Take();
+  }
+
+  RecordingReporter reporter;
+  FakeTransport transport;
+  CdpBrowser browser{reporter};
+  std::shared_ptr<Sink> sink = std::make_shared<Sink>();
+  WebBrowserPtr window;
+};
+
+TEST_F(CdpBrowserTest, MonitoringIsSetUpOnTheBrowserSessionBeforeAnyWindowOpens) {
+  FakeTransport fresh;
+  CdpBrowser other(reporter);
+  other.OpenUrl("http://site.localhost/");
+  other.Connect(fresh);
+  const auto setUp = fresh.Take();
+  ASSERT_GE(setUp.size(), 3u);
+  EXPECT_EQ(setUp[0], "Fetch.enable");
+  EXPECT_EQ(setUp[1], "Target.setDiscoverTargets");
+  EXPECT_EQ(setUp[2], "Target.setAutoAttach");
+  // The address opens only once all three are in place.
+  for (int id = 1; id <= 3; ++id) {
+    EXPECT_FALSE(other.IsReady());
+    other.HandleMessage(QJsonDocument(QJsonObject{{"id", id}, {"result", QJsonObject{}}})
+                            .toJson(QJsonDocument::Compact));
+  }
+  EXPECT_TRUE(other.IsReady());
+  EXPECT_EQ(fresh.Take(), std::vector<std::string>{"Target.createTarget"});
+}
+
+TEST_F(CdpBrowserTest, EveryAttachedTargetIsLetRun) {
+  browser.HandleMessage(Attached("S9", "U1", "browser_ui"));
+  browser.HandleMessage(PageCreated("T2"));
+  browser.HandleMessage(Attached("S2", "T2"));
+  const auto sent = transport.Take();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "Runtime.runIfWaitingForDebugger"), 2);
+  EXPECT_EQ(sent.back(), "Runtime.runIfWaitingForDebugger");
+}
+
+TEST_F(CdpBrowserTest, EachPausedRequestGetsExactlyOneAnswer) {
+  struct Case {
+    const char* name;
+    bool cancel;
+    bool fail;
+    const char* frame;
+    std::vector<std::string> answer;
+  };
+  const Case cases[] = {
+      {"let through", false, false, "T1", {"Fetch.continueRequest R"}},
+      {"refused", true, false, "T1", {"Fetch.failRequest R Aborted"}},
+      {"handler failed", true, true, "T1", {"Fetch.continueRequest R"}},
+      {"frame of no known window", true, false, "F404", {"Fetch.continueRequest R"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink->cancel = c.cancel;
+    sink->fail = c.fail;
+    const QByteArray paused = Paused("R", c.frame, "http://ads.localhost/");
+    sink->during = [&] { browser.HandleMessage(paused); };  // told twice
+    browser.HandleMessage(paused);
+    EXPECT_EQ(transport.Take(), c.answer);
+    EXPECT_EQ(browser.PausedRequests(), 0);
+  }
+}
+
+TEST_F(CdpBrowserTest, FramesAtAnyDepthAreRaisedOnTheirWindow) {
+  browser.HandleMessage(
+      Event("Page.frameAttached", {{"frameId", "F1"}, {"parentFrameId", "T1"}}, "S1"));
+  // An out-of-process frame attaches through the page's session; its own frames through its own.
+  browser.HandleMessage(Attached("S3", "F1", "iframe", "S1"));
+  browser.HandleMessage(
+      Event("Page.frameAttached", {{"frameId", "F2"}, {"parentFrameId", "F1"}}, "S3"));
+  browser.HandleMessage(Paused("R1", "F1", "http://other.localhost/"));
+  browser.HandleMessage(Paused("R2", "F2", "http://ads.localhost/"));
+  EXPECT_EQ(sink->seen, (std::vector<std::string>{
+                            "BeforeNavigate2 http://other.localhost/ (frame)",
+                            "BeforeNavigate2 http://ads.localhost/ (frame)",
+                        }));
+}
+
+TEST_F(CdpBrowserTest, AnEatenPopUpFailsItsRequestThenCloses) {
+  sink->eatPopUps = true;
+  browser.HandleMessage(Event("Page.windowOpen", {{"url", "http://popup.localhost/"}}, "S1"));
+  browser.HandleMessage(PageCreated("P1", "T1"));
+  browser.HandleMessage(Attached("S4", "P1"));
+  transport.Take();
+  browser.HandleMessage(Paused("R1", "P1", "http://popup.localhost/"));
+  EXPECT_EQ(sink->seen, std::vector<std::string>{"NewWindow2"});
+  EXPECT_EQ(transport.Take(),
+            (std::vector<std::string>{"Fetch.failRequest R1 Aborted", "Target.closeTarget P1"}));
+}
+
+TEST_F(CdpBrowserTest, ABlankPopUpIsDecidedAtCreationAndClosedOnlyOnceItRuns) {
+  sink->eatPopUps = true;
+  browser.HandleMessage(Event("Page.windowOpen", {{"url", "about:blank"}}, "S1"));
+  browser.HandleMessage(PageCreated("P1", "T1"));
+  EXPECT_EQ(sink->seen, std::vector<std::string>{"NewWindow2"});
+  browser.HandleMessage(Attached("S4", "P1"));
+  const QJsonObject run = transport.sent.back();
+  ASSERT_EQ(run.value("method").toString(), "Runtime.runIfWaitingForDebugger");
+  auto sent = transport.Take();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "Target.closeTarget P1"), 0);
+  // It runs: now it can go without freezing its opener.
+  browser.HandleMessage(
+      QJsonDocument(QJsonObject{{"id", run.value("id")}, {"result", QJsonObject{}}})
+          .toJson(QJsonDocument::Compact));
+  EXPECT_EQ(transport.Take(), std::vector<std::string>{"Target.closeTarget P1"});
+}
+
+TEST_F(CdpBrowserTest, TitlesArriveThroughTheBindingOfTheirWindow) {
+  browser.HandleMessage(Event("Runtime.bindingCalled",
+                              {{"name", CdpBrowser::kTitleBinding}, {"payload", "Hello"}}, "S1"));
+  browser.HandleMessage(
+      Event("Runtime.bindingCalled", {{"name", "somethingElse"}, {"payload", "x"}}, "S1"));
+  EXPECT_EQ(sink->seen, std::vector<std::string>{"TitleChange Hello"});
+}
+
+TEST_F(CdpBrowserTest, UnusableMessagesAreReportedAndDropped) {
+  const QByteArray cases[] = {
+      "",
+      "{",
+      "[1,2]",
+      "{\"id\":\"x\"}",
+      "{\"params\":{}}",
+      "{\"method\":\"Fetch.requestPaused\","
+      "\"params\":[]}",
+      "{\"id\":999999,\"result\":{}}",
+      "{\"method\":\"X\",\"sessionId\":5}",
+      QByteArray(CdpMessage::kMaxBytes + 1, ' '),
+  };
+  for (const QByteArray& bytes : cases) browser.HandleMessage(bytes);
+  EXPECT_EQ(reporter.Locations(), std::vector<int>(std::size(cases), 301));
+  // Unknown events are no failure, and the adapter still works.
+  browser.HandleMessage(Event("Some.futureEvent", {}));
+  browser.HandleMessage(Paused("R", "T1", "http://site.localhost/"));
+  EXPECT_EQ(transport.Take(), std::vector<std::string>{"Fetch.continueRequest R"});
+  EXPECT_EQ(reporter.reports.size(), std::size(cases));
+}
+
+TEST_F(CdpBrowserTest, ADisconnectRevokesEveryWindow) {
+  browser.HandleMessage(Event("Target.targetDestroyed", {{"targetId", "T1"}}));
+  EXPECT_EQ(sink->seen, std::vector<std::string>{"WindowClosing"});
+  browser.HandleMessage(PageCreated("T2"));
+  browser.Disconnected();
+  EXPECT_TRUE(browser.Windows().empty());
+  EXPECT_FALSE(browser.IsConnected());
+  EXPECT_THROW(window->Quit(), Failure);
+}
+
+// The pipe: NUL-ended messages, however the reads cut them.
+TEST(PipeTransportTest, MessagesAreCutAtTheirEndMarkAcrossReads) {
+  int toUs[2];
+  int fromUs[2];
+  ASSERT_EQ(::pipe2(toUs, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(fromUs, O_CLOEXEC), 0);
+  RecordingReporter reporter;
+  PipeTransport transport(toUs[0], fromUs[1], reporter);
+  std::vector<QByteArray> got;
+  bool closed = false;
+  transport.onMessage = [&](const QByteArray& m) { got.push_back(m); };
+  transport.onClosed = [&] { closed = true; };
+
+  const auto feed = [&](const QByteArray& bytes) {
+    ASSERT_EQ(::write(toUs[1], bytes.constData(), static_cast<size_t>(bytes.size())), bytes.size());
+    QCoreApplication::processEvents();
+  };
+  feed(QByteArray("{\"a\":1}\0{\"b\"", 12));
+  feed(QByteArray(":2}", 3));
+  feed(QByteArray("\0{\"c\":3}\0", 9));
+  EXPECT_EQ(got, (std::vector<QByteArray>{"{\"a\":1}", "{\"b\":2}", "{\"c\":3}"}));
+
+  // Too large without an end: dropped with a report, then the stream goes on after the next end.
+  const QByteArray huge(CdpMessage::kMaxBytes / 4, 'x');
+  for (int i = 0; i < 5; ++i) {
+    const char* p = huge.constData();
+    qsizetype left = huge.size();
+    while (left > 0) {
+      const ssize_t n = ::write(toUs[1], p, static_cast<size_t>(std::min<qsizetype>(left, 65536)));
+      ASSERT_GT(n, 0);
+      p += n;
+      left -= n;
+      QCoreApplication::processEvents();
+    }
+  }
+  feed(QByteArray("tail\0{\"d\":4}\0", 13));
+  EXPECT_EQ(got.back(), "{\"d\":4}");
+  EXPECT_EQ(got.size(), 4u);
+  EXPECT_EQ(reporter.Locations(), std::vector<int>{301});
+
+  transport.Send("{\"id\":1}");
+  char buffer[32] = {};
+  ASSERT_EQ(::read(fromUs[0], buffer, sizeof buffer), 9);
+  EXPECT_EQ(QByteArray(buffer, 9), QByteArray("{\"id\":1}\0", 9));
+
+  ::close(toUs[1]);
+  ASSERT_TRUE([&] {
+    for (int i = 0; i < 100 && !closed; ++i) QCoreApplication::processEvents();
+    return closed;
+  }());
+  EXPECT_FALSE(transport.IsOpen());
+  ::close(fromUs[0]);
+}
+
+}  // namespace
+}  // namespace gobbleroo

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include "E2eSupport.h"
+
+namespace gobbleroo::test {
+namespace {
+
+// The real executable, as a user or a desktop entry runs it.
+class ProgramProcessTest : public ::testing::Test {
+ protected:
+  ProgramProcessTest()
+      : server([this](const QString&, const QString& path) {
+          return LoopbackServer::Response{200,
+                                          "<title>" + path.toUtf8() +
+                                              "</title><iframe src=\"/frame\"></iframe><iframe "
+                                              "src=\"" +
+                                              server.Url("ads.localhost", "/banner").toUtf8() +
+                                              "\"></iframe>",
+                                          {}};
+        }) {
+    ::chmod(runtime.Path().c_str(), 0700);
+    QDir().mkpath(QString::fromStdString(home / "lists"));
+    WriteFile(home / "lists/blockedurls.lst", server.Url("ads.localhost").toStdString() + "\r\n");
+  }
+  ~ProgramProcessTest() override {
+    for (QProcess* p : {&resident, &second}) {
+      if (p->state() != QProcess::NotRunning) {
+        p->terminate();
+        if (!p->waitForFinished(10000)) p->kill();
+        p->waitForFinished(5000);
+      }
+    }
+  }
+
+  QProcessEnvironment Environment(const QString& chromium = QStringLiteral("chromium")) const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("GOBBLEROO_HOME", QString::fromStdString(home.Path()));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(config.Path()));
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.Path()));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("GOBBLEROO_CHROMIUM", chromium);
+    QStringList flags;
+    for (const QString& flag : TestBrowserFlags()) {
+      flags << (flag.contains(QLatin1Char(' ')) ? QLatin1Char('"') + flag + QLatin1Char('"')
+                                                : flag);
+    }
+    env.insert("GOBBLEROO_BROWSER_FLAGS", flags.join(QLatin1Char(' ')));
+    env.remove("GOBBLEROO_CDP_URL");
+    return env;
+  }
+  void Run(QProcess& process, const QStringList& arguments, const QProcessEnvironment& env) {
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(GOBBLEROO_EXECUTABLE), arguments);
+    ASSERT_TRUE(process.waitForStarted(10000));
+  }
+  // The running program's hand-over socket exists.
+  bool ResidentListens() const {
+    return !QDir(QString::fromStdString(runtime.Path()))
+                .entryList({QStringLiteral("gobbleroo-*")}, QDir::System)
+                .isEmpty();
+  }
+
+  TempDir home;
+  TempDir config;
+  TempDir runtime;
+  LoopbackServer server;
+  QProcess resident;
+  QProcess second;
+};
+
+TEST_F(ProgramProcessTest, ABrowserRequestIsHandedToTheRunningProgram) {
+  Run(resident, {}, Environment());
+  ASSERT_TRUE(WaitUntil([&] { return ResidentListens(); }));
+
+  Run(second, {"--browser", server.Url("site.localhost", "/handed")}, Environment());
+  ASSERT_TRUE(WaitUntil([&] { return second.state() == QProcess::NotRunning; }));
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0);
+
+  // The running program started its browser, watched, and opened the address.
+  EXPECT_TRUE(WaitUntil([&] { return server.WasAsked(server.Url("site.localhost", "/handed")); }));
+  EXPECT_TRUE(WaitUntil([&] { return server.WasAsked(server.Url("site.localhost", "/frame")); }));
+  EXPECT_EQ(resident.state(), QProcess::Running);
+  Settle(300);
+  EXPECT_EQ(server.CountFrom("ads.localhost"), 0);
+
+  resident.terminate();
+  ASSERT_TRUE(WaitUntil([&] { return resident.state() == QProcess::NotRunning; }));
+  EXPECT_EQ(resident.exitCode(), 0) << resident.readAllStandardError().toStdString();
+}
+
+TEST_F(ProgramProcessTest, AMissingBrowserIsSaidOnceAndTheProgramKeepsRunning) {
+  Run(resident, {"--browser", server.Url("site.localhost", "/first")},
+      Environment(QString::fromStdString(home / "no-such-chromium")));
+  ASSERT_TRUE(WaitUntil([&] { return ResidentListens(); }));
+  Run(second, {"--browser", server.Url("site.localhost", "/second")}, Environment());
+  ASSERT_TRUE(WaitUntil([&] { return second.state() == QProcess::NotRunning; }));
+  EXPECT_EQ(second.exitCode(), 0);
+  Settle(1500);
+  ASSERT_EQ(resident.state(), QProcess::Running);
+  resident.terminate();
+  ASSERT_TRUE(WaitUntil([&] { return resident.state() == QProcess::NotRunning; }));
+  const QString errors = QString::fromLocal8Bit(resident.readAllStandardError());
+  EXPECT_EQ(errors.count(QStringLiteral("cannot start the browser")), 1) << errors.toStdString();
+  EXPECT_TRUE(server.Requests().isEmpty());
+}
+
+}  // namespace
+}  // namespace gobbleroo::test
