@@ -39,9 +39,9 @@ Program::Environment Program::FromEnvironment(const std::string& dataRoot) {
 
 Program::Program(const Environment& environment, ErrorReporter& reporter, SettingsStore& store,
                  KeyboardState& keyboard, MessageDialog& dialog, IEEventsHost* observer)
-    : reporter_(reporter),
+    : ForwardingHost(observer),
+      reporter_(reporter),
       settings_(store),
-      observer_(observer),
       state_(reporter, environment.dataRoot),
       popUps_(state_, keyboard, reporter),
       screening_(state_, keyboard, dialog, reporter),
@@ -78,71 +78,8 @@ void Program::OpenBrowser(const QString& address) {
 
 void Program::NewWindow(WebBrowserPtr& Browser, WebBrowserPtr& ppDisp, bool& Cancel,
                         std::string& URL) {
-  if (observer_) observer_->NewWindow(Browser, ppDisp, Cancel, URL);
+  ForwardingHost::NewWindow(Browser, ppDisp, Cancel, URL);
   popUps_.NewWindow(URL, Cancel);
-}
-
-// The other events only pass by.
-void Program::BrowserNavigating(WebBrowserPtr& Browser, const FrameRef& pDisp,
-                                const std::string& URL, int Flags,
-                                const std::string& TargetFrameName, const std::string& PostData,
-                                const std::string& Headers, bool& Cancel) {
-  if (observer_) {
-    observer_->BrowserNavigating(Browser, pDisp, URL, Flags, TargetFrameName, PostData, Headers,
-                                 Cancel);
-  }
-}
-
-void Program::DocumentComplete(WebBrowserPtr& Browser, const FrameRef& pDisp,
-                               const std::string& URL) {
-  if (observer_) observer_->DocumentComplete(Browser, pDisp, URL);
-}
-
-void Program::DownLoadBegin(WebBrowserPtr& Browser) {
-  if (observer_) observer_->DownLoadBegin(Browser);
-}
-
-void Program::DownLoadComplete(WebBrowserPtr& Browser) {
-  if (observer_) observer_->DownLoadComplete(Browser);
-}
-
-void Program::FileDownload(WebBrowserPtr& Browser, bool& Cancel) {
-  if (observer_) observer_->FileDownload(Browser, Cancel);
-}
-
-void Program::NavigateComplete(WebBrowserPtr& Browser, const FrameRef& pDisp,
-                               const std::string& URL) {
-  if (observer_) observer_->NavigateComplete(Browser, pDisp, URL);
-}
-
-void Program::NavigateError(WebBrowserPtr& Browser, const FrameRef& pDisp, const std::string& URL,
-                            const std::string& Frame, int StatusCode, bool& Cancel) {
-  if (observer_) observer_->NavigateError(Browser, pDisp, URL, Frame, StatusCode, Cancel);
-}
-
-void Program::OnFullScreen(WebBrowserPtr& Browser, bool FullScreen) {
-  if (observer_) observer_->OnFullScreen(Browser, FullScreen);
-}
-
-void Program::ProgressChange(WebBrowserPtr& Browser, std::int32_t Progress,
-                             std::int32_t ProgressMax) {
-  if (observer_) observer_->ProgressChange(Browser, Progress, ProgressMax);
-}
-
-void Program::TitleChange(WebBrowserPtr& Browser, const std::string& Text) {
-  if (observer_) observer_->TitleChange(Browser, Text);
-}
-
-void Program::WindowClosing(WebBrowserPtr& Browser, bool IsChildWindow, bool& Cancel) {
-  if (observer_) observer_->WindowClosing(Browser, IsChildWindow, Cancel);
-}
-
-void Program::BrowserCreated(const WebBrowserPtr& Browser) {
-  if (observer_) observer_->BrowserCreated(Browser);
-}
-
-void Program::BrowserDestroyed() {
-  if (observer_) observer_->BrowserDestroyed();
 }
 
 }  // namespace gobbleroo

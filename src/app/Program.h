@@ -7,6 +7,7 @@
 
 #include "PolicyScreening.h"
 #include "QtEventPump.h"
+#include "browser/ForwardingHost.h"
 #include "browser/IEEvents.h"
 #include "browser/cdp/CdpBrowser.h"
 #include "browser/cdp/ProtectedBrowser.h"
@@ -22,7 +23,7 @@ namespace gobbleroo {
 
 // The running program until its windows exist: the state, the policy, the protected browser and
 // the browser event control, whose NewWindow takes the pop-up decision.
-class Program : private IEEventsHost {
+class Program : private ForwardingHost {
  public:
   struct Environment {
     std::string dataRoot;
@@ -50,31 +51,12 @@ class Program : private IEEventsHost {
   ProtectedBrowser& Protected() { return protected_; }
 
  private:
-  void BrowserNavigating(WebBrowserPtr& Browser, const FrameRef& pDisp, const std::string& URL,
-                         int Flags, const std::string& TargetFrameName, const std::string& PostData,
-                         const std::string& Headers, bool& Cancel) override;
-  void DocumentComplete(WebBrowserPtr& Browser, const FrameRef& pDisp,
-                        const std::string& URL) override;
-  void DownLoadBegin(WebBrowserPtr& Browser) override;
-  void DownLoadComplete(WebBrowserPtr& Browser) override;
-  void FileDownload(WebBrowserPtr& Browser, bool& Cancel) override;
-  void NavigateComplete(WebBrowserPtr& Browser, const FrameRef& pDisp,
-                        const std::string& URL) override;
-  void NavigateError(WebBrowserPtr& Browser, const FrameRef& pDisp, const std::string& URL,
-                     const std::string& Frame, int StatusCode, bool& Cancel) override;
+  // The pop-up decision; every event also goes to the observer first.
   void NewWindow(WebBrowserPtr& Browser, WebBrowserPtr& ppDisp, bool& Cancel,
                  std::string& URL) override;
-  void OnFullScreen(WebBrowserPtr& Browser, bool FullScreen) override;
-  void ProgressChange(WebBrowserPtr& Browser, std::int32_t Progress,
-                      std::int32_t ProgressMax) override;
-  void TitleChange(WebBrowserPtr& Browser, const std::string& Text) override;
-  void WindowClosing(WebBrowserPtr& Browser, bool IsChildWindow, bool& Cancel) override;
-  void BrowserCreated(const WebBrowserPtr& Browser) override;
-  void BrowserDestroyed() override;
 
   ErrorReporter& reporter_;
   Settings settings_;
-  IEEventsHost* observer_;
   ProgramState state_;
   QtEventPump pump_;
   PopUpDecision popUps_;

@@ -61,7 +61,7 @@ class RetryingSteps {
 }  // namespace
 
 cBrowserEvents::cBrowserEvents(WindowList& windows, ErrorReporter& reporter, EventPump& pump,
-                               BrowserScreening* screening, TrackerEvents* events)
+                               BrowserScreening* screening, IEEventsHost* events)
     : windows_(windows), reporter_(reporter), pump_(pump), screening_(screening), events_(events) {
   Trap(reporter_, loc::kTrackerCreate, [&] { AttachAll(); });
 }
@@ -189,68 +189,69 @@ void cBrowserEvents::BeforeNavigate2(const FrameRef& pDisp, const std::string& U
                                      const std::string& TargetFrameName,
                                      const std::string& PostData, const std::string& Headers,
                                      bool& Cancel) {
-  RaiseEvent(loc::kTrackerBeforeNavigate2, [&](TrackerEvents& e, WebBrowserPtr& b) {
+  RaiseEvent(loc::kTrackerBeforeNavigate2, [&](IEEventsHost& e, WebBrowserPtr& b) {
     e.BrowserNavigating(b, pDisp, URL, Flags, TargetFrameName, PostData, Headers, Cancel);
   });
 }
 
 void cBrowserEvents::DocumentComplete(const FrameRef& pDisp, const std::string& URL) {
   RaiseEvent(loc::kTrackerDocumentComplete,
-             [&](TrackerEvents& e, WebBrowserPtr& b) { e.DocumentComplete(b, pDisp, URL); });
+             [&](IEEventsHost& e, WebBrowserPtr& b) { e.DocumentComplete(b, pDisp, URL); });
 }
 
 void cBrowserEvents::DownLoadBegin() {
   RaiseEvent(loc::kTrackerDownLoadBegin,
-             [&](TrackerEvents& e, WebBrowserPtr& b) { e.DownLoadBegin(b); });
+             [&](IEEventsHost& e, WebBrowserPtr& b) { e.DownLoadBegin(b); });
 }
 
 void cBrowserEvents::DownLoadComplete() {
   RaiseEvent(loc::kTrackerDownLoadComplete,
-             [&](TrackerEvents& e, WebBrowserPtr& b) { e.DownLoadComplete(b); });
+             [&](IEEventsHost& e, WebBrowserPtr& b) { e.DownLoadComplete(b); });
 }
 
 void cBrowserEvents::FileDownload(bool& Cancel) {
   RaiseEvent(loc::kTrackerFileDownload,
-             [&](TrackerEvents& e, WebBrowserPtr& b) { e.FileDownload(b, Cancel); });
+             [&](IEEventsHost& e, WebBrowserPtr& b) { e.FileDownload(b, Cancel); });
 }
 
 void cBrowserEvents::NavigateComplete2(const FrameRef& pDisp, const std::string& URL) {
   RaiseEvent(loc::kTrackerNavigateComplete2,
-             [&](TrackerEvents& e, WebBrowserPtr& b) { e.NavigateComplete(b, pDisp, URL); });
+             [&](IEEventsHost& e, WebBrowserPtr& b) { e.NavigateComplete(b, pDisp, URL); });
 }
 
 void cBrowserEvents::NavigateError(const FrameRef& pDisp, const std::string& URL,
                                    const std::string& Frame, int StatusCode, bool& Cancel) {
-  RaiseEvent(loc::kTrackerNavigateError, [&](TrackerEvents& e, WebBrowserPtr& b) {
+  RaiseEvent(loc::kTrackerNavigateError, [&](IEEventsHost& e, WebBrowserPtr& b) {
     e.NavigateError(b, pDisp, URL, Frame, StatusCode, Cancel);
   });
 }
 
 void cBrowserEvents::NewWindow2(WebBrowserPtr& ppDisp, bool& Cancel) {
-  RaiseEvent(loc::kTrackerNewWindow2,
-             [&](TrackerEvents& e, WebBrowserPtr& b) { e.NewWindow(b, ppDisp, Cancel); });
+  RaiseEvent(loc::kTrackerNewWindow2, [&](IEEventsHost& e, WebBrowserPtr& b) {
+    std::string URL;
+    e.NewWindow(b, ppDisp, Cancel, URL);
+  });
 }
 
 void cBrowserEvents::OnFullScreen(bool FullScreen) {
   RaiseEvent(loc::kTrackerOnFullScreen,
-             [&](TrackerEvents& e, WebBrowserPtr& b) { e.OnFullScreen(b, FullScreen); });
+             [&](IEEventsHost& e, WebBrowserPtr& b) { e.OnFullScreen(b, FullScreen); });
 }
 
 void cBrowserEvents::ProgressChange(std::int32_t Progress, std::int32_t ProgressMax) {
-  RaiseEvent(loc::kTrackerProgressChange, [&](TrackerEvents& e, WebBrowserPtr& b) {
+  RaiseEvent(loc::kTrackerProgressChange, [&](IEEventsHost& e, WebBrowserPtr& b) {
     e.ProgressChange(b, Progress, ProgressMax);
   });
 }
 
 void cBrowserEvents::TitleChange(const std::string& Text) {
   RaiseEvent(loc::kTrackerTitleChange,
-             [&](TrackerEvents& e, WebBrowserPtr& b) { e.TitleChange(b, Text); });
+             [&](IEEventsHost& e, WebBrowserPtr& b) { e.TitleChange(b, Text); });
 }
 
 void cBrowserEvents::WindowClosing(bool IsChildWindow, bool& Cancel) {
-  RaiseEvent(loc::kTrackerWindowClosing, [&](TrackerEvents& e, WebBrowserPtr& b) {
-    e.WindowClosing(b, IsChildWindow, Cancel);
-  });
+  RaiseEvent(loc::kTrackerWindowClosing,
+             [&](IEEventsHost& e, WebBrowserPtr& b) { e.WindowClosing(b, IsChildWindow, Cancel); });
 }
 
 }  // namespace gobbleroo

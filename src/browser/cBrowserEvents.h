@@ -9,8 +9,8 @@
 #include "BrowserScreening.h"
 #include "EventPump.h"
 #include "IBrowser.h"
+#include "IEEventsHost.h"
 #include "ShellWindows.h"
-#include "TrackerEvents.h"
 #include "cBrowser.h"
 #include "cBrowsers.h"
 #include "core/ports/ErrorReporter.h"
@@ -25,10 +25,11 @@ class cBrowserEvents : public IBrowser, private WindowListEvents {
   static constexpr std::int16_t kPassLimit = 5;
   static constexpr int kRetryLimit = 5;
 
-  // events: the holder that receives the tracker's events (may be null). Creation makes the
+  // events: the holder that receives the tracker's events (may be null); the tracker leaves the
+  // address of NewWindow empty. Creation makes the
   // first attach-all pass.
   cBrowserEvents(WindowList& windows, ErrorReporter& reporter, EventPump& pump,
-                 BrowserScreening* screening, TrackerEvents* events);
+                 BrowserScreening* screening, IEEventsHost* events);
   ~cBrowserEvents() override;
   cBrowserEvents(const cBrowserEvents&) = delete;
   cBrowserEvents& operator=(const cBrowserEvents&) = delete;
@@ -75,7 +76,7 @@ class cBrowserEvents : public IBrowser, private WindowListEvents {
   ErrorReporter& reporter_;
   EventPump& pump_;
   BrowserScreening* screening_;
-  TrackerEvents* events_;
+  IEEventsHost* events_;
 
   std::unique_ptr<ShellWindows> m_oShell;
   std::vector<std::pair<std::string, std::shared_ptr<cBrowser>>> m_colConnections;
