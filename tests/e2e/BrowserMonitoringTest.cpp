@@ -114,6 +114,22 @@ TEST_F(BrowserMonitoringTest, PopUpsFollowTheModeAndTheListsOfTheOpener) {
       << asked[0];
 }
 
+TEST_F(BrowserMonitoringTest, PopUpsWithoutOpenerAccessAreDecidedToo) {
+  f.Page("/",
+         "<title>Opener</title><script>window.open('/p1', '_blank', 'noopener');"
+         "</script><a id=l href='/p2' target=_blank rel=noopener>x</a>"
+         "<script>document.getElementById('l').click()</script>");
+  f.Page("/p1", "<title>Pop-up</title>");
+  f.Page("/p2", "<title>Pop-up</title>");
+  f.Start();
+  f.Open(f.Url("plain.localhost"));
+  ASSERT_TRUE(WaitUntil([&] { return f.Count().intPopUpsEaten == 2; }))
+      << ::testing::PrintToString(f.observer.events);
+  Settle(200);
+  EXPECT_FALSE(f.server.WasAsked(f.Url("plain.localhost", "/p1")));
+  EXPECT_FALSE(f.server.WasAsked(f.Url("plain.localhost", "/p2")));
+}
+
 TEST_F(BrowserMonitoringTest, TheControlKeyLetsAPopUpThroughUncounted) {
   f.Page("/", "<title>Opener</title><script>window.open('/popup')</script>");
   f.Page("/popup", "<title>Pop-up</title>");
