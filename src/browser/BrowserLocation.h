@@ -36,12 +36,9 @@ constexpr int kTrackerTitleChange = 235;
 constexpr int kTrackerWindowClosing = 236;
 constexpr int kTrackerWindowRegistered = 237;
 constexpr int kTrackerWindowRevoked = 238;
-// Chromium adapter: a protocol message that cannot be used, the connection to the browser,
-// starting the browser, and handing a request to the running program.
+// Chromium adapter: a protocol message that cannot be used; the browser refusing to be watched.
 constexpr int kCdpMessage = 301;
 constexpr int kCdpConnection = 302;
-constexpr int kCdpLaunch = 303;
-constexpr int kHandOver = 304;
 }  // namespace loc
 
 }  // namespace gobbleroo

@@ -94,20 +94,33 @@ TEST_F(ProgramProcessTest, ABrowserRequestIsHandedToTheRunningProgram) {
   EXPECT_EQ(resident.exitCode(), 0) << resident.readAllStandardError().toStdString();
 }
 
-TEST_F(ProgramProcessTest, AMissingBrowserIsSaidOnceAndTheProgramKeepsRunning) {
-  Run(resident, {"--browser", server.Url("site.localhost", "/first")},
-      Environment(QString::fromStdString(home / "no-such-chromium")));
-  ASSERT_TRUE(WaitUntil([&] { return ResidentListens(); }));
-  Run(second, {"--browser", server.Url("site.localhost", "/second")}, Environment());
-  ASSERT_TRUE(WaitUntil([&] { return second.state() == QProcess::NotRunning; }));
-  EXPECT_EQ(second.exitCode(), 0);
-  Settle(1500);
-  ASSERT_EQ(resident.state(), QProcess::Running);
-  resident.terminate();
-  ASSERT_TRUE(WaitUntil([&] { return resident.state() == QProcess::NotRunning; }));
-  const QString errors = QString::fromLocal8Bit(resident.readAllStandardError());
-  EXPECT_EQ(errors.count(QStringLiteral("cannot start the browser")), 1) << errors.toStdString();
-  EXPECT_TRUE(server.Requests().isEmpty());
+TEST_F(ProgramProcessTest, ABrowserThatCannotRunIsSaidOnceAndTheProgramKeepsRunning) {
+  struct Case {
+    QString browser;
+    const char* message;
+  };
+  const Case cases[] = {
+      {QString::fromStdString(home / "no-such-chromium"), "cannot start the browser"},
+      {QStringLiteral("/bin/false"), "the browser ended before it could be watched"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Run(resident, {"--browser", server.Url("site.localhost", "/first")}, Environment(c.browser));
+    ASSERT_TRUE(WaitUntil([&] { return ResidentListens(); }));
+    Run(second, {"--browser", server.Url("site.localhost", "/second")}, Environment());
+    ASSERT_TRUE(WaitUntil([&] { return second.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(second.exitCode(), 0);
+    Settle(1500);
+    ASSERT_EQ(resident.state(), QProcess::Running);
+    resident.terminate();
+    ASSERT_TRUE(WaitUntil([&] { return resident.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(resident.exitCode(), 0);
+    const QString errors = QString::fromLocal8Bit(resident.readAllStandardError());
+    // A missing browser is said once; one that ends is said each time it was tried.
+    const auto said = errors.count(QString::fromLatin1(c.message));
+    EXPECT_TRUE(c.browser == "/bin/false" ? said >= 1 : said == 1) << errors.toStdString();
+    EXPECT_TRUE(server.Requests().isEmpty());
+  }
 }
 
 }  // namespace

@@ -66,8 +66,8 @@ std::unique_ptr<PipeTransport> ChromiumLauncher::Start() {
   const int childIn = commands[0];
   const int childOut = replies[1];
   process_->setChildProcessModifier([childIn, childOut] { PlaceDebuggingPipe(childIn, childOut); });
-  QObject::connect(process_.get(), &QProcess::finished, this, [this] {
-    if (onExited) onExited();
+  QObject::connect(process_.get(), &QProcess::finished, this, [this](int code) {
+    if (onExited) onExited(code);
   });
   process_->start();
   ::close(commands[0]);

@@ -30,13 +30,14 @@ class ChromiumLauncher : public QObject {
   std::unique_ptr<PipeTransport> Start();
   bool IsRunning() const { return process_ && process_->state() != QProcess::NotRunning; }
   qint64 ProcessId() const { return process_ ? process_->processId() : 0; }
-  // Called once the browser process has ended.
-  std::function<void()> onExited;
+  // Called once the browser process has ended, with its exit code.
+  std::function<void(int)> onExited;
   // Asks the browser to end (it sees its command pipe close) and waits up to timeoutMs before
   // killing it.
   void Stop(PipeTransport* transport, int timeoutMs = 3000);
 
   QStringList Arguments() const;
+  const Options& Settings() const { return options_; }
 
  private:
   Options options_;

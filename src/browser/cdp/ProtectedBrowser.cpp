@@ -33,7 +33,15 @@ ProtectedBrowser::ProtectedBrowser(CdpBrowser& browser, Options options, ErrorRe
   retry_.setSingleShot(true);
   retry_.setInterval(1000);
   QObject::connect(&retry_, &QTimer::timeout, this, [this] { Reconnect(); });
-  launcher_.onExited = [this] {
+  launcher_.onExited = [this](int code) {
+    // A browser that ends before it could be watched (its profile in use by another one, a
+    // flag it refuses) says why in its log.
+    if (!browser_.IsReady() && code != 0) {
+      std::fprintf(stderr,
+                   "Gobbleroo: the browser ended before it could be watched (exit code %d); "
+                   "see %s\n",
+                   code, launcher_.Settings().stderrFile.toLocal8Bit().constData());
+    }
     // Both ends must be over: the pipe closes and the process ends.
     if (pipe_) pipe_->Close();
   };
