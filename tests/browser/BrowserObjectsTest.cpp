@@ -35,7 +35,13 @@ class RecordingHost : public IEEventsHost, public BrowserScreening {
     Log("NewWindow", Browser, URL);
     Cancel = eatPopUps;
   }
-  void BrowserCreated(const WebBrowserPtr& Browser) override { Log("BrowserCreated", Browser, ""); }
+  void BrowserCreated(const WebBrowserPtr& Browser) override {
+    Log("BrowserCreated", Browser, "");
+    if (createdFailures > 0) {
+      --createdFailures;
+      throw Failure(createdFailure, "failed");
+    }
+  }
   void BrowserDestroyed() override { log.push_back("BrowserDestroyed"); }
 
   void BeforeNavigate2(const std::string& URL, bool& Cancel,
@@ -57,6 +63,8 @@ class RecordingHost : public IEEventsHost, public BrowserScreening {
   bool fail = false;
   bool cancelNavigations = false;
   bool eatPopUps = false;
+  int createdFailures = 0;
+  int createdFailure = 0;
 };
 
 bool Navigate(FakeWindow& w, const std::string& url, FrameRef frame = {}) {
@@ -196,6 +204,35 @@ TEST_F(BrowserObjectsTest, FindNewWindowRetriesTransientFailuresFourTimes) {
     list.Open(2, "");
     EXPECT_EQ(events.log.size(), c.attached ? 1u : 0u);
     EXPECT_EQ(ie.Browsers().Count(), c.attached ? 2 : 1);
+    EXPECT_EQ(reports.Locations(), c.reported);
+  }
+}
+
+TEST_F(BrowserObjectsTest, AnOpeningRetriesItsTransientFailuresFourTimes) {
+  struct Case {
+    const char* name;
+    int failures;
+    int failure;
+    std::size_t raises;
+    std::vector<int> reported;
+  };
+  const Case cases[] = {
+      {"unspecified, four times", 4, BrowserFailure::kUnspecified, 5, {}},
+      {"unspecified, five times", 5, BrowserFailure::kUnspecified, 5, {}},
+      {"not connected", 1, BrowserFailure::kServerUnavailable, 2, {}},
+      {"object required is not retried here", 1, BrowserFailure::kObjectRequired, 1, {237}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeWindowList list;
+    RecordingReporter reports;
+    RecordingHost events;
+    IEEvents ie(list, reports, pump, nullptr, &events);
+    ie.SetEnabled(true);
+    events.createdFailures = c.failures;
+    events.createdFailure = c.failure;
+    list.Open(1, "");
+    EXPECT_EQ(events.log, std::vector<std::string>(c.raises, "BrowserCreated 1"));
     EXPECT_EQ(reports.Locations(), c.reported);
   }
 }

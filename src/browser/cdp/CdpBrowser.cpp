@@ -82,7 +82,6 @@ void CdpBrowser::SetUp() {
     ready_ = true;
     const QStringList addresses = std::exchange(toOpen_, {});
     for (const QString& address : addresses) OpenUrl(address);
-    if (onReady) onReady();
   };
   QJsonObject pattern{
       {"urlPattern", "*"}, {"resourceType", "Document"}, {"requestStage", "Request"}};

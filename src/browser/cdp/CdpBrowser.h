@@ -43,7 +43,6 @@ class CdpBrowser : public WindowList {
   bool IsConnected() const { return transport_ != nullptr; }
   // Monitoring is in place (request interception, target discovery, auto-attach).
   bool IsReady() const { return ready_; }
-  std::function<void()> onReady;
 
   // Opens address in a new window once monitoring is in place.
   void OpenUrl(const QString& address);
