@@ -84,15 +84,16 @@ TEST(ExternalBrowserTest, ABrowserStartedElsewhereIsWatchedAndWatchedAgainAfterA
   f.program->Initialise();
   ASSERT_TRUE(WaitUntil([&] { return f.program->Browser().IsReady(); }));
   f.Open(f.Url("site.localhost", "/"));
-  ASSERT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked >= 1; }));
 
   chromium.Kill();
   ASSERT_TRUE(WaitUntil([&] { return !f.program->Browser().IsConnected(); }));
   chromium.Start();  // same port, a new browser session address
   ASSERT_TRUE(WaitUntil([&] { return f.program->Browser().IsReady(); }, 30000));
+  const auto blocked = f.Count().intAdsBlocked;
   f.Open(f.Url("site.localhost", "/again"));
   ASSERT_TRUE(f.WaitForRequest(f.Url("site.localhost", "/again")));
-  ASSERT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked == 2; }));
+  ASSERT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked > blocked; }));
   EXPECT_EQ(f.server.CountFrom("ads.localhost"), 0);
 }
 
