@@ -61,6 +61,27 @@ TEST_F(BrowserMonitoringTest, ARedirectIntoABlockedHostIsRefused) {
   EXPECT_FALSE(f.server.WasAsked(f.Url("ads.localhost", "/landing")));
 }
 
+TEST_F(BrowserMonitoringTest, ARefusedNavigationLeavesTheOldPageInPlace) {
+  f.Page("/", "<title>Before</title><script>setTimeout(() => { location = '" +
+                  f.Url("ads.localhost", "/landing").toUtf8() +
+                  "'; setTimeout(() => { document.title = 'still here'; }, 300); }, 50)</script>");
+  f.WriteList("blockedurls.lst", {f.Url("ads.localhost")});
+  f.Start();
+  f.Open(f.Url("site.localhost"));
+  // The page's own script still runs after the refusal: no error page replaced it.
+  ASSERT_TRUE(WaitUntil([&] {
+    for (const std::string& e : f.observer.Matching("TitleChange")) {
+      if (e.find("still here") != std::string::npos) return true;
+    }
+    return false;
+  })) << ::testing::PrintToString(f.observer.events);
+  EXPECT_GE(f.Count().intAdsBlocked, 1);
+  EXPECT_EQ(f.server.CountFrom("ads.localhost"), 0);
+  for (const WebBrowserPtr& w : f.program->Browser().Windows()) {
+    EXPECT_EQ(w->LocationURL().find("ads.localhost"), std::string::npos);
+  }
+}
+
 TEST_F(BrowserMonitoringTest, SecureAddressesGetKeysOfTheirOwn) {
   // The server speaks no TLS: the load fails, but the navigation is keyed before it starts.
   const QString secure = QStringLiteral("https://secure.localhost:%1/").arg(f.server.Port());
