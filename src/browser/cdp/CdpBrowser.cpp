@@ -431,10 +431,10 @@ void CdpBrowser::OnFrameNavigated(const QString& page, const QJsonObject& frame)
   const auto window = pages_.value(page);
   if (!window) return;
   const QString frameId = Text(frame, "id");
-  const bool top = !frame.contains(QLatin1String("parentId"));
+  const bool top = frameId == page;
   if (!top) framePage_.insert(frameId, page);
   const std::string url = Std(Text(frame, "url") + Text(frame, "urlFragment"));
-  if (top && frameId == page) window->SetLocation(url);
+  if (top) window->SetLocation(url);
   const FrameRef ref{Std(frameId), top};
   const QString unreachable = Text(frame, "unreachableUrl");
   if (!unreachable.isEmpty()) {
