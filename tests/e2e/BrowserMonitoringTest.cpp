@@ -229,6 +229,26 @@ TEST_F(BrowserMonitoringTest, TheNotifyPromptDecidesThroughTheDialog) {
   EXPECT_EQ(f.Count().intAdsBlocked, blockAsks - 1);
 }
 
+TEST_F(BrowserMonitoringTest, OtherWindowsAreScreenedWhileAQuestionIsOpen) {
+  f.Page("/", "<title>Page</title>" + Frame(f.Url("ads.localhost", "/banner")));
+  f.WriteList("notifyurls.lst", {f.Url("notify.localhost")});
+  f.WriteList("blockedurls.lst", {f.Url("ads.localhost")});
+  f.Start();
+  bool screenedMeanwhile = false;
+  f.dialog.whileOpen = [&] {
+    f.Open(f.Url("other.localhost"));
+    screenedMeanwhile = WaitUntil([&] {
+      return f.server.WasAsked(f.Url("other.localhost")) && f.Count().intAdsBlocked >= 1;
+    });
+  };
+  f.dialog.answers = {2};
+  f.Open(f.Url("notify.localhost"));
+  ASSERT_TRUE(f.WaitForRequest(f.Url("notify.localhost")));
+  EXPECT_TRUE(screenedMeanwhile);
+  EXPECT_EQ(f.server.CountFrom("ads.localhost"), 0);
+  EXPECT_EQ(f.program->Browser().PausedRequests(), 0);
+}
+
 TEST_F(BrowserMonitoringTest, ATitleChangeWhileShowingABlockedAddressClosesTheWindow) {
   f.Page("/",
          "<title>t0</title><script>let n = 0;"

@@ -39,6 +39,7 @@ class ScriptedDialog : public MessageDialog {
  public:
   int Ask(Display, const std::string& message) override {
     asked.push_back(message);
+    if (whileOpen) std::exchange(whileOpen, nullptr)();
     if (answers.empty()) return 1;
     const int answer = answers.front();
     answers.pop_front();
@@ -46,6 +47,8 @@ class ScriptedDialog : public MessageDialog {
   }
   std::deque<int> answers;
   std::vector<std::string> asked;
+  // Runs while the next question is open, as the user takes their time.
+  std::function<void()> whileOpen;
 };
 
 // Writes down the events the control raises: "<event> <window handle> <address>".
