@@ -175,21 +175,29 @@ TEST_F(BrowserObjectsTest, AfterAnOpeningOnlyFourClosingsAreFollowed) {
   EXPECT_EQ(control.Browsers().Count(), 2);
 }
 
-TEST_F(BrowserObjectsTest, FindNewWindowRetriesTransientFailuresFourTimes) {
+TEST_F(BrowserObjectsTest, TransientFailuresOfAnOpeningAreRetriedFourTimes) {
+  // Where the failures happen: reading a known window's handle while searching for the new one
+  // (the search's rule), or announcing the new window (the opening's rule).
+  enum Where { kSearch, kAnnounce };
   struct Case {
     const char* name;
+    Where where;
     int failures;
     int failure;
-    bool attached;
+    std::size_t announced;
     std::vector<int> reported;
   };
   const Case cases[] = {
-      {"three transient failures", 3, BrowserFailure::kServerUnavailable, true, {}},
-      {"four transient failures", 4, BrowserFailure::kObjectRequired, true, {}},
-      {"five transient failures", 5, BrowserFailure::kServerUnavailable, false, {}},
-      {"negative codes are transient", 5, -5, false, {}},
-      {"automation error", 2, BrowserFailure::kUnspecified, true, {}},
-      {"any other failure", 1, Failure::kInternalError, false, {222}},
+      {"search: three", kSearch, 3, BrowserFailure::kServerUnavailable, 1, {}},
+      {"search: four", kSearch, 4, BrowserFailure::kObjectRequired, 1, {}},
+      {"search: five", kSearch, 5, BrowserFailure::kServerUnavailable, 0, {}},
+      {"search: negative codes", kSearch, 5, -5, 0, {}},
+      {"search: automation error", kSearch, 2, BrowserFailure::kUnspecified, 1, {}},
+      {"search: any other failure", kSearch, 1, Failure::kInternalError, 0, {222}},
+      {"announce: four", kAnnounce, 4, BrowserFailure::kUnspecified, 5, {}},
+      {"announce: five", kAnnounce, 5, BrowserFailure::kUnspecified, 5, {}},
+      {"announce: not connected", kAnnounce, 1, BrowserFailure::kServerUnavailable, 2, {}},
+      {"announce: object required", kAnnounce, 1, BrowserFailure::kObjectRequired, 1, {237}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -199,40 +207,16 @@ TEST_F(BrowserObjectsTest, FindNewWindowRetriesTransientFailuresFourTimes) {
     IEEvents ie(list, reports, pump, nullptr, &events);
     auto old = list.Open(1, "");
     ie.SetEnabled(true);
-    old->hwndFailures = c.failures;
-    old->hwndFailure = c.failure;
+    if (c.where == kSearch) {
+      old->hwndFailures = c.failures;
+      old->hwndFailure = c.failure;
+    } else {
+      events.createdFailures = c.failures;
+      events.createdFailure = c.failure;
+    }
     list.Open(2, "");
-    EXPECT_EQ(events.log.size(), c.attached ? 1u : 0u);
-    EXPECT_EQ(ie.Browsers().Count(), c.attached ? 2 : 1);
-    EXPECT_EQ(reports.Locations(), c.reported);
-  }
-}
-
-TEST_F(BrowserObjectsTest, AnOpeningRetriesItsTransientFailuresFourTimes) {
-  struct Case {
-    const char* name;
-    int failures;
-    int failure;
-    std::size_t raises;
-    std::vector<int> reported;
-  };
-  const Case cases[] = {
-      {"unspecified, four times", 4, BrowserFailure::kUnspecified, 5, {}},
-      {"unspecified, five times", 5, BrowserFailure::kUnspecified, 5, {}},
-      {"not connected", 1, BrowserFailure::kServerUnavailable, 2, {}},
-      {"object required is not retried here", 1, BrowserFailure::kObjectRequired, 1, {237}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    FakeWindowList list;
-    RecordingReporter reports;
-    RecordingHost events;
-    IEEvents ie(list, reports, pump, nullptr, &events);
-    ie.SetEnabled(true);
-    events.createdFailures = c.failures;
-    events.createdFailure = c.failure;
-    list.Open(1, "");
-    EXPECT_EQ(events.log, std::vector<std::string>(c.raises, "BrowserCreated 1"));
+    EXPECT_EQ(events.log, std::vector<std::string>(c.announced, "BrowserCreated 2"));
+    EXPECT_EQ(ie.Browsers().Count(), c.announced > 0 ? 2 : 1);
     EXPECT_EQ(reports.Locations(), c.reported);
   }
 }
