@@ -1,10 +1,15 @@
 #include "HandOver.h"
 
 #include <unistd.h>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLocalSocket>
+#include <QProcess>
+#include <QThread>
 #include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 
 namespace gobbleroo {
@@ -40,6 +45,24 @@ bool HandOver::Send(const QString& serverName, const QString& address, int timeo
     if (!socket.waitForReadyRead(timeoutMs)) return false;
   }
   return socket.readLine() == kTaken;
+}
+
+int HandOver::Request(const QString& serverName, const QString& address) {
+  if (Send(serverName, address)) return 0;
+  if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), {})) {
+    std::fprintf(stderr, "Gobbleroo: cannot start the program %s\n",
+                 QCoreApplication::applicationFilePath().toLocal8Bit().constData());
+    return 1;
+  }
+  // It takes requests as soon as it listens, before its lists are loaded.
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < kStartTimeoutMs) {
+    if (Send(serverName, address, 1000)) return 0;
+    QThread::msleep(100);
+  }
+  std::fprintf(stderr, "Gobbleroo: the program did not start in time\n");
+  return 1;
 }
 
 HandOver::HandOver(QString serverName, std::function<void(const QString&)> onRequest)

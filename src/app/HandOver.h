@@ -13,11 +13,15 @@ namespace gobbleroo {
 class HandOver : public QObject {
  public:
   static constexpr int kMaxRequestBytes = 64 * 1024;
+  static constexpr int kStartTimeoutMs = 15000;
 
   // In $XDG_RUNTIME_DIR, named after the data root.
   static QString ServerName(const std::string& dataRoot);
   // Hands address to the running program; true when it took it.
   static bool Send(const QString& serverName, const QString& address, int timeoutMs = 3000);
+  // "--browser": hands address to the running program, starting one (this executable, without
+  // arguments) when none runs. The exit status: 0 when the program took the request.
+  static int Request(const QString& serverName, const QString& address);
 
   HandOver(QString serverName, std::function<void(const QString&)> onRequest);
   // Starts taking requests; false when another program already does.

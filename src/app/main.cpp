@@ -1,7 +1,7 @@
 // The resident program: reads the settings, makes sure the lists folder exists, loads the keyword
 // lists and the five URL lists, watches the protected browser, then runs until it is told to stop.
-// "gobbleroo --browser [URL]" opens URL in the protected browser, through the running program when
-// there is one.
+// "gobbleroo --browser [URL]" hands URL to the running program, which opens it in the protected
+// browser; when no program runs, it starts one first.
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QDir>
@@ -73,7 +73,7 @@ int main(int argc, char* argv[]) {
                                              std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
 
   const QString serverName = HandOver::ServerName(root);
-  if (browserRequest && HandOver::Send(serverName, address)) return 0;
+  if (browserRequest) return HandOver::Request(serverName, address);
 
   // The auto-start gate, the lists folder and the tips switch.
   bool started = false;
@@ -97,12 +97,9 @@ int main(int argc, char* argv[]) {
 
   HandOver handOver(serverName, [&](const QString& url) { program.OpenBrowser(url); });
   if (!handOver.Listen()) {
-    // Another program serves this data root; it may have just started.
-    if (browserRequest && HandOver::Send(serverName, address)) return 0;
     std::fprintf(stderr, "Gobbleroo is already running for %s\n", root.c_str());
     return 0;
   }
-  if (browserRequest) program.OpenBrowser(address);
 
   QTimer::singleShot(1000, &app, [&] { program.Initialise(); });
   return app.exec();

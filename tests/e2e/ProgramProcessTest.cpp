@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -55,6 +58,11 @@ class ProgramProcessTest : public ::testing::Test {
   }
   void Run(QProcess& process, const QStringList& arguments, const QProcessEnvironment& env) {
     process.setProcessEnvironment(env);
+    if (&process == &second) {
+      // A program it starts inherits these; the test must not wait on them.
+      process.setStandardOutputFile(QProcess::nullDevice());
+      process.setStandardErrorFile(QProcess::nullDevice());
+    }
     process.start(QStringLiteral(GOBBLEROO_EXECUTABLE), arguments);
     ASSERT_TRUE(process.waitForStarted(10000));
   }
@@ -105,8 +113,10 @@ TEST_F(ProgramProcessTest, ABrowserThatCannotRunIsSaidOnceAndTheProgramKeepsRunn
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    Run(resident, {"--browser", server.Url("site.localhost", "/first")}, Environment(c.browser));
+    Run(resident, {}, Environment(c.browser));
     ASSERT_TRUE(WaitUntil([&] { return ResidentListens(); }));
+    Run(second, {"--browser", server.Url("site.localhost", "/first")}, Environment());
+    ASSERT_TRUE(WaitUntil([&] { return second.state() == QProcess::NotRunning; }));
     Run(second, {"--browser", server.Url("site.localhost", "/second")}, Environment());
     ASSERT_TRUE(WaitUntil([&] { return second.state() == QProcess::NotRunning; }));
     EXPECT_EQ(second.exitCode(), 0);
@@ -116,11 +126,45 @@ TEST_F(ProgramProcessTest, ABrowserThatCannotRunIsSaidOnceAndTheProgramKeepsRunn
     ASSERT_TRUE(WaitUntil([&] { return resident.state() == QProcess::NotRunning; }));
     EXPECT_EQ(resident.exitCode(), 0);
     const QString errors = QString::fromLocal8Bit(resident.readAllStandardError());
-    // A missing browser is said once; one that ends is said each time it was tried.
+    // A missing browser is said once; one that ends is said each time it is tried.
     const auto said = errors.count(QString::fromLatin1(c.message));
     EXPECT_TRUE(c.browser == "/bin/false" ? said >= 1 : said == 1) << errors.toStdString();
     EXPECT_TRUE(server.Requests().isEmpty());
   }
+}
+
+// The programs running with this data root (found by their environment), for ending them.
+std::vector<pid_t> ProgramsWithHome(const std::string& home) {
+  std::vector<pid_t> found;
+  const QByteArray mark = QByteArray("GOBBLEROO_HOME=") + home.c_str();
+  for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    bool number = false;
+    const pid_t pid = entry.toInt(&number);
+    if (!number) continue;
+    QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+    if (!environ.open(QIODevice::ReadOnly)) continue;
+    const QFileInfo exe(QStringLiteral("/proc/%1/exe").arg(pid));
+    if (environ.readAll().split('\0').contains(mark) &&
+        exe.symLinkTarget() ==
+            QFileInfo(QStringLiteral(GOBBLEROO_EXECUTABLE)).canonicalFilePath()) {
+      found.push_back(pid);
+    }
+  }
+  return found;
+}
+
+TEST_F(ProgramProcessTest, AFirstBrowserRequestStartsTheProgram) {
+  Run(second, {"--browser", server.Url("site.localhost", "/first")}, Environment());
+  ASSERT_TRUE(WaitUntil([&] { return second.state() == QProcess::NotRunning; }));
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_TRUE(WaitUntil([&] { return server.WasAsked(server.Url("site.localhost", "/first")); }));
+  Settle(300);
+  EXPECT_EQ(server.CountFrom("ads.localhost"), 0);
+
+  const std::vector<pid_t> programs = ProgramsWithHome(home.Path());
+  ASSERT_EQ(programs.size(), 1u);
+  ::kill(programs.front(), SIGTERM);
+  EXPECT_TRUE(WaitUntil([&] { return ProgramsWithHome(home.Path()).empty(); }));
 }
 
 }  // namespace
