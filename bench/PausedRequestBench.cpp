@@ -7,28 +7,17 @@
 #include <QJsonObject>
 #include <cstdlib>
 
-#include "BenchFolder.h"
-#include "HostNameGenerator.h"
-#include "NullReporter.h"
+#include "FullTables.h"
+#include "NoControlKey.h"
+#include "NoQuestions.h"
 #include "app/PolicyScreening.h"
 #include "browser/IEEvents.h"
 #include "browser/cdp/CdpBrowser.h"
 #include "core/ProgramState.h"
-#include "core/lists/KeywordMatcher.h"
 #include "core/policy/NavigationScreening.h"
 
 namespace gobbleroo::bench {
 namespace {
-
-class NoControlKey : public KeyboardState {
- public:
-  bool ControlKeyDown() override { return false; }
-};
-
-class NoQuestions : public MessageDialog {
- public:
-  int Ask(Display, const std::string&) override { std::abort(); }
-};
 
 class NoPump : public EventPump {
  public:
@@ -74,39 +63,11 @@ QByteArray RecordedPause(const std::string& url) {
 }
 
 void BM_PausedRequestToAnswer(benchmark::State& run) {
-  BenchFolder folder;
-  NullReporter reporter;
-  ProgramState state(reporter, folder.Root());
-  HostNameGenerator gen(23);
-  std::vector<std::string> keys = gen.DistinctKeys(100000 + 300000 + 200000 + 50000);
-  const auto take = [&keys](std::size_t from, std::size_t count) {
-    return std::vector<std::string>(keys.begin() + static_cast<long>(from),
-                                    keys.begin() + static_cast<long>(from + count));
-  };
-  folder.WriteListFile("allowedurls.lst", take(0, 100000));
-  folder.WriteListFile("blockedurls.lst", take(100000, 300000));
-  folder.WriteListFile("notifyurls.lst", take(400000, 200000));
-  std::vector<std::string> learn;
-  std::vector<std::string> naughty;
-  for (int i = 0; i < 15000; ++i) {
-    std::string word;
-    for (int n = 0; n < 7; ++n) word += "bcdfghjklmnpqrstvwxz"[gen.Random()() % 20];
-    (i < 5000 ? learn : naughty).push_back(word);
-  }
-  folder.WriteListFile("learn.lst", learn);
-  folder.WriteListFile("naughty.lst", naughty);
-  state.keywords.LoadLearnList();
-  state.keywords.LoadNaughtyList();
-  for (const char* c : {"ALLOWED", "BLOCKED", "NOTIFY"}) state.lists.LoadList(c);
-  std::string probe;
-  for (const std::string& key : take(600000, 50000)) {
-    state.lists.AddURL(key, "NEW");
-    if (probe.empty() && !KeywordMatcher::LiteralContainsAny(learn, key) &&
-        !KeywordMatcher::LiteralContainsAny(naughty, key)) {
-      probe = key;
-    }
-  }
-  if (probe.empty()) std::abort();
+  FullTables& t = FullTables::Shared();
+  ProgramState& state = t.state;
+  NullReporter& reporter = t.reporter;
+  // A banner on a known host: screened through every list, let through, already recorded.
+  const std::string probe = t.probes.front();
 
   NoControlKey keyboard;
   NoQuestions dialog;
@@ -125,8 +86,7 @@ void BM_PausedRequestToAnswer(benchmark::State& run) {
                 QJsonObject{{"targetInfo", QJsonObject{{"targetId", page}, {"type", "page"}}}}}}));
   if (browser.Windows().size() != 1 || events.Browsers().Count() != 1) std::abort();
 
-  // A banner on a known host: screened through every list, let through, already recorded.
-  const QByteArray pause = RecordedPause(probe + "images/banner.gif?slot=top&size=728x90");
+  const QByteArray pause = RecordedPause(probe + "?slot=top&size=728x90");
   for (auto _ : run) {
     browser.HandleMessage(pause);
     benchmark::DoNotOptimize(transport.last.data());

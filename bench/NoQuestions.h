@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdlib>
+#include <string>
+
+#include "core/ports/MessageDialog.h"
+
+namespace gobbleroo::bench {
+
+// The measured paths ask nothing; a question would mean the set-up is wrong.
+class NoQuestions : public MessageDialog {
+ public:
+  int Ask(Display, const std::string&) override { std::abort(); }
+};
+
+}  // namespace gobbleroo::bench
