@@ -1,5 +1,6 @@
 #include "HandOver.h"
 
+#include <sys/socket.h>
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -18,6 +19,15 @@ namespace {
 
 const char kOpen[] = "open ";
 const char kTaken[] = "ok\n";
+
+// The socket's file mode keeps other users out of our server, but not from putting a server of
+// their own at our name first: both ends check that the other is this same user.
+bool PeerIsThisUser(qintptr descriptor) {
+  struct ucred peer;
+  socklen_t size = sizeof peer;
+  return ::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+         peer.uid == ::getuid();
+}
 
 }  // namespace
 
@@ -39,6 +49,7 @@ bool HandOver::Send(const QString& serverName, const QString& address, int timeo
   QLocalSocket socket;
   socket.connectToServer(serverName);
   if (!socket.waitForConnected(timeoutMs)) return false;
+  if (!PeerIsThisUser(socket.socketDescriptor())) return false;
   socket.write(QByteArray(kOpen) + address.toUtf8() + '\n');
   if (!socket.waitForBytesWritten(timeoutMs)) return false;
   while (!socket.canReadLine()) {
@@ -76,13 +87,18 @@ bool HandOver::Listen() {
   // A socket file without a program behind it is left from one that died: take its place.
   QLocalSocket probe;
   probe.connectToServer(serverName_);
-  if (probe.waitForConnected(1000)) return false;
+  if (probe.waitForConnected(1000) && PeerIsThisUser(probe.socketDescriptor())) return false;
   QLocalServer::removeServer(serverName_);
   return server_.listen(serverName_);
 }
 
 void HandOver::Serve() {
   while (QLocalSocket* socket = server_.nextPendingConnection()) {
+    if (!PeerIsThisUser(socket->socketDescriptor())) {
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
     QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     // A client that says nothing useful is dropped after a while.
     QTimer::singleShot(5000, socket, [socket] { socket->abort(); });
