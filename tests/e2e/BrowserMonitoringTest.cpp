@@ -220,13 +220,15 @@ TEST_F(BrowserMonitoringTest, TheNotifyPromptDecidesThroughTheDialog) {
   EXPECT_NE(f.ReadList("blockedurls.lst").find(f.Key("block.localhost")), std::string::npos);
   EXPECT_EQ(f.ReadList("notifyurls.lst").find(f.Key("block.localhost")), std::string::npos);
   EXPECT_NE(f.dialog.asked[0].find(f.Key("ok.localhost")), std::string::npos);
-  // The answer itself counts nothing; the browser may ask for the address again, and that is
-  // refused as blocked.
-  std::int64_t blockAsks = 0;
-  for (const std::string& e : f.observer.Matching("BrowserNavigating")) {
-    blockAsks += e.find(f.Key("block.localhost")) != std::string::npos;
+  // The answer itself counts nothing; the browser may ask for the address again, or a title
+  // change may screen a window that is on it, and that is refused as blocked.
+  std::int64_t blockScreenings = 0;
+  for (const char* event : {"BrowserNavigating", "LocationOnTitle"}) {
+    for (const std::string& e : f.observer.Matching(event)) {
+      blockScreenings += e.find(f.Key("block.localhost")) != std::string::npos;
+    }
   }
-  EXPECT_EQ(f.Count().intAdsBlocked, blockAsks - 1);
+  EXPECT_EQ(f.Count().intAdsBlocked, blockScreenings - 1);
 }
 
 TEST_F(BrowserMonitoringTest, OtherWindowsAreScreenedWhileAQuestionIsOpen) {

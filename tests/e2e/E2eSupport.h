@@ -64,6 +64,8 @@ class RecordingObserver : public IEEventsHost {
   }
   void TitleChange(WebBrowserPtr& Browser, const std::string& Text) override {
     Log("TitleChange", Browser, Text);
+    // What the screening of this title change is about to look at.
+    if (Browser) Log("LocationOnTitle", Browser, Browser->LocationURL());
   }
   void NavigateComplete(WebBrowserPtr& Browser, const FrameRef& pDisp,
                         const std::string& URL) override {
