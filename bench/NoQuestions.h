@@ -10,7 +10,8 @@ namespace gobbleroo::bench {
 // The measured paths ask nothing; a question would mean the set-up is wrong.
 class NoQuestions : public MessageDialog {
  public:
-  int Ask(Display, const std::string&) override { std::abort(); }
+  bool CanAsk() override { return true; }
+  int Ask(Display, const std::string&, const std::string&) override { std::abort(); }
 };
 
 }  // namespace gobbleroo::bench

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "FirstButtonDialog.h"
+#include "NobodyToAsk.h"
 #include "GuiKeyboardState.h"
 #include "HandOver.h"
 #include "Program.h"
@@ -91,7 +91,7 @@ int main(int argc, char* argv[]) {
   if (!started) return 0;
 
   GuiKeyboardState keyboard;
-  FirstButtonDialog dialog;
+  NobodyToAsk dialog;
   Program program(Program::FromEnvironment(root), reporter, store, keyboard, dialog);
   program.State().options.ShowTips = showTips;
 

@@ -7,9 +7,32 @@ namespace loc {
 constexpr int kErrorsCancel = 1;
 constexpr int kErrorsActivate = 3;
 constexpr int kErrorsGotFocus = 4;
+// The about box: Cancel, Show Help and Check Version each Click, MouseDown, MouseUp.
+constexpr int kHelpCancelClick = 5;
+constexpr int kHelpCancelDown = 6;
+constexpr int kHelpCancelUp = 7;
+constexpr int kHelpHelpClick = 8;
+constexpr int kHelpHelpDown = 9;
+constexpr int kHelpHelpUp = 10;
+constexpr int kHelpVersionClick = 11;
+constexpr int kHelpVersionDown = 12;
+constexpr int kHelpVersionUp = 13;
+constexpr int kHelpLoad = 14;
+constexpr int kHelpHeaderDrag = 15;
 constexpr int kMainWindowLoad = 101;
 constexpr int kNewWindowPopUp = 106;
+// The message dialog: cmd1 to cmd3 each Click, MouseDown, MouseUp from 119 on.
+constexpr int kMessagesCmd1Click = 119;
+constexpr int kMessagesActivate = 128;
+constexpr int kMessagesKeyDown = 129;
+constexpr int kMessagesHeaderDrag = 130;
+constexpr int kDisplayNotify = 131;
+constexpr int kDisplayError = 132;
+constexpr int kDisplayLearn = 133;
+constexpr int kDisplayClose = 134;
+constexpr int kDisplayOk = 135;
 constexpr int kStartupInitialise = 151;
+constexpr int kBringToFront = 174;
 constexpr int kMain = 176;
 constexpr int kOpenHelpPage = 177;
 constexpr int kAddURL = 178;

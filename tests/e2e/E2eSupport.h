@@ -37,7 +37,8 @@ class ScriptedKeyboard : public KeyboardState {
 // Answers questions from a script; with the script used up, the first button.
 class ScriptedDialog : public MessageDialog {
  public:
-  int Ask(Display, const std::string& message) override {
+  bool CanAsk() override { return true; }
+  int Ask(Display, const std::string& message, const std::string&) override {
     asked.push_back(message);
     if (whileOpen) std::exchange(whileOpen, nullptr)();
     if (answers.empty()) return 1;

@@ -245,6 +245,39 @@ TEST(NavigationScreeningTest, SwitchesAndEmptyTablesSilenceThePrompts) {
   EXPECT_TRUE(empty.dialog.asked.empty());
 }
 
+TEST(NavigationScreeningTest, WithNobodyToAskNothingIsAskedOrFiled) {
+  for (const char* url :
+       {"http://notify.example/a", "http://xxx.example/", "http://banner.example/"}) {
+    SCOPED_TRACE(url);
+    PolicyEnv env;
+    GivenTheUsualLists(env);
+    env.dialog.canAsk = false;
+    const std::string key = UrlKey::ForNavigation(url);
+    EXPECT_FALSE(env.Navigate(url)) << "let through this once";
+    EXPECT_FALSE(env.Navigate(url)) << "and again, still unasked";
+    EXPECT_TRUE(env.dialog.asked.empty());
+    EXPECT_FALSE(env.state.lists.IsAllowedURL(key));
+    EXPECT_FALSE(env.state.lists.IsBlockedURL(key));
+    EXPECT_FALSE(env.state.lists.IsOverrideURL(key));
+    EXPECT_EQ(test::ReadFile(env.ListFile("allowedurls.lst")),
+              "http://allowed.example/\r\nhttp://both.example/\r\n");
+    EXPECT_EQ(test::ReadFile(env.ListFile("notifyurls.lst")), "http://notify.example/\r\n");
+    EXPECT_TRUE(env.reporter.reports.empty());
+  }
+}
+
+TEST(NavigationScreeningTest, EveryQuestionNamesTheKeyItIsAbout) {
+  PolicyEnv env;
+  GivenTheUsualLists(env);
+  env.dialog.Answer(2);
+  env.dialog.Answer(2);
+  env.Navigate("http://notify.example/page");
+  env.Navigate("http://BANNER.example/x");
+  ASSERT_EQ(env.dialog.asked.size(), 2u);
+  EXPECT_EQ(env.dialog.asked[0].subject, "http://notify.example/");
+  EXPECT_EQ(env.dialog.asked[1].subject, "http://banner.example/");
+}
+
 TEST(NavigationScreeningTest, AKeywordFarDownTheNaughtyTableIsFound) {
   PolicyEnv env;
   std::string naughty;

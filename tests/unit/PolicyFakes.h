@@ -34,12 +34,14 @@ class ScriptedDialog : public MessageDialog {
   struct Question {
     Display display;
     std::string message;
+    std::string subject;
   };
 
   void Answer(int answer) { script.push_back({answer, {}, false}); }
 
-  int Ask(Display display, const std::string& message) override {
-    asked.push_back({display, message});
+  bool CanAsk() override { return canAsk; }
+  int Ask(Display display, const std::string& message, const std::string& subject) override {
+    asked.push_back({display, message, subject});
     if (script.empty()) throw Failure(Failure::kInternalError, "unscripted question: " + message);
     Step step = script.front();
     script.pop_front();
@@ -48,6 +50,7 @@ class ScriptedDialog : public MessageDialog {
     return step.answer;
   }
 
+  bool canAsk = true;
   std::deque<Step> script;
   std::vector<Question> asked;
 };

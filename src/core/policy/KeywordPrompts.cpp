@@ -36,10 +36,11 @@ bool KeywordPrompts::Ask(const std::string& key, std::int16_t disabled, const Ke
   // After a hit the answer is "refuse" until the user's choice is filed, also on a failure.
   bool refuse = false;
   Trap(reporter_, location, [&] {
-    if (disabled != 0 || !table.FoundIn(key)) return;
+    // Nobody to ask: skipped, as if the prompt were switched off.
+    if (disabled != 0 || !dialog_.CanAsk() || !table.FoundIn(key)) return;
     refuse = true;
     const std::string message = opening + key + "\r\n\r\n" + kQuestion;
-    const int answer = dialog_.Ask(MessageDialog::Display::kLearn, message);
+    const int answer = dialog_.Ask(MessageDialog::Display::kLearn, message, key);
     UrlListStore& lists = state_.lists;
     if (answer == 1) {
       lists.AddURL(key, "ALLOWED");

@@ -38,8 +38,10 @@ bool NavigationScreening::Screen(const std::string& key, const std::function<voi
   }
   if (lists.IsNotifyURL(key)) {
     if (lists.IsOverrideURL(key)) return false;
+    // Nobody to ask: through this once, and nothing is filed for the user.
+    if (!dialog_.CanAsk()) return false;
     const std::string message = kNotifyOpening + key + "\r\n\r\n" + kNotifyQuestion;
-    const int answer = dialog_.Ask(MessageDialog::Display::kNotify, message);
+    const int answer = dialog_.Ask(MessageDialog::Display::kNotify, message, key);
     if (answer == 1) {
       lists.AddURL(key, "ALLOWED");
       lists.RemoveURL(key, "NOTIFY");
