@@ -4,8 +4,9 @@
 // browser; when no program runs, it starts one first.
 #include <sys/socket.h>
 #include <unistd.h>
+#include <QApplication>
 #include <QDir>
-#include <QGuiApplication>
+#include <QMessageBox>
 #include <QSocketNotifier>
 #include <QStringList>
 #include <QTimer>
@@ -14,16 +15,20 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "NobodyToAsk.h"
 #include "GuiKeyboardState.h"
 #include "HandOver.h"
 #include "Program.h"
 #include "core/ErrorLocation.h"
 #include "core/ProgramState.h"
 #include "core/ReportError.h"
+#include "core/online/VendorServer.h"
 #include "core/settings/Settings.h"
+#include "platform/QtHttpFetcher.h"
 #include "platform/QtSettingsStore.h"
-#include "platform/StderrErrorReporter.h"
+#include "ui/dialogs/DesktopPageOpener.h"
+#include "ui/dialogs/FrmErrors.h"
+#include "ui/dialogs/FrmMessages.h"
+#include "ui/dialogs/HelpOpener.h"
 
 namespace {
 
@@ -57,7 +62,9 @@ int main(int argc, char* argv[]) {
       std::getenv("WAYLAND_DISPLAY") == nullptr) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
-  QGuiApplication app(argc, argv);
+  QApplication app(argc, argv);
+  // Windows are hidden, not closed, and the program lives on in the tray.
+  app.setQuitOnLastWindowClosed(false);
   QuitOnSignals(app);
 
   const QStringList arguments = app.arguments().mid(1);
@@ -65,7 +72,10 @@ int main(int argc, char* argv[]) {
       !arguments.isEmpty() && arguments.first() == QLatin1String("--browser");
   const QString address = browserRequest && arguments.size() > 1 ? arguments.at(1) : QString();
 
-  StderrErrorReporter reporter;
+  QtHttpFetcher fetcher;
+  const std::string server = VendorServer::Base(std::getenv("GOBBLEROO_SERVER"));
+  const char* home = std::getenv("HOME");
+  FrmErrors reporter(fetcher, server, home != nullptr ? home : "");
   QtSettingsStore store;
   Settings settings(store);
   const std::string root = DataRoot::Resolve(std::getenv("GOBBLEROO_HOME"),
@@ -91,7 +101,13 @@ int main(int argc, char* argv[]) {
   if (!started) return 0;
 
   GuiKeyboardState keyboard;
-  NobodyToAsk dialog;
+  DesktopPageOpener opener;
+  HelpOpener help(HelpOpener::HelpFolders(QString::fromStdString(root)), opener, reporter,
+                  [](const QString& title, const QString& text) {
+                    QMessageBox::warning(nullptr, title, text);
+                  });
+  // Nobody can answer a question on the off-screen platform.
+  FrmMessages dialog(reporter, help, QGuiApplication::platformName() != QLatin1String("offscreen"));
   Program program(Program::FromEnvironment(root), reporter, store, keyboard, dialog);
   program.State().options.ShowTips = showTips;
 

@@ -55,6 +55,27 @@ TEST(ErrorReportTest, SendGoesToTheServerBaseAndIgnoresFailures) {
   EXPECT_EQ(fetcher.urls.size(), 2u);
 }
 
+TEST(ErrorReportTest, TheHomeFolderIsNeverSent) {
+  struct Case {
+    const char* description;
+    const char* home;
+    const char* sent;
+  } cases[] = {
+      {"File not found: /home/alice/.local/x.lst", "/home/alice", "File not found: ~/.local/x.lst"},
+      {"/home/alice and /home/alice/b", "/home/alice/", "~ and ~/b"},
+      {"'/home/alice'", "/home/alice", "'~'"},
+      {"/home/alicex/y", "/home/alice", "/home/alicex/y"},
+      {"/home/al/home/al", "/home/al", "~~"},
+      {"no path here", "/home/alice", "no path here"},
+      {"/x/y", "/", "/x/y"},
+      {"/x/y", "", "/x/y"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    EXPECT_EQ(ErrorReport::WithoutHome(c.description, c.home), c.sent);
+  }
+}
+
 TEST(VendorServerTest, BaseComesFromTheEnvironmentOrNowhere) {
   EXPECT_EQ(VendorServer::Base(nullptr), "http://gobbleroo.invalid");
   EXPECT_EQ(VendorServer::Base(""), "http://gobbleroo.invalid");

@@ -22,6 +22,26 @@ std::string ErrorReport::PercentEncode(std::string_view value) {
   return out;
 }
 
+std::string ErrorReport::WithoutHome(const std::string& description, const std::string& home) {
+  std::string base = home;
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  if (base.size() < 2) return description;
+  const auto namePart = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '_' || c == '-';
+  };
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t at = description.find(base); at != std::string::npos;
+       at = description.find(base, at + 1)) {
+    const std::size_t end = at + base.size();
+    if (at < from || (end < description.size() && namePart(description[end]))) continue;
+    out.append(description, from, at - from).append("~");
+    from = end;
+  }
+  return out.append(description, from, std::string::npos);
+}
+
 std::string ErrorReport::PathAndQuery(int location, int number, const std::string& description) {
   const std::string application = "Gobbleroo" + std::to_string(kVersionMajor) +
                                   std::to_string(kVersionMinor) + std::to_string(kVersionRevision);

@@ -17,6 +17,9 @@ class ErrorReport {
   // Fetches serverBase + PathAndQuery; every failure is ignored and the answer is not examined.
   static void Send(HttpFetcher& fetcher, const std::string& serverBase, int location, int number,
                    const std::string& description) noexcept;
+  // description with every mention of the home folder written as "~", so that a report never
+  // carries the user's name. A longer name that only starts with home is left alone.
+  static std::string WithoutHome(const std::string& description, const std::string& home);
   // RFC 3986: unreserved characters stay, every other byte becomes %XX.
   static std::string PercentEncode(std::string_view value);
 };

@@ -1,0 +1,95 @@
+#include "FrmErrors.h"
+
+#include <QEvent>
+
+#include "core/ErrorLocation.h"
+#include "core/ReportError.h"
+#include "core/online/ErrorReport.h"
+
+namespace gobbleroo {
+
+namespace {
+
+const char kApology[] =
+    "We regret that an unexpected error has occured in our software.  This error has been "
+    "captured and we would appreciate it if you could transfer this error to us so that we may "
+    "investigate.  We respect your privacy and only the limited information you see below will "
+    "be transfered to us.  Thank you for helping us make this a better product.";
+
+}  // namespace
+
+FrmErrors::FrmErrors(HttpFetcher& fetcher, std::string serverBase, std::string home,
+                     QWidget* parent)
+    : SkinnedWindow({QStringLiteral("frmErrors"), QStringLiteral("An Error Has Occured"), 27, 0,
+                     QSize(325, 281)},
+                    *this, parent),
+      fetcher_(fetcher),
+      serverBase_(std::move(serverBase)),
+      home_(std::move(home)),
+      faces_({QStringLiteral("Send Report"), QStringLiteral("Cancel")}) {
+  AddLabel(QStringLiteral("Label1"), QRect(4, 30, 317, 99), QString::fromLatin1(kApology), true);
+  lblErrorLocation_ = AddLabel(QStringLiteral("lblErrorLocation"), QRect(4, 134, 317, 17),
+                               QStringLiteral("Error Location:"), false);
+  lblErrorNumber_ = AddLabel(QStringLiteral("lblErrorNumber"), QRect(4, 158, 317, 17),
+                             QStringLiteral("Error Number:"), false);
+  lblErrorDescription_ = AddLabel(QStringLiteral("lblErrorDescription"), QRect(4, 182, 317, 63),
+                                  QStringLiteral("Error Description:"), true);
+  PictureButton* send = AddButton(QStringLiteral("cmdSendError"), QPoint(6, 252));
+  PictureButton* cancel = AddButton(QStringLiteral("cmdCancel"), QPoint(208, 252));
+  send->SetFace(faces_, 1);
+  cancel->SetFace(faces_, 3);
+  connect(send, &QAbstractButton::clicked, this, [this] { SendReport(); });
+  connect(cancel, &QAbstractButton::clicked, this,
+          [this] { Trap(*this, loc::kErrorsCancel, [&] { hide(); }); });
+}
+
+void FrmErrors::SetErrorNumber(int number) {
+  ErrorNumber = number;
+  stderr_.SetErrorNumber(number);
+}
+
+void FrmErrors::SetErrorLocation(int location) {
+  ErrorLocation = location;
+  stderr_.SetErrorLocation(location);
+}
+
+void FrmErrors::SetErrorDescription(const std::string& description) {
+  ErrorDescription = description;
+  stderr_.SetErrorDescription(description);
+}
+
+void FrmErrors::Show() {
+  stderr_.Show();
+  // A window already on screen is not activated again: show the latest report now.
+  RefreshLabels();
+  show();
+  raise();
+}
+
+void FrmErrors::RefreshLabels() {
+  lblErrorLocation_->setText(QStringLiteral("Error Location: %1").arg(ErrorLocation));
+  lblErrorNumber_->setText(QStringLiteral("Error Number: %1").arg(ErrorNumber));
+  lblErrorDescription_->setText(QStringLiteral("Error Description: ") +
+                                QString::fromStdString(ErrorDescription));
+}
+
+void FrmErrors::SendReport() {
+  // Sending ignores every failure, and the window hides whatever happened.
+  ErrorReport::Send(fetcher_, serverBase_, ErrorLocation, ErrorNumber,
+                    ErrorReport::WithoutHome(ErrorDescription, home_));
+  hide();
+}
+
+void FrmErrors::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+    Trap(*this, loc::kErrorsActivate, [&] { RefreshLabels(); });
+  }
+  SkinnedWindow::changeEvent(event);
+}
+
+void FrmErrors::focusInEvent(QFocusEvent* event) {
+  Trap(*this, loc::kErrorsGotFocus, [&] { RefreshLabels(); });
+  SkinnedWindow::focusInEvent(event);
+}
+
+}  // namespace gobbleroo

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QLabel>
+#include <string>
+
+#include "ImageList.h"
+#include "SkinnedWindow.h"
+#include "core/ports/ErrorReporter.h"
+#include "core/ports/HttpFetcher.h"
+#include "platform/StderrErrorReporter.h"
+
+namespace gobbleroo {
+
+// The error window every reported failure goes to (a line on standard error too). It shows the
+// latest report without waiting; Send Report sends it to the vendor's server, Cancel hides it.
+// Its own failures are reported through itself.
+class FrmErrors : public SkinnedWindow, public ErrorReporter {
+  Q_OBJECT
+ public:
+  // serverBase: the vendor's server; home: the user's home folder, never sent.
+  FrmErrors(HttpFetcher& fetcher, std::string serverBase, std::string home,
+            QWidget* parent = nullptr);
+
+  void SetErrorNumber(int number) override;
+  void SetErrorLocation(int location) override;
+  void SetErrorDescription(const std::string& description) override;
+  void Show() override;
+
+  int ErrorNumber = 0;
+  int ErrorLocation = 0;
+  std::string ErrorDescription;
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+
+ private:
+  void RefreshLabels();
+  void SendReport();
+
+  HttpFetcher& fetcher_;
+  std::string serverBase_;
+  std::string home_;
+  StderrErrorReporter stderr_;
+  ImageList faces_;
+  QLabel* lblErrorLocation_;
+  QLabel* lblErrorNumber_;
+  QLabel* lblErrorDescription_;
+};
+
+}  // namespace gobbleroo

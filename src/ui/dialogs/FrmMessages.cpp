@@ -1,0 +1,201 @@
+#include "FrmMessages.h"
+
+#include <QKeyEvent>
+
+#include "Artwork.h"
+#include "WindowFront.h"
+#include "core/ErrorLocation.h"
+#include "core/Failure.h"
+#include "core/ReportError.h"
+
+namespace gobbleroo {
+
+namespace {
+
+// Faces (1-based, 0 = button hidden) of cmd1..cmd3 for each mode 1..5, released then pressed.
+// In the notify mode the right button keeps its released face while pressed.
+constexpr int kReleased[5][3] = {{5, 1, 3}, {0, 1, 0}, {5, 3, 7}, {9, 0, 11}, {0, 1, 0}};
+constexpr int kPressed[5][3] = {{6, 2, 3}, {0, 2, 0}, {6, 4, 8}, {10, 0, 12}, {0, 2, 0}};
+
+constexpr int kModeNotify = 1;
+constexpr int kModeError = 2;
+constexpr int kModeLearn = 3;
+constexpr int kModeClose = 4;
+constexpr int kModeOk = 5;
+
+}  // namespace
+
+FrmMessages::FrmMessages(ErrorReporter& reporter, HelpOpener& help, bool answerable,
+                         QWidget* parent)
+    : SkinnedWindow({QStringLiteral("frmMessages"), Artwork::ProductTitle() + " Message", 28,
+                     loc::kMessagesHeaderDrag, QSize(562, 198)},
+                    reporter, parent),
+      help_(help),
+      answerable_(answerable),
+      faces_({QStringLiteral("Ok"), QStringLiteral("Block URL"), QStringLiteral("Allow Display"),
+              QStringLiteral("Notify On URL"), QStringLiteral("Exit Program"),
+              QStringLiteral("Close To Tray")}) {
+  setModal(true);
+  auto* creature = new QLabel(this);
+  creature->setObjectName(QStringLiteral("Picture2"));
+  creature->setPixmap(Artwork::Creature(171));
+  creature->setGeometry(0, 27, 171, 171);
+  creature->setToolTip(QStringLiteral("Oooo that tickles!"));
+  message_ = AddLabel(QStringLiteral("lblMessage"), QRect(176, 32, 383, 133), QString(), true);
+  const int left[3] = {176, 310, 446};
+  for (int i = 0; i < 3; ++i) {
+    PictureButton* button = AddButton(QStringLiteral("cmd%1").arg(i + 1), QPoint(left[i], 170));
+    button->setToolTip(QStringLiteral("Click here to close this message"));
+    button->hide();
+    buttons_[static_cast<std::size_t>(i)] = button;
+    const int position = i + 1;
+    const int clickLocation = loc::kMessagesCmd1Click + 3 * i;
+    SwapFacesOf(
+        button, faces_, [this, position] { return FaceFor(position, true); },
+        [this, position] { return FaceFor(position, false); }, clickLocation + 1,
+        clickLocation + 2);
+    connect(button, &QAbstractButton::clicked, this, [this, position, clickLocation] {
+      Trap(reporter_, clickLocation, [&] { Click(position); });
+    });
+  }
+}
+
+FrmMessages::~FrmMessages() {
+  // Askers still waiting get no answer: their loops end and they see the question unanswered.
+  for (const auto& question : pending_) {
+    for (QEventLoop* loop : question->waiting) loop->exit();
+  }
+}
+
+int FrmMessages::FaceFor(int position, bool pressed) const {
+  if (mode_ < kModeNotify || mode_ > kModeOk) return 0;
+  const auto& table = pressed ? kPressed : kReleased;
+  return table[mode_ - 1][position - 1];
+}
+
+void FrmMessages::Prepare(std::int16_t mode, const QString& message, int location) {
+  Trap(reporter_, location, [&] {
+    mode_ = mode;
+    for (int position = 1; position <= 3; ++position) {
+      PictureButton* button = buttons_[static_cast<std::size_t>(position - 1)];
+      const int face = FaceFor(position, false);
+      if (face == 0) {
+        button->setVisible(false);
+        continue;
+      }
+      button->SetFace(faces_, face);
+      button->setVisible(true);
+    }
+    message_->setText(message);
+  });
+}
+
+void FrmMessages::DisplayNotify(const QString& message) {
+  Prepare(kModeNotify, message, loc::kDisplayNotify);
+}
+void FrmMessages::DisplayError(const QString& message) {
+  Prepare(kModeError, message, loc::kDisplayError);
+}
+void FrmMessages::DisplayLearn(const QString& message) {
+  Prepare(kModeLearn, message, loc::kDisplayLearn);
+}
+void FrmMessages::DisplayClose(const QString& message) {
+  Prepare(kModeClose, message, loc::kDisplayClose);
+}
+void FrmMessages::DisplayOk(const QString& message) {
+  Prepare(kModeOk, message, loc::kDisplayOk);
+}
+
+void FrmMessages::Click(int position) {
+  intMessageResponse = static_cast<std::int16_t>(position);
+  hide();
+  if (pending_.empty()) return;
+  // The question on screen is answered: its askers go on, and the next one in line is shown.
+  std::shared_ptr<Question> answered = pending_.front();
+  pending_.pop_front();
+  answered->answered = true;
+  answered->answer = position;
+  for (QEventLoop* loop : answered->waiting) loop->exit();
+  if (!pending_.empty()) Present(*pending_.front());
+}
+
+void FrmMessages::Present(const Question& question) {
+  switch (question.display) {
+    case Display::kNotify:
+      DisplayNotify(question.message);
+      break;
+    case Display::kError:
+      DisplayError(question.message);
+      break;
+    case Display::kLearn:
+      DisplayLearn(question.message);
+      break;
+    case Display::kClose:
+      DisplayClose(question.message);
+      break;
+    case Display::kOk:
+      DisplayOk(question.message);
+      break;
+  }
+  show();
+  raise();
+  activateWindow();
+}
+
+int FrmMessages::Ask(Display display, const std::string& message, const std::string& subject) {
+  if (!answerable_) throw Failure(Failure::kInternalError, "nobody can answer a question");
+  if (!subject.empty()) {
+    for (const auto& question : pending_) {
+      if (question->subject == subject) return WaitFor(question);
+    }
+  }
+  auto question = std::make_shared<Question>();
+  question->display = display;
+  question->message = QString::fromStdString(message);
+  question->subject = subject;
+  pending_.push_back(question);
+  if (pending_.size() == 1) Present(*question);
+  return WaitFor(question);
+}
+
+int FrmMessages::WaitFor(const std::shared_ptr<Question>& question) {
+  if (!question->answered) {
+    QEventLoop loop;
+    question->waiting.push_back(&loop);
+    loop.exec(QEventLoop::DialogExec);
+    auto& waiting = question->waiting;
+    waiting.erase(std::remove(waiting.begin(), waiting.end(), &loop), waiting.end());
+  }
+  if (!question->answered) {
+    // The program is ending: nobody answered, so nothing may be decided for the user.
+    if (question->waiting.empty()) {
+      const auto it = std::find(pending_.begin(), pending_.end(), question);
+      if (it != pending_.end()) {
+        const bool shown = it == pending_.begin();
+        pending_.erase(it);
+        if (shown) {
+          hide();
+          if (!pending_.empty()) Present(*pending_.front());
+        }
+      }
+    }
+    throw Failure(Failure::kInternalError, "the question was not answered");
+  }
+  return question->answer;
+}
+
+void FrmMessages::keyPressEvent(QKeyEvent* event) {
+  Trap(reporter_, loc::kMessagesKeyDown, [&] {
+    if (event->key() == Qt::Key_F1) help_.OpenHelpPage(QStringLiteral("index.html"));
+  });
+}
+
+void FrmMessages::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+    Trap(reporter_, loc::kMessagesActivate,
+         [&] { WindowFront::BringToFront(this, -1, reporter_); });
+  }
+  SkinnedWindow::changeEvent(event);
+}
+
+}  // namespace gobbleroo

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QEventLoop>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "HelpOpener.h"
+#include "ImageList.h"
+#include "PictureButton.h"
+#include "SkinnedWindow.h"
+#include "core/ports/MessageDialog.h"
+
+namespace gobbleroo {
+
+// The creature's question box: a text and up to three picture buttons whose captions depend on
+// the mode a Display operation sets. The answer is the position of the button clicked.
+//
+// Questions come one at a time: a question asked while another is on screen (a browser event
+// arriving meanwhile) waits in line and is shown when the earlier ones are answered; each asker
+// waits in its own local event loop and gets the answer to its own question. A question about a
+// subject that is already waiting or shown is not asked again: its asker gets that answer.
+class FrmMessages : public SkinnedWindow, public MessageDialog {
+  Q_OBJECT
+ public:
+  // answerable: whether anybody can answer (false on the off-screen platform).
+  FrmMessages(ErrorReporter& reporter, HelpOpener& help, bool answerable,
+              QWidget* parent = nullptr);
+  ~FrmMessages() override;
+
+  // Prepare one question (mode, faces, visible buttons, text); they do not show the dialog.
+  void DisplayNotify(const QString& message);
+  void DisplayError(const QString& message);
+  void DisplayLearn(const QString& message);
+  void DisplayClose(const QString& message);
+  void DisplayOk(const QString& message);
+
+  // The position (1 to 3) of the button that closed the dialog last; 0 before the first click.
+  std::int16_t intMessageResponse = 0;
+
+  bool CanAsk() override { return answerable_; }
+  int Ask(Display display, const std::string& message, const std::string& subject) override;
+  void SetAnswerable(bool answerable) { answerable_ = answerable; }
+  // Questions waiting or on screen.
+  int Pending() const { return static_cast<int>(pending_.size()); }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  // Escape and closing the window do not answer a question.
+  void reject() override {}
+
+ private:
+  struct Question {
+    Display display;
+    QString message;
+    std::string subject;
+    bool answered = false;
+    int answer = 0;
+    std::vector<QEventLoop*> waiting;
+  };
+
+  void Prepare(std::int16_t mode, const QString& message, int location);
+  void Click(int position);
+  void Present(const Question& question);
+  int WaitFor(const std::shared_ptr<Question>& question);
+  int FaceFor(int position, bool pressed) const;
+
+  HelpOpener& help_;
+  bool answerable_;
+  ImageList faces_;
+  std::array<PictureButton*, 3> buttons_{};
+  QLabel* message_;
+  std::int16_t mode_ = 0;
+  std::deque<std::shared_ptr<Question>> pending_;
+};
+
+}  // namespace gobbleroo

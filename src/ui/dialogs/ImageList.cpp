@@ -1,0 +1,24 @@
+#include "ImageList.h"
+
+#include "Artwork.h"
+
+namespace gobbleroo {
+
+ImageList::ImageList(const QStringList& captions) : captions_(captions) {
+  for (const QString& caption : captions) {
+    faces_.push_back(Artwork::ButtonFace(caption, false));
+    faces_.push_back(Artwork::ButtonFace(caption, true));
+  }
+}
+
+QPixmap ImageList::Face(int index) const {
+  if (index < 1 || index > Count()) return {};
+  return faces_[static_cast<std::size_t>(index - 1)];
+}
+
+QString ImageList::Caption(int index) const {
+  if (index < 1 || index > Count()) return {};
+  return captions_.at((index - 1) / 2);
+}
+
+}  // namespace gobbleroo

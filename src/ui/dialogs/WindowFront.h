@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+
+#include "core/ports/ErrorReporter.h"
+
+namespace gobbleroo {
+
+// Raising a window above the others of the desktop, or releasing it from that, without moving,
+// resizing or activating it. On X11 the stays-on-top hint becomes the window manager's "above"
+// state; Wayland compositors may ignore it, and the window is then only raised.
+class WindowFront {
+ public:
+  // topMost: -1 stays on top, 0 ordinary again, any other value only raises. A hidden window is
+  // shown. Failures are reported with the operation's own code.
+  static void BringToFront(QWidget* window, std::int16_t topMost, ErrorReporter& reporter);
+};
+
+}  // namespace gobbleroo

@@ -1,0 +1,239 @@
+#include <QLabel>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+
+#include "GuiSupport.h"
+#include "ui/dialogs/FrmMessages.h"
+#include "ui/dialogs/PictureButton.h"
+#include "unit/TestSupport.h"
+
+namespace gobbleroo::test {
+
+using Display = MessageDialog::Display;
+
+class MessageDialogTest : public QObject {
+  Q_OBJECT
+
+ public:
+  MessageDialogTest()
+      : help_({QDir::currentPath()}, opener_, reporter_, warnings_.Recorder()),
+        dialog_(reporter_, help_, true) {}
+
+ private:
+  PictureButton* Button(int position) {
+    return dialog_.findChild<PictureButton*>(QStringLiteral("cmd%1").arg(position));
+  }
+  QString Message() { return dialog_.findChild<QLabel*>(QStringLiteral("lblMessage"))->text(); }
+  // Runs action as soon as the event loop of an open question runs.
+  static void WhileOpen(std::function<void()> action) { QTimer::singleShot(0, action); }
+  void ClickWhenShown(int position) {
+    WhileOpen([this, position] { QTest::mouseClick(Button(position), Qt::LeftButton); });
+  }
+
+  RecordingOpener opener_;
+  Warnings warnings_;
+  RecordingReporter reporter_;
+  HelpOpener help_;
+  FrmMessages dialog_;
+
+ private slots:
+  void modesShowTheirButtonsAndFaces_data() {
+    QTest::addColumn<int>("mode");
+    // Per button: released face, pressed face, caption ("" = hidden).
+    QTest::addColumn<QList<int>>("released");
+    QTest::addColumn<QList<int>>("pressed");
+    QTest::addColumn<QStringList>("captions");
+    QTest::newRow("notify") << 1 << QList<int>{5, 1, 3} << QList<int>{6, 2, 3}
+                            << QStringList{"Allow Display", "Ok", "Block URL"};
+    QTest::newRow("error") << 2 << QList<int>{0, 1, 0} << QList<int>{0, 2, 0}
+                           << QStringList{"", "Ok", ""};
+    QTest::newRow("learn") << 3 << QList<int>{5, 3, 7} << QList<int>{6, 4, 8}
+                           << QStringList{"Allow Display", "Block URL", "Notify On URL"};
+    QTest::newRow("close") << 4 << QList<int>{9, 0, 11} << QList<int>{10, 0, 12}
+                           << QStringList{"Exit Program", "", "Close To Tray"};
+    QTest::newRow("ok") << 5 << QList<int>{0, 1, 0} << QList<int>{0, 2, 0}
+                        << QStringList{"", "Ok", ""};
+  }
+  void modesShowTheirButtonsAndFaces() {
+    QFETCH(int, mode);
+    QFETCH(QList<int>, released);
+    QFETCH(QList<int>, pressed);
+    QFETCH(QStringList, captions);
+    const QString text = QStringLiteral("line one\r\nline two");
+    const std::function<void(const QString&)> display[] = {
+        [&](const QString& m) { dialog_.DisplayNotify(m); },
+        [&](const QString& m) { dialog_.DisplayError(m); },
+        [&](const QString& m) { dialog_.DisplayLearn(m); },
+        [&](const QString& m) { dialog_.DisplayClose(m); },
+        [&](const QString& m) { dialog_.DisplayOk(m); }};
+    // Start from the mode with every button shown, so hiding is seen.
+    dialog_.DisplayLearn(QStringLiteral("before"));
+    const std::int16_t before = dialog_.intMessageResponse;
+    display[mode - 1](text);
+    QCOMPARE(dialog_.intMessageResponse, before);
+    QCOMPARE(Message(), text);
+    dialog_.show();
+    for (int position = 1; position <= 3; ++position) {
+      PictureButton* button = Button(position);
+      const int i = position - 1;
+      QCOMPARE(button->isVisible(), released[i] != 0);
+      if (released[i] == 0) continue;
+      QCOMPARE(button->FaceIndex(), released[i]);
+      QCOMPARE(button->accessibleName(), captions[i]);
+      QTest::mousePress(button, Qt::LeftButton);
+      QCOMPARE(button->FaceIndex(), pressed[i]);
+      QTest::mouseRelease(button, Qt::LeftButton);
+      QCOMPARE(button->FaceIndex(), released[i]);
+      // Press and release make a click, which answers and hides.
+      dialog_.show();
+    }
+    Screenshot(dialog_, QStringLiteral("frmMessages-%1").arg(QTest::currentDataTag()));
+    dialog_.hide();
+    QVERIFY(reporter_.reports.empty());
+  }
+
+  void aClickAnswersWithItsPositionAndHides() {
+    QCOMPARE(FrmMessages(reporter_, help_, true).intMessageResponse, std::int16_t(0));
+    dialog_.DisplayNotify(QStringLiteral("first"));
+    dialog_.show();
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    QCOMPARE(dialog_.intMessageResponse, std::int16_t(1));
+    QVERIFY(!dialog_.isVisible());
+    dialog_.DisplayOk(QStringLiteral("then"));
+    QCOMPARE(dialog_.intMessageResponse, std::int16_t(1));
+    dialog_.show();
+    QTest::mouseClick(Button(1), Qt::LeftButton);  // hidden: no answer
+    QCOMPARE(dialog_.intMessageResponse, std::int16_t(1));
+    QTest::mouseClick(Button(2), Qt::LeftButton);
+    QCOMPARE(dialog_.intMessageResponse, std::int16_t(2));
+  }
+
+  void askReturnsThePositionWhateverTheCaption() {
+    ClickWhenShown(3);
+    QCOMPARE(dialog_.Ask(Display::kNotify, "block me?", "http://a.example/"), 3);
+    ClickWhenShown(2);
+    QCOMPARE(dialog_.Ask(Display::kLearn, "block me too?", "http://b.example/"), 2);
+    QCOMPARE(dialog_.Pending(), 0);
+  }
+
+  void aSecondQuestionWaitsForTheFirstAndEachGetsItsOwnAnswer() {
+    int second = -1;
+    QString shownWhileSecondWaits;
+    WhileOpen([&] {
+      // A browser event arrives while the first question is open.
+      WhileOpen([&] {
+        shownWhileSecondWaits = Message();
+        QCOMPARE(dialog_.Pending(), 2);
+        QTest::mouseClick(Button(2), Qt::LeftButton);  // "Ok" to the first question
+        WhileOpen([&] {
+          QCOMPARE(Message(), QStringLiteral("second"));
+          QTest::mouseClick(Button(3), Qt::LeftButton);  // "Notify On URL" to the second
+        });
+      });
+      second = dialog_.Ask(Display::kLearn, "second", "http://second.example/");
+    });
+    const int first = dialog_.Ask(Display::kNotify, "first", "http://first.example/");
+    QCOMPARE(shownWhileSecondWaits, QStringLiteral("first"));
+    QCOMPARE(first, 2);
+    QCOMPARE(second, 3);
+    QCOMPARE(dialog_.Pending(), 0);
+    QVERIFY(!dialog_.isVisible());
+  }
+
+  void theSameSubjectIsAskedOnceAndBothGetThatAnswer() {
+    int second = -1;
+    WhileOpen([&] {
+      WhileOpen([&] {
+        QCOMPARE(dialog_.Pending(), 1);
+        QTest::mouseClick(Button(3), Qt::LeftButton);
+      });
+      second = dialog_.Ask(Display::kNotify, "again", "http://ads.example/");
+    });
+    QCOMPARE(dialog_.Ask(Display::kNotify, "once", "http://ads.example/"), 3);
+    QCOMPARE(second, 3);
+    QCOMPARE(Message(), QStringLiteral("once"));
+  }
+
+  void withNobodyToAnswerNothingIsShown() {
+    FrmMessages headless(reporter_, help_, false);
+    QVERIFY(!headless.CanAsk());
+    bool threw = false;
+    try {
+      headless.Ask(Display::kNotify, "anyone?", "http://x.example/");
+    } catch (...) {
+      threw = true;
+    }
+    QVERIFY(threw);
+    QVERIFY(!headless.isVisible());
+  }
+
+  void aQuestionEndedWithoutAnAnswerDecidesNothing() {
+    // The program ends while a question is open: the asker must not read an answer into it.
+    WhileOpen([] { QCoreApplication::exit(0); });
+    bool threw = false;
+    try {
+      dialog_.Ask(Display::kNotify, "closing", "http://gone.example/");
+    } catch (...) {
+      threw = true;
+    }
+    QVERIFY(threw);
+    QCOMPARE(dialog_.Pending(), 0);
+    QVERIFY(!dialog_.isVisible());
+  }
+
+  void f1OpensTheHelpIndexAndOtherKeysDoNothing() {
+    QDir().mkpath(QStringLiteral("help"));
+    QFile page(QStringLiteral("help/index.html"));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.close();
+    HelpOpener help({QDir::currentPath() + QStringLiteral("/help")}, opener_, reporter_,
+                    warnings_.Recorder());
+    FrmMessages dialog(reporter_, help, true);
+    dialog.DisplayNotify(QStringLiteral("?"));
+    dialog.show();
+    opener_.opened.clear();
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(opener_.opened.isEmpty());
+    QTest::keyClick(&dialog, Qt::Key_F1, Qt::ShiftModifier);
+    QCOMPARE(opener_.opened.size(), 1);
+    QCOMPARE(opener_.opened[0].toLocalFile(), QFileInfo(page).canonicalFilePath());
+    dialog.hide();
+  }
+
+  void theWindowIsLaidOutAsDrawn() {
+    QCOMPARE(dialog_.size(), QSize(562, 198));
+    QVERIFY(dialog_.windowFlags() & Qt::FramelessWindowHint);
+    const struct {
+      const char* name;
+      QRect geometry;
+    } controls[] = {{"lblMessage", {176, 32, 383, 133}}, {"cmd1", {176, 170, 111, 23}},
+                    {"cmd2", {310, 170, 111, 23}},       {"cmd3", {446, 170, 111, 23}},
+                    {"Picture2", {0, 27, 171, 171}},     {"pictHeaderBar", {0, 0, 700, 28}}};
+    for (const auto& control : controls) {
+      QWidget* widget = dialog_.findChild<QWidget*>(QLatin1String(control.name));
+      QVERIFY2(widget != nullptr, control.name);
+      QCOMPARE(widget->geometry(), control.geometry);
+    }
+    QCOMPARE(Button(1)->toolTip(), QStringLiteral("Click here to close this message"));
+    QCOMPARE(dialog_.findChild<QWidget*>(QStringLiteral("Picture2"))->toolTip(),
+             QStringLiteral("Oooo that tickles!"));
+  }
+
+  void everyActivationMakesItTopmost() {
+    dialog_.DisplayOk(QStringLiteral("on top"));
+    dialog_.show();
+    dialog_.activateWindow();
+    QTRY_VERIFY(dialog_.isActiveWindow());
+    QVERIFY(dialog_.windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(dialog_.isVisible());
+    dialog_.hide();
+  }
+};
+
+}  // namespace gobbleroo::test
+
+QTEST_MAIN(gobbleroo::test::MessageDialogTest)
+#include "MessageDialogTest.moc"
