@@ -19,6 +19,13 @@ TEST(DataRootTest, Resolve) {
             "/home/u/.local/share/gobbleroo2004");
   EXPECT_EQ(DataRoot::Resolve(nullptr, "/nonexistent/bin", "relative", "/home/u"),
             "/home/u/.local/share/gobbleroo2004");
+  // An installed copy: the executable's folder can be read but not written.
+  test::TempDir installed;
+  ::chmod(installed.Path().c_str(), 0555);
+  EXPECT_EQ(test::RunUnprivileged([&] {
+              return DataRoot::Resolve(nullptr, installed.Path(), "/x/share", "/home/u");
+            }),
+            "/x/share/gobbleroo2004");
 }
 
 TEST(DataRootTest, CreatesTheListsFolderAndItsParents) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
 #include "core/Failure.h"
 #include "core/online/ErrorReport.h"
 #include "core/online/VendorServer.h"
@@ -28,9 +29,9 @@ TEST(ErrorReportTest, PathAndQueryKeepKeysAndOrderWithEncodedValues) {
       {176, 13, "Type mismatch",
        "/products/errorreport.asp?application=Gobbleroo111&errorlocation=176&errornumber=13"
        "&errordescription=Type%20mismatch"},
-      {183, -5, "a&b=c",
+      {183, -5, "a&b=c+d",  // a server reads "+" as a space
        "/products/errorreport.asp?application=Gobbleroo111&errorlocation=183"
-       "&errornumber=-5&errordescription=a%26b%3Dc"},
+       "&errornumber=-5&errordescription=a%26b%3Dc%2Bd"},
       {1, 0, "",
        "/products/errorreport.asp?application=Gobbleroo111&errorlocation=1"
        "&errornumber=0&errordescription="},
@@ -41,6 +42,17 @@ TEST(ErrorReportTest, PathAndQueryKeepKeysAndOrderWithEncodedValues) {
   for (const Case& c : cases) {
     EXPECT_EQ(ErrorReport::PathAndQuery(c.location, c.number, c.description), c.expected);
   }
+}
+
+TEST(ErrorReportTest, EncodingIgnoresTheLocale) {
+  const bool ran = test::UnderCommaDecimalLocales([](const std::string& locale) {
+    SCOPED_TRACE(locale);
+    EXPECT_EQ(ErrorReport::PercentEncode("caf\xe9 \xc3\xa9 1.5"), "caf%E9%20%C3%A9%201.5");
+    EXPECT_EQ(ErrorReport::PathAndQuery(12345, -1, ""),
+              "/products/errorreport.asp?application=Gobbleroo111&errorlocation=12345"
+              "&errornumber=-1&errordescription=");
+  });
+  if (!ran) GTEST_SKIP() << "no comma-decimal locale on this machine (scripts/setup makes one)";
 }
 
 TEST(ErrorReportTest, SendGoesToTheServerBaseAndIgnoresFailures) {

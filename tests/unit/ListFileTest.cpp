@@ -41,12 +41,12 @@ TEST(ListFileTest, RewriteReplacesTheContentAndKeepsTheMode) {
   test::TempDir dir;
   ListFile file(dir / "f.lst");
   WriteFile(file.Path(), "old\r\n");
-  ::chmod(file.Path().c_str(), 0600);
+  ::chmod(file.Path().c_str(), 0640);  // not the temporary file's 0600
   file.Rewrite({"a", "b"});
   EXPECT_EQ(ReadFile(file.Path()), "a\r\nb\r\n");
   struct stat st;
   ASSERT_EQ(::stat(file.Path().c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
   file.Rewrite({});
   EXPECT_EQ(ReadFile(file.Path()), "");
 }

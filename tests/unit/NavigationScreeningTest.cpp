@@ -167,22 +167,52 @@ TEST(NavigationScreeningTest, NotifyPromptAnswers) {
 }
 
 TEST(NavigationScreeningTest, OkIsForgottenWithTheRun) {
-  test::TempDir dir;
-  {
-    test::RecordingReporter reporter;
-    ProgramState state(reporter, dir.Path());
-    DataRoot::CreateListsFolder(dir.Path());
-    state.lists.AddURL("http://notify.example/", "NOTIFY");
-  }
-  PolicyEnv env;
-  env.GivenList("NOTIFY", "notifyurls.lst", "http://notify.example/\r\n");
-  env.dialog.Answer(2);
-  EXPECT_FALSE(env.Navigate("http://notify.example/"));
-  PolicyEnv restarted;
-  restarted.GivenList("NOTIFY", "notifyurls.lst", "http://notify.example/\r\n");
+  PolicyEnv run;
+  GivenTheUsualLists(run);
+  const auto files = [&run] {
+    std::string all;
+    for (const char* f : {"allowedurls.lst", "blockedurls.lst", "notifyurls.lst"}) {
+      all += test::ReadFile(run.ListFile(f)) + "|";
+    }
+    return all;
+  };
+  const std::string before = files();
+  run.dialog.Answer(2);
+  EXPECT_FALSE(run.Navigate("http://notify.example/"));
+  EXPECT_EQ(files(), before) << "Ok writes nothing";
+
+  // The program started again over the same folder asks again.
+  PolicyEnv restarted({}, run.root);
+  restarted.LoadAllLists();
   restarted.dialog.Answer(2);
   EXPECT_FALSE(restarted.Navigate("http://notify.example/"));
   EXPECT_EQ(restarted.dialog.asked.size(), 1u) << "asked again after a restart";
+  EXPECT_TRUE(run.reporter.reports.empty());
+  EXPECT_TRUE(restarted.reporter.reports.empty());
+}
+
+TEST(NavigationScreeningTest, ANotifyAnswerWhoseTargetIsFullKeepsTheAddressOnNotify) {
+  struct Case {
+    int answer;
+    const char* file;
+    std::size_t capacity;
+    bool refused;
+  } cases[] = {{1, "allowedurls.lst", 100000, false}, {3, "blockedurls.lst", 300000, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    PolicyEnv env;
+    GivenTheUsualLists(env);
+    std::string full;
+    for (std::size_t i = 0; i < c.capacity; ++i) full += "http://h" + std::to_string(i) + "/\r\n";
+    test::WriteFile(env.ListFile(c.file), full);
+    env.LoadAllLists();
+    env.dialog.Answer(c.answer);
+    EXPECT_EQ(env.Navigate("http://notify.example/"), c.refused) << "the answer holds this once";
+    EXPECT_TRUE(env.state.lists.IsNotifyURL("http://notify.example/"));
+    EXPECT_EQ(test::ReadFile(env.ListFile("notifyurls.lst")), "http://notify.example/\r\n");
+    EXPECT_EQ(test::ReadFile(env.ListFile(c.file)), full);
+    EXPECT_TRUE(env.reporter.reports.empty());
+  }
 }
 
 TEST(NavigationScreeningTest, KeywordPromptsOnAKeyMatchingBothLists) {
@@ -231,13 +261,36 @@ TEST(NavigationScreeningTest, KeywordPromptsOnAKeyMatchingBothLists) {
   }
 }
 
-TEST(NavigationScreeningTest, SwitchesAndEmptyTablesSilenceThePrompts) {
-  PolicyEnv env;
-  GivenTheUsualLists(env);
-  env.state.options.DisableQuestionable = 1;
-  env.state.options.DisableLearn = -3;
-  EXPECT_FALSE(env.Navigate("http://xxx-banner.example/"));
-  EXPECT_TRUE(env.dialog.asked.empty());
+TEST(NavigationScreeningTest, EachSwitchSilencesItsOwnPromptAndEmptyTablesSilenceBoth) {
+  const std::string questionable =
+      "Hello!  I have detected that you are trying to access a URL "
+      "which might be displaying adult";
+  const std::string learn =
+      "Hello!  I have detected that you are trying to access a URL which "
+      "might be displaying advertisements";
+  struct Case {
+    std::int16_t disableQuestionable, disableLearn;
+    const char* url;
+    std::string asked;  // the opening of the one question, or empty for none
+  } cases[] = {
+      {1, 0, "http://xxx.example/", ""},
+      {1, 0, "http://banner.example/", learn},
+      {0, -3, "http://banner.example/", ""},  // any value but 0 switches off
+      {0, -3, "http://xxx.example/", questionable},
+      {1, 1, "http://xxx-banner.example/", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.disableQuestionable) + " " + std::to_string(c.disableLearn) +
+                 " " + c.url);
+    PolicyEnv env;
+    GivenTheUsualLists(env);
+    env.state.options.DisableQuestionable = c.disableQuestionable;
+    env.state.options.DisableLearn = c.disableLearn;
+    if (!c.asked.empty()) env.dialog.Answer(2);
+    EXPECT_EQ(env.Navigate(c.url), !c.asked.empty());
+    ASSERT_EQ(env.dialog.asked.size(), c.asked.empty() ? 0u : 1u);
+    if (!c.asked.empty()) EXPECT_EQ(env.dialog.asked[0].message.rfind(c.asked, 0), 0u);
+  }
 
   PolicyEnv empty;
   empty.GivenKeywords("", "");

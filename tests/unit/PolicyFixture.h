@@ -9,26 +9,37 @@
 #include "core/ProgramState.h"
 #include "core/policy/NavigationScreening.h"
 #include "core/policy/PopUpDecision.h"
+#include "core/settings/Settings.h"
 
 namespace gobbleroo::test {
 
-// The program's state over a fresh lists folder, with scripted keyboard and dialog.
+// The program's state over a fresh lists folder (or root, another run's folder), with scripted
+// keyboard and dialog, and the options a first start reads.
 class PolicyEnv {
  public:
   using StoreFactory =
       std::function<std::unique_ptr<UrlListStore>(ErrorReporter&, const std::string& folder)>;
 
-  explicit PolicyEnv(const StoreFactory& makeStore = {})
-      : state(reporter, dir.Path(),
+  explicit PolicyEnv(const StoreFactory& makeStore = {}, const std::string& root = {})
+      : root(root.empty() ? dir.Path() : root),
+        state(reporter, this->root,
               makeStore
-                  ? makeStore(reporter, DataRoot::ListsFolder(dir.Path()))
-                  : std::make_unique<UrlListStore>(reporter, DataRoot::ListsFolder(dir.Path()))),
+                  ? makeStore(reporter, DataRoot::ListsFolder(this->root))
+                  : std::make_unique<UrlListStore>(reporter, DataRoot::ListsFolder(this->root))),
         screening(state, keyboard, dialog, reporter),
         popUps(state, keyboard, reporter) {
-    DataRoot::CreateListsFolder(dir.Path());
+    DataRoot::CreateListsFolder(this->root);
+    MemorySettingsStore noSettings;
+    Settings(noSettings).ReadOptions(state.options);
   }
 
-  std::string ListFile(const char* name) const { return dir / ("lists/" + std::string(name)); }
+  std::string ListFile(const char* name) const { return root + "/lists/" + name; }
+  // Loads every list as a start of the program does.
+  void LoadAllLists() {
+    for (const char* category : {"ALLOWED", "BLOCKED", "NOTIFY", "NEW", "OVERRIDE"}) {
+      state.lists.LoadList(category);
+    }
+  }
   // Writes a list file and loads the list from it.
   void GivenList(const char* category, const char* file, const std::string& content) {
     WriteFile(ListFile(file), content);
@@ -58,6 +69,7 @@ class PolicyEnv {
   }
 
   TempDir dir;
+  std::string root;
   RecordingReporter reporter;
   FakeKeyboard keyboard;
   ScriptedDialog dialog;

@@ -29,6 +29,8 @@ TEST(SettingValueTest, ToInt16) {
       {"-1", -1, 0},
       {"-0.4", 0, 0},
       {" 2 ", 2, 0},
+      {"\t3\t", 3, 0},  // a tab is a blank too
+      {" \t-2", -2, 0},
       {"+7", 7, 0},
       {"1e2", 100, 0},
       {"32767", 32767, 0},
@@ -70,27 +72,60 @@ TEST(SettingValueTest, ToNumberKeepsTheFractionForExactTests) {
   EXPECT_NE(SettingValue::ToNumber("0.9"), 1.0);
   EXPECT_EQ(SettingValue::ToNumber("-1"), -1.0);
   EXPECT_THROW(SettingValue::ToNumber("yes"), Failure);
+  try {
+    SettingValue::ToNumber("1e400");
+    ADD_FAILURE() << "infinity accepted";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.Number(), Failure::kOverflow);
+  }
 }
 
-TEST(SettingsTest, AbsentKeysGiveTheirDefaults) {
+// The program adopts the user's locale; stored numbers use "." whatever it is.
+TEST(SettingValueTest, NumbersReadAndWriteTheSameUnderACommaDecimalLocale) {
+  const bool ran = test::UnderCommaDecimalLocales([](const std::string& locale) {
+    SCOPED_TRACE(locale);
+    EXPECT_EQ(SettingValue::ToInt16("1.6"), 2);
+    EXPECT_EQ(SettingValue::ToNumber("0.5"), 0.5);
+    EXPECT_EQ(SettingValue::ToNumber("2.5e1"), 25.0);
+    EXPECT_THROW(SettingValue::ToInt16("1,6"), Failure);
+    EXPECT_EQ(SettingValue::FromInt(-32768), "-32768");
+    EXPECT_EQ(SettingValue::FromInt(1234567), "1234567");
+  });
+  if (!ran) GTEST_SKIP() << "no comma-decimal locale on this machine (scripts/setup makes one)";
+}
+
+TEST(SettingsTest, ReadOptionsTakesEachKeyOrItsDefault) {
+  struct Case {
+    const char* key;
+    std::int16_t OptionValues::*field;
+    int defaultValue;
+  } cases[] = {
+      {"PopUpMode", &OptionValues::PopUpMode, 1},
+      {"AdMode", &OptionValues::AdMode, 1},
+      {"RunAtWindowsStartup", &OptionValues::RunAtWindowsStartup, 1},
+      {"MinimizeToTrayOnStartup", &OptionValues::MinimizeToTrayOnStartup, 1},
+      {"MinimizeToTrayOnExit", &OptionValues::MinimizeToTrayOnExit, 1},
+      {"AutoUpdate", &OptionValues::AutoUpdate, 1},
+      {"DisableQuestionable", &OptionValues::DisableQuestionable, 0},
+      {"DisableLearn", &OptionValues::DisableLearn, 0},
+      {"DisableMSGBlocking", &OptionValues::DisableMSGBlocking, 0},
+  };
   test::MemorySettingsStore store;
   Settings settings(store);
   OptionValues options;
-  options.PopUpMode = 9;
-  options.DisableLearn = 9;
+  for (const Case& c : cases) options.*c.field = 9;
   settings.ReadOptions(options);
-  EXPECT_EQ(options.PopUpMode, 1);
-  EXPECT_EQ(options.AdMode, 1);
-  EXPECT_EQ(options.RunAtWindowsStartup, 1);
-  EXPECT_EQ(options.MinimizeToTrayOnStartup, 1);
-  EXPECT_EQ(options.MinimizeToTrayOnExit, 1);
-  EXPECT_EQ(options.AutoUpdate, 1);
-  EXPECT_EQ(options.DisableQuestionable, 0);
-  EXPECT_EQ(options.DisableLearn, 0);
-  EXPECT_EQ(options.DisableMSGBlocking, 0);
+  for (const Case& c : cases) EXPECT_EQ(options.*c.field, c.defaultValue) << c.key;
   EXPECT_EQ(settings.ReadInt16(SettingKey::kShowTips), 1);
   EXPECT_EQ(settings.ReadNumber(SettingKey::kTutorial), 0.0);
   EXPECT_TRUE(store.values.empty()) << "reading writes nothing";
+
+  // A different value under every key shows each is read from its own key.
+  int value = 10;
+  for (const Case& c : cases) store.values[c.key] = std::to_string(value++);
+  settings.ReadOptions(options);
+  value = 10;
+  for (const Case& c : cases) EXPECT_EQ(options.*c.field, value++) << c.key;
 }
 
 TEST(SettingsTest, ABadValueStopsTheReadingAndKeepsWhatWasRead) {
@@ -109,7 +144,11 @@ TEST(SettingsTest, ABadValueStopsTheReadingAndKeepsWhatWasRead) {
   }
   EXPECT_EQ(options.PopUpMode, 2);
   EXPECT_EQ(options.AdMode, 2);
-  EXPECT_EQ(options.DisableLearn, 0) << "not reached";
+  // Options start at 0, and the ones after the bad value are not reached.
+  EXPECT_EQ(options.RunAtWindowsStartup, 0);
+  EXPECT_EQ(options.MinimizeToTrayOnStartup, 0);
+  EXPECT_EQ(options.AutoUpdate, 0);
+  EXPECT_EQ(options.DisableLearn, 0);
   EXPECT_EQ(store.values["RunAtWindowsStartup"], "zero") << "a bad value is never repaired";
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -89,6 +90,25 @@ std::string RunUnprivileged(const std::function<std::string()>& body) {
     throw std::runtime_error("unprivileged child failed");
   }
   return result;
+}
+
+bool UnderCommaDecimalLocales(const std::function<void(const std::string& name)>& body) {
+  const std::string previous = std::setlocale(LC_ALL, nullptr);
+  bool ran = false;
+  for (const char* name : {"de_DE.UTF-8", "de_DE.ISO-8859-1"}) {
+    if (std::setlocale(LC_ALL, name) == nullptr) continue;
+    if (std::string(std::localeconv()->decimal_point) == ",") {
+      ran = true;
+      try {
+        body(name);
+      } catch (...) {
+        std::setlocale(LC_ALL, previous.c_str());
+        throw;
+      }
+    }
+    std::setlocale(LC_ALL, previous.c_str());
+  }
+  return ran;
 }
 
 void WithFileSizeLimit(long maxBytes, const std::function<void()>& body) {

@@ -94,6 +94,11 @@ bool FileExists(const std::string& path);
 // container can write anywhere), and returns what body returned.
 std::string RunUnprivileged(const std::function<std::string()>& body);
 
+// Runs body once under each comma-decimal locale the machine has (a UTF-8 one and a single-byte
+// one), as the program runs for a German user; the locale is restored after each run. False when
+// no such locale exists.
+bool UnderCommaDecimalLocales(const std::function<void(const std::string& name)>& body);
+
 // Runs body with the file-size limit set to maxBytes, so writes beyond it fail as on a full disk.
 void WithFileSizeLimit(long maxBytes, const std::function<void()>& body);
 

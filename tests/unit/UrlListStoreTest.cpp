@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <algorithm>
+#include <cstdio>
 #include <random>
 
 #include "TestSupport.h"
@@ -158,17 +159,43 @@ TEST_F(UrlListStoreTest, LoadListReadsFieldsSortsKeepsDuplicatesAndCreatesMissin
   EXPECT_TRUE(reporter.reports.empty());
 }
 
-TEST_F(UrlListStoreTest, LoadListStopsAtTheCapacityAndLeavesTheFileAlone) {
-  std::string content;
-  for (int i = 0; i < 400000; ++i) content += "http://host" + std::to_string(i) + ".example/\r\n";
-  WriteFile(lists + "/blockedurls.lst", content);
-  store.LoadList("BLOCKED");
-  EXPECT_EQ(store.Table(ListCategory::kBlocked).Count(), 300000u);
-  EXPECT_TRUE(store.IsBlockedURL("http://host299999.example/"));
-  EXPECT_FALSE(store.IsBlockedURL("http://host300000.example/"));
-  EXPECT_EQ(File("blockedurls.lst"), content);
-  store.AddURL("http://extra/", "BLOCKED");
-  EXPECT_FALSE(store.IsBlockedURL("http://extra/")) << "full: silently ignored";
+TEST_F(UrlListStoreTest, ListsStopAtTheirCapacityAndLoadingLeavesTheFileAlone) {
+  struct Case {
+    const char* category;
+    const char* file;
+    ListCategory which;
+    std::size_t capacity;
+  } cases[] = {
+      {"ALLOWED", "allowedurls.lst", ListCategory::kAllowed, 100000},
+      {"BLOCKED", "blockedurls.lst", ListCategory::kBlocked, 300000},
+      {"NOTIFY", "notifyurls.lst", ListCategory::kNotify, 200000},
+  };
+  const auto host = [](std::size_t i) { return "http://host" + std::to_string(i) + ".example/"; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.category);
+    std::string content;
+    for (std::size_t i = 0; i < c.capacity + 10; ++i) content += host(i) + "\r\n";
+    WriteFile(lists + "/" + c.file, content);
+    store.LoadList(c.category);
+    const UrlTable& table = store.Table(c.which);
+    EXPECT_EQ(table.Count(), c.capacity);
+    EXPECT_TRUE(table.ContainsExact(host(c.capacity - 1))) << "the last slot is usable";
+    EXPECT_FALSE(table.ContainsExact(host(c.capacity)));
+    EXPECT_EQ(File(c.file), content);
+    store.AddURL("http://extra/", c.category);
+    EXPECT_FALSE(table.ContainsExact("http://extra/")) << "full: silently ignored";
+    EXPECT_EQ(File(c.file), content);
+  }
+  // NEW fills by additions only (in order, so each lands at the end).
+  store.SetListView(ListCategory::kNew, nullptr);
+  char key[32];
+  for (int i = 0; i <= 50000; ++i) {
+    std::snprintf(key, sizeof key, "http://n%06d/", i);
+    store.AddURL(key, "NEW");
+  }
+  EXPECT_EQ(store.Table(ListCategory::kNew).Count(), 50000u);
+  EXPECT_TRUE(store.IsNewURL("http://n049999/"));
+  EXPECT_FALSE(store.IsNewURL("http://n050000/"));
   EXPECT_TRUE(reporter.reports.empty());
 }
 
@@ -221,18 +248,19 @@ TEST_F(UrlListStoreTest, APlainFileNamedListsIsReportedByEachOperation) {
 TEST_F(UrlListStoreTest, AReadOnlyListsFolderRefusesChangesButKeepsTheLists) {
   WriteFile(lists + "/blockedurls.lst", "http://a.com/\r\nhttp://b.com/\r\n");
   store.LoadList("BLOCKED");
-  ::chmod((lists + "/blockedurls.lst").c_str(), 0444);
+  ::chmod((lists + "/blockedurls.lst").c_str(), 0);
   ::chmod(lists.c_str(), 0555);
   const std::string result = test::RunUnprivileged([&] {
     store.AddURL("http://c.com/", "BLOCKED");
     store.RemoveURL("http://a.com/", "BLOCKED");
-    store.LoadList("NOTIFY");  // its file is missing and cannot be created
+    store.LoadList("NOTIFY");   // its file is missing and cannot be created
+    store.LoadList("BLOCKED");  // a reload that cannot open the file keeps the list
     std::string out;
     for (const auto& r : reporter.reports) out += std::to_string(r.location) + " ";
     out += std::to_string(store.Table(ListCategory::kBlocked).Count());
     return out;
   });
-  EXPECT_EQ(result, "178 181 179 2");
+  EXPECT_EQ(result, "178 181 179 179 2");
   EXPECT_EQ(File("blockedurls.lst"), "http://a.com/\r\nhttp://b.com/\r\n");
 }
 

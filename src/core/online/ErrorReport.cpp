@@ -1,17 +1,25 @@
 #include "ErrorReport.h"
 
-#include <cctype>
-
 #include "../Version.h"
 
 namespace gobbleroo {
+
+namespace {
+
+// ASCII only: isalnum would pass a byte such as 0xE9 that a single-byte locale calls a letter.
+bool IsUnreserved(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_' || c == '~';
+}
+
+}  // namespace
 
 std::string ErrorReport::PercentEncode(std::string_view value) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(value.size());
   for (unsigned char c : value) {
-    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+    if (IsUnreserved(c)) {
       out.push_back(static_cast<char>(c));
     } else {
       out.push_back('%');

@@ -43,18 +43,14 @@ bool NavigationScreening::Screen(const std::string& key, const std::function<voi
     const std::string message = kNotifyOpening + key + "\r\n\r\n" + kNotifyQuestion;
     const int answer = dialog_.Ask(MessageDialog::Display::kNotify, message, key);
     if (answer == 1) {
-      lists.AddURL(key, "ALLOWED");
-      lists.RemoveURL(key, "NOTIFY");
-      lists.LoadList("NOTIFY");
+      MoveFromNotify(key, ListCategory::kAllowed);
       return false;
     }
     if (answer == 2) {
       lists.AddURL(key, "OVERRIDE");
       return false;
     }
-    lists.AddURL(key, "BLOCKED");
-    lists.RemoveURL(key, "NOTIFY");
-    lists.LoadList("NOTIFY");
+    MoveFromNotify(key, ListCategory::kBlocked);
     refuse();
     return true;
   }
@@ -67,6 +63,15 @@ bool NavigationScreening::Screen(const std::string& key, const std::function<voi
   lists.AddURL(key, "NEW");
   ++counters.intNewURLs;
   return false;
+}
+
+void NavigationScreening::MoveFromNotify(const std::string& key, ListCategory target) {
+  UrlListStore& lists = state_.lists;
+  lists.AddURL(key, ListCategories::Name(target));
+  // A full target takes nothing; removing the key anyway would drop it from every list.
+  if (!lists.Table(target).ContainsExact(key)) return;
+  lists.RemoveURL(key, "NOTIFY");
+  lists.LoadList("NOTIFY");
 }
 
 void NavigationScreening::BeforeNavigate2(const std::string& URL, bool& Cancel,

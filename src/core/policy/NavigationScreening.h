@@ -37,6 +37,8 @@ class NavigationScreening {
  private:
   // The screening steps after the count; refuse() cancels or closes. True when refused.
   bool Screen(const std::string& key, const std::function<void()>& refuse);
+  // Files a notify answer: the key goes to target and leaves NOTIFY only once target holds it.
+  void MoveFromNotify(const std::string& key, ListCategory target);
 
   ProgramState& state_;
   KeyboardState& keyboard_;

@@ -4,18 +4,20 @@
 
 namespace gobbleroo {
 
-// The process-wide option values, named after their settings keys.
+// The process-wide option values, named after their settings keys. They are 0 until the main
+// window's load reads them (a load stopped by a bad value leaves the later ones at 0); the
+// defaults of absent keys come from SettingKey.
 struct OptionValues {
-  std::int16_t PopUpMode = 1;
-  std::int16_t AdMode = 1;
-  std::int16_t RunAtWindowsStartup = 1;
-  std::int16_t MinimizeToTrayOnStartup = 1;
-  std::int16_t MinimizeToTrayOnExit = 1;
-  std::int16_t AutoUpdate = 1;
+  std::int16_t PopUpMode = 0;
+  std::int16_t AdMode = 0;
+  std::int16_t RunAtWindowsStartup = 0;
+  std::int16_t MinimizeToTrayOnStartup = 0;
+  std::int16_t MinimizeToTrayOnExit = 0;
+  std::int16_t AutoUpdate = 0;
   std::int16_t DisableQuestionable = 0;
   std::int16_t DisableLearn = 0;
   std::int16_t DisableMSGBlocking = 0;
-  std::int16_t ShowTips = 1;
+  std::int16_t ShowTips = 0;
 };
 
 }  // namespace gobbleroo

@@ -12,7 +12,9 @@ std::int16_t Settings::ReadInt16(const SettingKey& key) {
   return SettingValue::ToInt16(ReadText(key));
 }
 
-double Settings::ReadNumber(const SettingKey& key) { return SettingValue::ToNumber(ReadText(key)); }
+double Settings::ReadNumber(const SettingKey& key) {
+  return SettingValue::ToNumber(ReadText(key));
+}
 
 void Settings::Write(const SettingKey& key, long value) {
   store_.SaveSetting(key.name, SettingValue::FromInt(value));
