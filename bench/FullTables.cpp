@@ -4,10 +4,26 @@
 
 #include "HostNameGenerator.h"
 #include "core/lists/KeywordMatcher.h"
+#include "core/settings/Settings.h"
 
 namespace gobbleroo::bench {
 
+namespace {
+
+// A first start: every key absent.
+class NoSettings : public SettingsStore {
+ public:
+  std::string GetSetting(const std::string&, const std::string& defaultText) override {
+    return defaultText;
+  }
+  void SaveSetting(const std::string&, const std::string&) override {}
+};
+
+}  // namespace
+
 FullTables::FullTables() : state(reporter, folder.Root()) {
+  NoSettings noSettings;
+  Settings(noSettings).ReadOptions(state.options);
   HostNameGenerator gen(11);
   std::vector<std::string> keys = gen.DistinctKeys(100000 + 300000 + 200000 + 50000 + 4096);
   auto take = [&keys](std::size_t from, std::size_t count) {
