@@ -79,7 +79,8 @@ void ProgramFixture::Start() {
   Program::Environment environment;
   environment.dataRoot = root.Path();
   environment.browserFlags = TestBrowserFlags();
-  program = std::make_unique<Program>(environment, reporter, settings, keyboard, dialog, &observer);
+  program = std::make_unique<Program>(environment, reporter, settings, keyboard,
+                                      askWith != nullptr ? *askWith : dialog, &observer);
   program->Initialise();
 }
 

@@ -114,6 +114,8 @@ class ProgramFixture {
   RecordingReporter reporter;
   ScriptedKeyboard keyboard;
   ScriptedDialog dialog;
+  // When set, questions go to this dialog instead of the scripted one.
+  MessageDialog* askWith = nullptr;
   RecordingObserver observer;
   std::map<QString, LoopbackServer::Response> pages;
   // Pages not in the table, made on request.

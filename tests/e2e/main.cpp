@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
@@ -8,11 +8,11 @@
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   // Test discovery only lists; it must not need the Qt environment.
-  std::unique_ptr<QGuiApplication> app;
+  std::unique_ptr<QApplication> app;
   if (!::testing::GTEST_FLAG(list_tests)) {
     std::signal(SIGPIPE, SIG_IGN);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    app = std::make_unique<QGuiApplication>(argc, argv);
+    app = std::make_unique<QApplication>(argc, argv);
   }
   return RUN_ALL_TESTS();
 }
