@@ -44,23 +44,44 @@ class MessageDialogTest : public QObject {
     QTest::addColumn<QList<int>>("released");
     QTest::addColumn<QList<int>>("pressed");
     QTest::addColumn<QStringList>("captions");
-    QTest::newRow("notify") << 1 << QList<int>{5, 1, 3} << QList<int>{6, 2, 3}
-                            << QStringList{"Allow Display", "Ok", "Block URL"};
+    QTest::addColumn<QString>("text");
+    QTest::newRow("notify")
+        << 1 << QList<int>{5, 1, 3} << QList<int>{6, 2, 3}
+        << QStringList{"Allow Display", "Ok", "Block URL"}
+        << QStringLiteral(
+               "Hello!  I have detected that you are trying to access a URL currently on your "
+               "notification list, http://ads.example.com/\r\n\r\nHow do you want me to treat "
+               "this URL?  I can allow you to access it from now on without this notice (Click "
+               "Allow URL), I can allow you to view it this one time (Click OK), or I can block "
+               "it completely (Click Block URL).  How do you want me to proceed?");
     QTest::newRow("error") << 2 << QList<int>{0, 1, 0} << QList<int>{0, 2, 0}
-                           << QStringList{"", "Ok", ""};
-    QTest::newRow("learn") << 3 << QList<int>{5, 3, 7} << QList<int>{6, 4, 8}
-                           << QStringList{"Allow Display", "Block URL", "Notify On URL"};
+                           << QStringList{"", "Ok", ""}
+                           << QStringLiteral("Something went wrong.\r\nsecond line");
+    QTest::newRow("learn")
+        << 3 << QList<int>{5, 3, 7} << QList<int>{6, 4, 8}
+        << QStringList{"Allow Display", "Block URL", "Notify On URL"}
+        << QStringLiteral(
+               "Hello!  I have detected that you are trying to access a URL which might be "
+               "displaying advertisements:  http://banners.example.net/\r\n\r\n  How do you "
+               "want me to treat this URL?  I can allow you to access it from now on without this "
+               "notice (Click Allow URL), I can allow you to view it this one time (Click Notify "
+               "URL) and warn you each time you go to access it, or I can block it completely "
+               "(Click Block URL).  How do you want me to proceed?");
     QTest::newRow("close") << 4 << QList<int>{9, 0, 11} << QList<int>{10, 0, 12}
-                           << QStringList{"Exit Program", "", "Close To Tray"};
+                           << QStringList{"Exit Program", "", "Close To Tray"}
+                           << QStringLiteral(
+                                  "Do you want me to stop gobbling, or keep watching "
+                                  "from the tray?");
     QTest::newRow("ok") << 5 << QList<int>{0, 1, 0} << QList<int>{0, 2, 0}
-                        << QStringList{"", "Ok", ""};
+                        << QStringList{"", "Ok", ""}
+                        << QStringLiteral("A new version of Gobbleroo is available.");
   }
   void modesShowTheirButtonsAndFaces() {
     QFETCH(int, mode);
     QFETCH(QList<int>, released);
     QFETCH(QList<int>, pressed);
     QFETCH(QStringList, captions);
-    const QString text = QStringLiteral("line one\r\nline two");
+    QFETCH(QString, text);
     const std::function<void(const QString&)> display[] = {
         [&](const QString& m) { dialog_.DisplayNotify(m); },
         [&](const QString& m) { dialog_.DisplayError(m); },
