@@ -186,10 +186,79 @@ TEST_F(CdpBrowserTest, FramesAtAnyDepthAreRaisedOnTheirWindow) {
       Event("Page.frameAttached", {{"frameId", "F2"}, {"parentFrameId", "F1"}}, "S3"));
   browser.HandleMessage(Paused("R1", "F1", "http://other.localhost/"));
   browser.HandleMessage(Paused("R2", "F2", "http://ads.localhost/"));
+  // A frame that moves to another process is swapped, not gone; a removed one is gone.
+  browser.HandleMessage(Event("Page.frameDetached", {{"frameId", "F1"}, {"reason", "swap"}}, "S1"));
+  browser.HandleMessage(Paused("R3", "F1", "http://ads.localhost/"));
+  browser.HandleMessage(
+      Event("Page.frameDetached", {{"frameId", "F2"}, {"reason", "remove"}}, "S3"));
+  browser.HandleMessage(Paused("R4", "F2", "http://ads.localhost/"));
   EXPECT_EQ(sink->seen, (std::vector<std::string>{
                             "BeforeNavigate2 http://other.localhost/ (frame)",
                             "BeforeNavigate2 http://ads.localhost/ (frame)",
+                            "BeforeNavigate2 http://ads.localhost/ (frame)",
                         }));
+}
+
+// Announces the next window with a message of its own, as a pass of the window tracker lets
+// events run while a window is announced.
+class NestedOnRegistered : public WindowListEvents {
+ public:
+  void WindowRegistered(long) override {
+    if (!next.isEmpty()) browser->HandleMessage(std::exchange(next, {}));
+  }
+  void WindowRevoked(long) override {}
+  CdpBrowser* browser = nullptr;
+  QByteArray next;
+};
+
+TEST_F(CdpBrowserTest, PopUpsAnnouncedInsideEachOtherKeepTheirOwnAddresses) {
+  sink->eatPopUps = true;
+  NestedOnRegistered nested;
+  nested.browser = &browser;
+  browser.Subscribe(&nested);
+  browser.HandleMessage(Event("Page.windowOpen", {{"url", "about:blank"}}, "S1"));
+  browser.HandleMessage(Event("Page.windowOpen", {{"url", "http://popup.localhost/"}}, "S1"));
+  nested.next = PageCreated("P2", "T1");
+  browser.HandleMessage(PageCreated("P1", "T1"));
+  // The blank one is decided at once; the other at its first request.
+  EXPECT_EQ(sink->seen, std::vector<std::string>{"NewWindow2"});
+  browser.HandleMessage(Paused("R1", "P2", "http://popup.localhost/"));
+  EXPECT_EQ(sink->seen, (std::vector<std::string>{"NewWindow2", "NewWindow2"}));
+  browser.Unsubscribe(&nested);
+}
+
+TEST_F(CdpBrowserTest, AnOpenerThatClosesAtOnceStaysListedUntilItsPopUpIsDecided) {
+  sink->eatPopUps = true;
+  browser.HandleMessage(Event("Page.windowOpen", {{"url", "http://popup.localhost/"}}, "S1"));
+  browser.HandleMessage(PageCreated("P1", "T1"));
+  browser.HandleMessage(Event("Target.targetDestroyed", {{"targetId", "T1"}}));
+  EXPECT_EQ(browser.Windows().size(), 2u);
+  EXPECT_TRUE(sink->seen.empty());
+  browser.HandleMessage(Paused("R1", "P1", "http://popup.localhost/"));
+  EXPECT_EQ(sink->seen, (std::vector<std::string>{"NewWindow2", "WindowClosing"}));
+  EXPECT_EQ(browser.Windows().size(), 1u);
+}
+
+TEST_F(CdpBrowserTest, AWindowOpenedByAModifierClickIsAPopUpOfThePageClicked) {
+  sink->eatPopUps = true;
+  browser.HandleMessage(Event(
+      "Page.frameRequestedNavigation",
+      {{"frameId", "T1"}, {"url", "http://site.localhost/clicked"}, {"disposition", "newTab"}},
+      "S1"));
+  for (const char* id : {"N1", "N2"}) {
+    browser.HandleMessage(Event(
+        "Target.targetCreated",
+        {{"targetInfo",
+          QJsonObject{
+              {"targetId", id}, {"type", "page"}, {"url", "http://site.localhost/clicked"}}}}));
+  }
+  transport.Take();
+  browser.HandleMessage(Paused("R1", "N1", "http://site.localhost/clicked"));
+  EXPECT_EQ(sink->seen, std::vector<std::string>{"NewWindow2"});
+  EXPECT_EQ(transport.Take(), std::vector<std::string>{"Fetch.failRequest R1 Aborted"});
+  // One click, one window: a second window at that address is no pop-up.
+  browser.HandleMessage(Paused("R2", "N2", "http://site.localhost/clicked"));
+  EXPECT_EQ(transport.Take(), std::vector<std::string>{"Fetch.continueRequest R2"});
 }
 
 TEST_F(CdpBrowserTest, AnEatenPopUpFailsItsRequestThenCloses) {

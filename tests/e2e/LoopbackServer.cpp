@@ -33,16 +33,20 @@ void LoopbackServer::Serve(QTcpSocket* socket) {
   const QList<QByteArray> lines = request.left(end).split('\n');
   const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
   QString host;
+  qsizetype length = 0;
   for (const QByteArray& line : lines) {
-    if (line.toLower().startsWith("host:")) host = QString::fromLatin1(line.mid(5).trimmed());
+    const QByteArray lower = line.toLower();
+    if (lower.startsWith("host:")) host = QString::fromLatin1(line.mid(5).trimmed());
+    if (lower.startsWith("content-length:")) length = line.mid(15).trimmed().toLongLong();
   }
+  if (request.size() < end + 4 + length) return;
   const QString path = QString::fromLatin1(first.value(1));
   requests_.append(QStringLiteral("http://") + host + path);
   const QString name = host.section(QLatin1Char(':'), 0, 0);
   const Response response = pages_ ? pages_(name, path) : Response{404, "no pages", {}};
   QByteArray reply = "HTTP/1.1 " + QByteArray::number(response.status) + " X\r\n";
   if (!response.location.isEmpty()) reply += "Location: " + response.location + "\r\n";
-  reply += "Content-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\n";
+  reply += "Content-Type: " + response.type + "\r\nCache-Control: no-store\r\n";
   reply += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
   reply += "Connection: close\r\n\r\n" + response.body;
   socket->write(reply);

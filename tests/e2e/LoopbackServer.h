@@ -9,13 +9,14 @@
 namespace gobbleroo::test {
 
 // A web server on 127.0.0.1 for pages on any *.localhost name; it writes down every request as
-// the address asked for ("http://host:port/path").
+// the address asked for ("http://host:port/path"), once its whole body has arrived.
 class LoopbackServer {
  public:
   struct Response {
     int status = 200;
     QByteArray body;
     QByteArray location;  // for a redirect
+    QByteArray type = "text/html; charset=utf-8";
   };
   // host is the name without the port.
   using Pages = std::function<Response(const QString& host, const QString& path)>;

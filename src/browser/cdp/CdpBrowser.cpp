@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimer>
 #include <algorithm>
 
 #include "browser/BrowserFailure.h"
@@ -205,12 +206,23 @@ void CdpBrowser::Dispatch(const CdpMessage& message) {
       asked.push_back(Text(params, "url"));
       if (asked.size() > 64) asked.pop_front();  // requests whose window never came
     }
+  } else if (method == QLatin1String("Page.frameRequestedNavigation")) {
+    // A modifier or middle click opens a window with no opener; this is its only trace.
+    const QString disposition = Text(params, "disposition");
+    const auto page = PageOfSession(message.sessionId);
+    if (page &&
+        (disposition == QLatin1String("newTab") || disposition == QLatin1String("newWindow"))) {
+      auto& asked = clickOpens_[page->TargetId()];
+      asked.push_back(Text(params, "url"));
+      if (asked.size() > 64) asked.pop_front();
+    }
   } else if (method == QLatin1String("Page.frameAttached")) {
     if (const auto page = PageOfSession(message.sessionId)) {
       framePage_.insert(Text(params, "frameId"), page->TargetId());
     }
   } else if (method == QLatin1String("Page.frameDetached")) {
-    framePage_.remove(Text(params, "frameId"));
+    // A frame that moves to another process is swapped, not gone: it keeps its id and its page.
+    if (Text(params, "reason") != QLatin1String("swap")) framePage_.remove(Text(params, "frameId"));
   } else if (method == QLatin1String("Page.frameNavigated")) {
     if (const auto page = PageOfSession(message.sessionId)) {
       OnFrameNavigated(page->TargetId(), params.value(QLatin1String("frame")).toObject());
@@ -267,19 +279,41 @@ void CdpBrowser::OnTargetCreated(const QJsonObject& info) {
   const QString id = Text(info, "targetId");
   if (id.isEmpty() || pages_.contains(id)) return;
   auto window = std::make_shared<CdpWindow>(this, id, nextHandle_++);
-  window->SetLocation(Std(Text(info, "url")));
+  const QString url = Text(info, "url");
+  window->SetLocation(Std(url));
   window->openerId = Text(info, "openerId");
+  const QString clickOpener = TakeClickOpener(url);
+  if (window->openerId.isEmpty()) window->openerId = clickOpener;
+  // Paired before the window is announced: announcing it lets events run, and another pop-up
+  // of the same opener created meanwhile must not take this one's address.
+  QString address;
+  if (auto asked = windowOpens_.find(Text(info, "openerId"));
+      asked != windowOpens_.end() && !asked->empty()) {
+    address = asked->front();
+    asked->pop_front();
+  }
   windows_.push_back(window);
   pages_.insert(id, window);
   framePage_.insert(id, id);
   Registered();
 
-  if (window->openerId.isEmpty()) return;
-  auto asked = windowOpens_.find(window->openerId);
-  if (asked == windowOpens_.end() || asked->empty()) return;  // decided at its first request
-  const QString address = asked->front();
-  asked->pop_front();
-  if (MakesNoDocumentRequest(address) && DecidePopUp(window)) ClosePopUp(window);
+  // Otherwise a pop-up is decided at its first request.
+  if (!address.isEmpty() && MakesNoDocumentRequest(address) && DecidePopUp(window)) {
+    ClosePopUp(window);
+  }
+}
+
+QString CdpBrowser::TakeClickOpener(const QString& address) {
+  if (address.isEmpty()) return {};
+  for (auto it = clickOpens_.begin(); it != clickOpens_.end(); ++it) {
+    auto& asked = it.value();
+    const auto found = std::find(asked.begin(), asked.end(), address);
+    if (found != asked.end()) {
+      asked.erase(found);
+      return it.key();
+    }
+  }
+  return {};
 }
 
 void CdpBrowser::OnTargetInfoChanged(const QJsonObject& info) {
@@ -288,17 +322,48 @@ void CdpBrowser::OnTargetInfoChanged(const QJsonObject& info) {
 }
 
 void CdpBrowser::OnTargetDestroyed(const QString& targetId) {
-  const std::shared_ptr<CdpWindow> window = pages_.take(targetId);
-  if (!window) return;
+  const std::shared_ptr<CdpWindow> window = pages_.value(targetId);
+  if (!window || window->destroyed) return;
+  window->destroyed = true;
+  // A pop-up is decided on the window that opened it, with that window's address: an opener that
+  // closes right after opening stays listed until then (or a while, for a pop-up that never asks).
+  if (AwaitsPopUps(targetId)) {
+    const std::weak_ptr<CdpWindow> weak = window;
+    QTimer::singleShot(kOpenerGraceMs, &timers_, [this, weak] {
+      const auto opener = weak.lock();
+      if (opener && pages_.value(opener->TargetId()) == opener) Remove(opener);
+    });
+    return;
+  }
+  Remove(window);
+  ReleaseOpener(window->openerId);
+}
+
+void CdpBrowser::Remove(const std::shared_ptr<CdpWindow>& window) {
+  const QString targetId = window->TargetId();
+  if (pages_.value(targetId) != window) return;
+  pages_.remove(targetId);
   bool cancel = false;  // the window is already gone; nothing can keep it
   window->Raise([&](WebBrowserEvents& e) { e.WindowClosing(false, cancel); });
   windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
   windowOpens_.remove(targetId);
+  clickOpens_.remove(targetId);
   for (auto it = framePage_.begin(); it != framePage_.end();) {
     it = it.value() == targetId ? framePage_.erase(it) : std::next(it);
   }
   window->Detach();
   Revoked();
+}
+
+bool CdpBrowser::AwaitsPopUps(const QString& openerId) const {
+  return std::any_of(windows_.begin(), windows_.end(), [&](const auto& w) {
+    return w->openerId == openerId && !w->popUpDecided && !w->destroyed;
+  });
+}
+
+void CdpBrowser::ReleaseOpener(const QString& openerId) {
+  const auto opener = pages_.value(openerId);
+  if (opener && opener->destroyed && !AwaitsPopUps(openerId)) Remove(opener);
 }
 
 void CdpBrowser::OnAttached(const CdpMessage& message) {
@@ -368,6 +433,7 @@ bool CdpBrowser::DecidePopUp(const std::shared_ptr<CdpWindow>& popUp) {
   WebBrowserPtr ppDisp;  // never handed back: the browser makes the window itself
   opener->Raise([&](WebBrowserEvents& e) { e.NewWindow2(ppDisp, cancel); });
   popUp->eaten = cancel;
+  ReleaseOpener(opener->TargetId());
   return cancel;
 }
 

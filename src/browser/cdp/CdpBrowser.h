@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
+#include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -29,6 +30,8 @@ class CdpBrowser : public WindowList {
  public:
   static constexpr const char* kTitleBinding = "gobblerooTitleChanged";
   static constexpr const char* kWorld = "gobbleroo";
+  // How long a closed opener stays listed for a pop-up that never makes its first request.
+  static constexpr int kOpenerGraceMs = 10000;
 
   explicit CdpBrowser(ErrorReporter& reporter);
   ~CdpBrowser() override;
@@ -69,6 +72,14 @@ class CdpBrowser : public WindowList {
   void OnTargetCreated(const QJsonObject& info);
   void OnTargetInfoChanged(const QJsonObject& info);
   void OnTargetDestroyed(const QString& targetId);
+  // Takes a window off the list: its closing is raised and it is revoked.
+  void Remove(const std::shared_ptr<CdpWindow>& window);
+  // Pop-ups of opener that are not decided yet.
+  bool AwaitsPopUps(const QString& openerId) const;
+  // An opener that closed while its pop-ups waited goes once the last one is decided.
+  void ReleaseOpener(const QString& openerId);
+  // The window that asked for address in a new tab or window by a modifier click (empty: none).
+  QString TakeClickOpener(const QString& address);
   void OnAttached(const CdpMessage& message);
   void OnDetached(const QString& sessionId);
   void OnRequestPaused(const QJsonObject& params);
@@ -99,8 +110,10 @@ class CdpBrowser : public WindowList {
   QHash<QString, QString> sessionPage_;              // session -> page target
   QHash<QString, QString> framePage_;                // frame -> page target
   QHash<QString, std::deque<QString>> windowOpens_;  // opener page -> addresses it asked for
+  QHash<QString, std::deque<QString>> clickOpens_;   // page -> addresses clicked into new tabs
   QSet<QString> paused_;
   std::vector<WindowListEvents*> sinks_;
+  QObject timers_;
 };
 
 }  // namespace gobbleroo

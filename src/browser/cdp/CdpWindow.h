@@ -43,6 +43,8 @@ class CdpWindow : public WebBrowser {
   bool popUpDecided = false;
   bool eaten = false;
   QString sessionId;
+  // Gone in the browser, but still listed until the pop-ups it opened are decided.
+  bool destroyed = false;
 
  private:
   CdpBrowser* owner_;
