@@ -18,7 +18,7 @@ namespace {
 // Counts rows as a real view's model reset would touch them: not at all.
 class NullView : public ListViewSink {
  public:
-  void Refill(const UrlTable& rows) override { benchmark::DoNotOptimize(rows.Count()); }
+  void Refill(const UrlTable& rows, RowTicks&) override { benchmark::DoNotOptimize(rows.Count()); }
 };
 
 struct Fixture : BenchFolder {

@@ -13,15 +13,27 @@
 #include <stdexcept>
 
 #include "core/Failure.h"
+#include "core/lists/RowTicks.h"
 #include "core/lists/UrlTable.h"
 
 namespace gobbleroo::test {
 
-void RecordingListView::Refill(const UrlTable& rows) {
+void RecordingListView::Refill(const UrlTable& rows, RowTicks& ticks) {
   if (fail) throw Failure(Failure::kInternalError, "list view unavailable");
   ++refills;
+  table = &rows;
+  marks = &ticks;
+  version = rows.Version();
   items.clear();
-  for (std::size_t i = 0; i < rows.Count(); ++i) items.push_back(rows.At(i));
+  ticked.clear();
+  for (std::size_t i = 0; i < rows.Count(); ++i) {
+    items.push_back(rows.At(i));
+    ticked.push_back(ticks.Ticked(i));
+  }
+}
+
+bool RecordingListView::Current() const {
+  return table != nullptr && table->Version() == version;
 }
 
 TempDir::TempDir() {

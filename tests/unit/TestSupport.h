@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -63,13 +64,19 @@ class MemorySettingsStore : public SettingsStore {
   std::map<std::string, std::string> values;
 };
 
-// Remembers what the list view was last filled with.
+// Remembers what the list view was last filled with, and the table's version then.
 class RecordingListView : public ListViewSink {
  public:
-  void Refill(const UrlTable& rows) override;
+  void Refill(const UrlTable& rows, RowTicks& ticks) override;
+  // Shows what the table holds now (no change since the last refill).
+  bool Current() const;
   std::vector<std::string> items;
+  std::vector<bool> ticked;
   int refills = 0;
   bool fail = false;
+  const UrlTable* table = nullptr;
+  RowTicks* marks = nullptr;
+  std::uint64_t version = 0;
 };
 
 // A fresh folder, removed with everything in it at the end of the test.

@@ -139,12 +139,12 @@ TEST_F(UrlListStoreTest, RemoveURLOnNewRemovesAtOnceAndKeepsTheOrder) {
     store.AddURL(url, "NEW");
   const int refills = views[3].refills;
   store.RemoveURL("http://b.com/", "NEW");
-  store.RemoveURL("http://missing/", "NEW");
   EXPECT_EQ(Entries(ListCategory::kNew), (Texts{"http://a.com/", "http://c.com/"}));
   EXPECT_FALSE(store.IsNewURL("http://b.com/"));
-  EXPECT_EQ(views[3].refills, refills) << "no view refresh until LoadList";
-  store.LoadList("NEW");
+  EXPECT_TRUE(views[3].Current()) << "the view must not read a changed table";
   EXPECT_EQ(views[3].items, Entries(ListCategory::kNew));
+  store.RemoveURL("http://missing/", "NEW");
+  EXPECT_EQ(views[3].refills, refills + 1) << "nothing removed, nothing refilled";
 }
 
 TEST_F(UrlListStoreTest, LoadListReadsFieldsSortsKeepsDuplicatesAndCreatesMissingFiles) {
@@ -278,11 +278,26 @@ TEST_F(UrlListStoreTest, DiskFullLeavesFileAndTableAsTheyWere) {
 }
 
 TEST_F(UrlListStoreTest, AFailingViewIsReportedWhileTheEntryStaysStoredAndWritten) {
-  views[1].fail = true;
   store.AddURL("http://a.com/", "BLOCKED");
+  views[1].fail = true;
+  store.AddURL("http://b.com/", "BLOCKED");
   EXPECT_EQ(reporter.Locations(), std::vector<int>{180});
-  EXPECT_TRUE(store.IsBlockedURL("http://a.com/"));
-  EXPECT_EQ(File("blockedurls.lst"), "http://a.com/\r\n");
+  EXPECT_TRUE(store.IsBlockedURL("http://b.com/"));
+  EXPECT_EQ(File("blockedurls.lst"), "http://a.com/\r\nhttp://b.com/\r\n");
+  EXPECT_FALSE(views[1].Current()) << "the table's version tells the view to fill itself again";
+}
+
+TEST_F(UrlListStoreTest, AReloadThatFailsAfterEmptyingTheTableRefillsTheView) {
+  WriteFile(lists + "/blockedurls.lst", "http://a.com/\r\nhttp://b.com/\r\n");
+  store.LoadList("BLOCKED");
+  // A folder in the file's place opens but cannot be read.
+  ::unlink((lists + "/blockedurls.lst").c_str());
+  ::mkdir((lists + "/blockedurls.lst").c_str(), 0755);
+  store.LoadList("BLOCKED");
+  EXPECT_EQ(reporter.Locations(), std::vector<int>{179});
+  EXPECT_EQ(store.Table(ListCategory::kBlocked).Count(), 0u) << "what was read so far: nothing";
+  EXPECT_TRUE(views[1].Current());
+  EXPECT_TRUE(views[1].items.empty());
 }
 
 // The store against a literal model: packed slot tables scanned from slot 1, a full re-sort per

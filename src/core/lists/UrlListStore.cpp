@@ -70,7 +70,9 @@ void UrlListStore::RemoveURL(const std::string& url, const std::string& category
       }
       ListFile(FilePath(*which)).Rewrite(keep);
     } else {
+      const auto before = table.Version();
       table.RemoveAll(url);
+      if (table.Version() != before) Show(*which);
     }
   });
 }
@@ -83,7 +85,9 @@ void UrlListStore::LoadList(const std::string& category) {
     if (ListCategories::HasFile(*which)) {
       ListFile file(FilePath(*which));
       file.CreateIfMissing();
-      // Fields are collected and indexed in one go; after a failure the ones read so far stay.
+      // Fields are collected and indexed in one go; after a failure the ones read so far stay,
+      // unsorted, and the view shows them.
+      const auto before = table.Version();
       std::vector<std::string> fields;
       try {
         file.ReadFields(
@@ -98,6 +102,7 @@ void UrlListStore::LoadList(const std::string& category) {
             });
       } catch (...) {
         table.AppendMany(std::move(fields));
+        if (table.Version() != before) Show(*which);
         throw;
       }
       table.AppendMany(std::move(fields));
@@ -110,8 +115,9 @@ void UrlListStore::LoadList(const std::string& category) {
 void UrlListStore::Show(ListCategory category) {
   Trap(reporter_, loc::kShowList, [&] {
     if (category == ListCategory::kOverride) return;
-    ListViewSink* view = views_[ListCategories::Index(category)];
-    if (view != nullptr) view->Refill(TableOf(category));
+    const int i = ListCategories::Index(category);
+    ticks_[i].Reset(tables_[i].Count());
+    if (views_[i] != nullptr) views_[i]->Refill(tables_[i], ticks_[i]);
   });
 }
 

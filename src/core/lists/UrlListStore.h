@@ -7,6 +7,7 @@
 #include "../ports/ListViewSink.h"
 #include "ListCategory.h"
 #include "ListSorter.h"
+#include "RowTicks.h"
 #include "UrlTable.h"
 
 namespace gobbleroo {
@@ -14,7 +15,8 @@ namespace gobbleroo {
 // The five URL lists with their lookups, their list files and their list views. Operations never
 // fail towards their caller: a failure is reported with the operation's location and the
 // operation ends (a lookup then answers false). The store compares exactly the text it is given.
-// The lookups are virtual so that tests can make one fail.
+// Every change of a shown table refills its view, on failure paths too. The lookups are virtual
+// so that tests can make one fail.
 class UrlListStore {
  public:
   UrlListStore(ErrorReporter& reporter, std::string listsFolder);
@@ -39,6 +41,8 @@ class UrlListStore {
   const UrlTable& Table(ListCategory category) const {
     return tables_[ListCategories::Index(category)];
   }
+  // The check marks of the list's view rows.
+  RowTicks& Ticks(ListCategory category) { return ticks_[ListCategories::Index(category)]; }
   std::string FilePath(ListCategory category) const;
   ListSorter& Sorter() { return sorter_; }
 
@@ -52,6 +56,7 @@ class UrlListStore {
   std::string listsFolder_;
   ListSorter sorter_;
   std::array<UrlTable, ListCategories::kCount> tables_;
+  std::array<RowTicks, ListCategories::kCount> ticks_;
   std::array<ListViewSink*, ListCategories::kCount> views_{};
 };
 

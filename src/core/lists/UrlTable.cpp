@@ -17,12 +17,14 @@ void UrlTable::InsertSorted(std::string text) {
                                    });
   slots_.insert(at, std::move(entry));
   index_.Insert(raw);
+  ++version_;
 }
 
 void UrlTable::Append(std::string text) {
   slots_.push_back(std::make_unique<std::string>(std::move(text)));
   index_.Insert(slots_.back().get());
   if (slots_.size() > 1) sorted_ = false;
+  ++version_;
 }
 
 void UrlTable::AppendMany(std::vector<std::string>&& texts) {
@@ -37,6 +39,7 @@ void UrlTable::AppendMany(std::vector<std::string>&& texts) {
   texts.clear();
   index_.InsertMany(added);
   if (slots_.size() > 1) sorted_ = false;
+  ++version_;
 }
 
 void UrlTable::RemoveAll(std::string_view text) {
@@ -52,6 +55,7 @@ void UrlTable::RemoveAll(std::string_view text) {
     }
   }
   slots_.erase(keep, slots_.end());
+  ++version_;
 }
 
 void UrlTable::Clear() {
@@ -59,6 +63,7 @@ void UrlTable::Clear() {
   slots_.clear();
   slots_.shrink_to_fit();
   sorted_ = true;
+  ++version_;
 }
 
 void UrlTable::Reserve(std::size_t count) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,7 +12,8 @@
 namespace gobbleroo {
 
 // One URL list: a packed table of entries in table order, with hash indexes that answer the
-// lookups without a scan. Entries are never empty.
+// lookups without a scan. Entries are never empty. Version() changes with every change, so a view
+// can tell that what it shows is out of date.
 class UrlTable {
  public:
   explicit UrlTable(std::size_t capacity);
@@ -19,6 +21,7 @@ class UrlTable {
   std::size_t Capacity() const { return capacity_; }
   std::size_t Count() const { return slots_.size(); }
   bool Full() const { return slots_.size() >= capacity_; }
+  std::uint64_t Version() const { return version_; }
   // 0-based position in table order.
   const std::string& At(std::size_t i) const { return *slots_[i]; }
 
@@ -41,7 +44,10 @@ class UrlTable {
   void Reserve(std::size_t count);
 
   // For the sorter. Reordering keeps the indexes valid (they hold the entries' addresses).
-  UrlSlots& Slots() { return slots_; }
+  UrlSlots& Slots() {
+    ++version_;
+    return slots_;
+  }
   bool IsSorted() const { return sorted_; }
   void SetSorted(bool sorted) { sorted_ = sorted; }
 
@@ -50,6 +56,7 @@ class UrlTable {
   UrlSlots slots_;
   HashIndex index_;
   bool sorted_ = true;
+  std::uint64_t version_ = 0;
 };
 
 }  // namespace gobbleroo
