@@ -210,7 +210,7 @@ TEST(NavigationScreeningTest, ANotifyAnswerWhoseTargetIsFullKeepsTheAddressOnNot
     EXPECT_EQ(env.Navigate("http://notify.example/"), c.refused) << "the answer holds this once";
     EXPECT_TRUE(env.state.lists.IsNotifyURL("http://notify.example/"));
     EXPECT_EQ(test::ReadFile(env.ListFile("notifyurls.lst")), "http://notify.example/\r\n");
-    EXPECT_EQ(test::ReadFile(env.ListFile(c.file)), full);
+    EXPECT_TRUE(test::ReadFile(env.ListFile(c.file)) == full) << "the full list's file changed";
     EXPECT_TRUE(env.reporter.reports.empty());
   }
 }

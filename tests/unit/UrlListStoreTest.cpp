@@ -5,41 +5,17 @@
 #include <cstdio>
 #include <random>
 
-#include "TestSupport.h"
-#include "core/lists/CaseFold.h"
-#include "core/lists/UrlListStore.h"
+#include "UrlListStoreFixture.h"
 
 namespace gobbleroo {
 namespace {
 
+using test::Folded;
 using test::ReadFile;
+using test::Texts;
 using test::WriteFile;
-using Texts = std::vector<std::string>;
 
-class UrlListStoreTest : public ::testing::Test {
- protected:
-  UrlListStoreTest() : lists(dir / "lists"), store(reporter, lists) {
-    ::mkdir(lists.c_str(), 0755);
-    store.SetListView(ListCategory::kAllowed, &views[0]);
-    store.SetListView(ListCategory::kBlocked, &views[1]);
-    store.SetListView(ListCategory::kNotify, &views[2]);
-    store.SetListView(ListCategory::kNew, &views[3]);
-  }
-
-  Texts Entries(ListCategory category) const {
-    const UrlTable& table = store.Table(category);
-    Texts out;
-    for (std::size_t i = 0; i < table.Count(); ++i) out.push_back(table.At(i));
-    return out;
-  }
-  std::string File(const char* name) const { return ReadFile(lists + "/" + name); }
-
-  test::TempDir dir;
-  std::string lists;
-  test::RecordingReporter reporter;
-  test::RecordingListView views[4];
-  UrlListStore store;
-};
+class UrlListStoreTest : public test::UrlListStoreFixture {};
 
 TEST_F(UrlListStoreTest, AddURLAppendsToTheFileKeepsTheTableSortedAndRefreshesTheView) {
   store.AddURL("http://c.com/", "BLOCKED");
@@ -181,10 +157,10 @@ TEST_F(UrlListStoreTest, ListsStopAtTheirCapacityAndLoadingLeavesTheFileAlone) {
     EXPECT_EQ(table.Count(), c.capacity);
     EXPECT_TRUE(table.ContainsExact(host(c.capacity - 1))) << "the last slot is usable";
     EXPECT_FALSE(table.ContainsExact(host(c.capacity)));
-    EXPECT_EQ(File(c.file), content);
+    EXPECT_TRUE(File(c.file) == content) << "loading changed the file";
     store.AddURL("http://extra/", c.category);
     EXPECT_FALSE(table.ContainsExact("http://extra/")) << "full: silently ignored";
-    EXPECT_EQ(File(c.file), content);
+    EXPECT_TRUE(File(c.file) == content) << "a full list's file changed";
   }
   // NEW fills by additions only (in order, so each lands at the end).
   store.SetListView(ListCategory::kNew, nullptr);
@@ -324,18 +300,6 @@ class LiteralModel {
   }
   std::vector<std::string> blocked, fresh, override_;
 };
-
-// The folded order, then the exact entries whatever their order.
-std::pair<Texts, Texts> Folded(const Texts& texts) {
-  Texts folded;
-  for (std::string t : texts) {
-    for (char& c : t) c = CaseFold::Fold(c);
-    folded.push_back(t);
-  }
-  Texts exact = texts;
-  std::sort(exact.begin(), exact.end());
-  return {folded, exact};
-}
 
 TEST_F(UrlListStoreTest, MatchesTheLiteralModelOverRandomOperations) {
   std::mt19937 rng(12345);

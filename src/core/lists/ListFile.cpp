@@ -79,7 +79,7 @@ void ListFile::ReadFields(const std::function<void(std::size_t size)>& opened,
   reader.Finish();
 }
 
-void ListFile::AppendLine(std::string_view entry) const {
+void ListFile::AppendLines(const std::vector<std::string_view>& entries) const {
   Fd fd(::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
   if (fd.Get() < 0) throw Failure::FromErrno(errno, "opening " + path_);
   struct stat st;
@@ -94,8 +94,10 @@ void ListFile::AppendLine(std::string_view entry) const {
     }
     if (last != '\n' && last != '\r') line = kLineEnd;
   }
-  line.append(entry.data(), entry.size());
-  line += kLineEnd;
+  for (std::string_view entry : entries) {
+    line.append(entry.data(), entry.size());
+    line += kLineEnd;
+  }
   try {
     WriteAll(fd.Get(), line.data(), line.size(), path_);
     if (fd.Close() != 0) throw Failure::FromErrno(errno, "appending to " + path_);

@@ -25,10 +25,12 @@ class ListFile {
   // is not changed.
   void ReadFields(const std::function<void(std::size_t size)>& opened,
                   const ListFieldReader::FieldSink& sink) const;
-  // Appends the entry and a line end, creating the file when missing. The whole line is written
-  // or nothing: after a failure the file is cut back to its old length. A file whose last line
-  // has no line end (edited by hand) gets one first, so the entry stays a line of its own.
-  void AppendLine(std::string_view entry) const;
+  // Appends the entries in their order, one line each, as one write, creating the file when
+  // missing. All lines are written or none: after a failure the file is cut back to its old
+  // length. A file whose last line has no line end (edited by hand) gets one first, so each entry
+  // stays a line of its own.
+  void AppendLines(const std::vector<std::string_view>& entries) const;
+  void AppendLine(std::string_view entry) const { AppendLines({entry}); }
   // Replaces the content with these entries, one line each. Atomic: a temporary file in the same
   // folder is written, flushed and renamed over the old one, so a failure leaves the old file.
   void Rewrite(const std::vector<std::string_view>& entries) const;

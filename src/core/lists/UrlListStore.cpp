@@ -52,7 +52,7 @@ void UrlListStore::AddURL(const std::string& url, const std::string& category) {
       table.Append(url);
       SortAll(table);
     }
-    Show(*which);
+    Show(*which, {});
   });
 }
 
@@ -63,27 +63,37 @@ void UrlListStore::RemoveURL(const std::string& url, const std::string& category
     UrlTable& table = TableOf(*which);
     if (ListCategories::HasFile(*which)) {
       // Only the file changes; the caller reloads the list from it.
-      std::vector<std::string_view> keep;
-      keep.reserve(table.Count());
-      for (std::size_t i = 0; i < table.Count(); ++i) {
-        if (table.At(i) != url) keep.emplace_back(table.At(i));
-      }
-      ListFile(FilePath(*which)).Rewrite(keep);
+      RewriteWithout(*which, [&url](const std::string& entry) { return entry == url; });
     } else {
       const auto before = table.Version();
       table.RemoveAll(url);
-      if (table.Version() != before) Show(*which);
+      if (table.Version() != before) Show(*which, {});
     }
   });
 }
 
+template <typename Drop>
+void UrlListStore::RewriteWithout(ListCategory category, Drop drop) {
+  const UrlTable& table = TableOf(category);
+  std::vector<std::string_view> keep;
+  keep.reserve(table.Count());
+  for (std::size_t i = 0; i < table.Count(); ++i) {
+    if (!drop(table.At(i))) keep.emplace_back(table.At(i));
+  }
+  ListFile(FilePath(category)).Rewrite(keep);
+}
+
 void UrlListStore::LoadList(const std::string& category) {
+  const auto which = ListCategories::FromAnyCase(category);
+  if (which) Reload(*which, {});
+}
+
+void UrlListStore::Reload(ListCategory category, const TextSet& keepTicked) {
   Trap(reporter_, loc::kLoadList, [&] {
-    const auto which = ListCategories::FromAnyCase(category);
-    if (!which || *which == ListCategory::kOverride) return;
-    UrlTable& table = TableOf(*which);
-    if (ListCategories::HasFile(*which)) {
-      ListFile file(FilePath(*which));
+    if (category == ListCategory::kOverride) return;
+    UrlTable& table = TableOf(category);
+    if (ListCategories::HasFile(category)) {
+      ListFile file(FilePath(category));
       file.CreateIfMissing();
       // Fields are collected and indexed in one go; after a failure the ones read so far stay,
       // unsorted, and the view shows them.
@@ -102,29 +112,112 @@ void UrlListStore::LoadList(const std::string& category) {
             });
       } catch (...) {
         table.AppendMany(std::move(fields));
-        if (table.Version() != before) Show(*which);
+        if (table.Version() != before) Show(category, keepTicked);
         throw;
       }
       table.AppendMany(std::move(fields));
     }
     SortAll(table);
-    Show(*which);
+    Show(category, keepTicked);
   });
 }
 
-void UrlListStore::Show(ListCategory category) {
+std::vector<std::string> UrlListStore::TickedTexts(ListCategory category) {
+  const UrlTable& table = TableOf(category);
+  const RowTicks& ticks = Ticks(category);
+  std::vector<std::string> texts;
+  TextSet seen;
+  const std::size_t rows = std::min(table.Count(), ticks.Size());
+  for (std::size_t i = 0; i < rows; ++i) {
+    if (ticks.Ticked(i) && seen.insert(table.At(i)).second) texts.push_back(table.At(i));
+  }
+  return texts;
+}
+
+bool UrlListStore::IsPageList(ListCategory category) {
+  return category != ListCategory::kOverride;
+}
+
+void UrlListStore::AddMany(ListCategory to, const std::vector<std::string>& texts) {
+  Trap(reporter_, loc::kAddURL, [&] {
+    UrlTable& table = TableOf(to);
+    // What one addition after another would store: each text not there yet, until the list is
+    // full (texts holds each text once).
+    std::vector<std::string> fresh;
+    for (const std::string& text : texts) {
+      if (table.Count() + fresh.size() >= table.Capacity()) break;
+      if (!table.ContainsExact(text)) fresh.push_back(text);
+    }
+    if (fresh.empty()) return;
+    if (ListCategories::HasFile(to)) {
+      ListFile(FilePath(to)).AppendLines(std::vector<std::string_view>(fresh.begin(), fresh.end()));
+    }
+    if (table.IsSorted()) {
+      table.InsertManySorted(std::move(fresh));
+    } else {
+      table.AppendMany(std::move(fresh));
+      SortAll(table);
+    }
+    Show(to, {});
+  });
+}
+
+void UrlListStore::RemoveAndReload(ListCategory category, const TextSet& texts,
+                                   const TextSet& keepTicked) {
+  if (!texts.empty()) {
+    Trap(reporter_, loc::kRemoveURL, [&] {
+      if (ListCategories::HasFile(category)) {
+        RewriteWithout(category,
+                       [&texts](const std::string& entry) { return texts.count(entry) != 0; });
+      } else {
+        TableOf(category).RemoveAny(texts);
+      }
+    });
+  }
+  Reload(category, keepTicked);
+}
+
+std::size_t UrlListStore::MoveTicked(ListCategory from, ListCategory to) {
+  if (from == to || !IsPageList(from) || !IsPageList(to)) return 0;
+  const std::vector<std::string> ticked = TickedTexts(from);
+  AddMany(to, ticked);
+  // An address leaves its list only when the target holds it; the rest stay, still ticked.
+  const UrlTable& target = TableOf(to);
+  TextSet moved;
+  TextSet stayed;
+  for (const std::string& text : ticked) {
+    (target.ContainsExact(text) ? moved : stayed).insert(text);
+  }
+  RemoveAndReload(from, moved, stayed);
+  return stayed.size();
+}
+
+void UrlListStore::DeleteTicked(ListCategory category) {
+  if (!IsPageList(category)) return;
+  const std::vector<std::string> ticked = TickedTexts(category);
+  RemoveAndReload(category, TextSet(ticked.begin(), ticked.end()), {});
+}
+
+void UrlListStore::Show(ListCategory category, const TextSet& keepTicked) {
   Trap(reporter_, loc::kShowList, [&] {
     if (category == ListCategory::kOverride) return;
     const int i = ListCategories::Index(category);
-    ticks_[i].Reset(tables_[i].Count());
-    if (views_[i] != nullptr) views_[i]->Refill(tables_[i], ticks_[i]);
+    const UrlTable& table = tables_[i];
+    RowTicks& ticks = ticks_[i];
+    ticks.Reset(table.Count());
+    if (!keepTicked.empty()) {
+      for (std::size_t row = 0; row < table.Count(); ++row) {
+        if (keepTicked.count(table.At(row)) != 0) ticks.Set(row, true);
+      }
+    }
+    if (views_[i] != nullptr) views_[i]->Refill(table, ticks);
   });
 }
 
 void UrlListStore::ShowList(const std::string& category) {
   Trap(reporter_, loc::kShowList, [&] {
     const auto which = ListCategories::FromAnyCase(category);
-    if (which) Show(*which);
+    if (which) Show(*which, {});
   });
 }
 

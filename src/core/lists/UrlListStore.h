@@ -1,7 +1,11 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "../ports/ErrorReporter.h"
 #include "../ports/ListViewSink.h"
@@ -32,6 +36,18 @@ class UrlListStore {
   void LoadList(const std::string& category);
   void ShowList(const std::string& category);
 
+  // The list pages' commands on the ticked rows, each as one batch: at most one write per list
+  // file, one sort or merge and one view refill per list. The lists: ALLOWED, BLOCKED, NOTIFY,
+  // NEW.
+  //
+  // MoveTicked ends as adding every ticked row's text to `to` in row order, then removing every
+  // ticked row's text from `from` (all rows of that text) and reloading `from`; but an address
+  // that `to` does not hold afterwards (it was full) stays in `from`, ticked. Returns how many
+  // addresses stayed.
+  std::size_t MoveTicked(ListCategory from, ListCategory to);
+  // Removes every ticked row's text (all rows of that text), then reloads the list.
+  void DeleteTicked(ListCategory category);
+
   virtual bool IsAllowedURL(const std::string& key);
   virtual bool IsBlockedURL(const std::string& key);
   virtual bool IsNotifyURL(const std::string& key);
@@ -48,9 +64,22 @@ class UrlListStore {
 
  private:
   UrlTable& TableOf(ListCategory category) { return tables_[ListCategories::Index(category)]; }
+  using TextSet = std::unordered_set<std::string_view>;
+
   bool Lookup(ListCategory category, int location, const std::string& key);
   void SortAll(UrlTable& table);
-  void Show(ListCategory category);
+  // Refills the view; the rows whose text is in keepTicked start ticked, the others not.
+  void Show(ListCategory category, const TextSet& keepTicked);
+  // Reads the list again (its file, or the table for NEW), sorts and shows it.
+  void Reload(ListCategory category, const TextSet& keepTicked);
+  // Rewrites the list's file from the table without the entries drop picks.
+  template <typename Drop>
+  void RewriteWithout(ListCategory category, Drop drop);
+  // The texts of the ticked rows, each once, in row order.
+  std::vector<std::string> TickedTexts(ListCategory category);
+  static bool IsPageList(ListCategory category);
+  void AddMany(ListCategory to, const std::vector<std::string>& texts);
+  void RemoveAndReload(ListCategory category, const TextSet& texts, const TextSet& keepTicked);
 
   ErrorReporter& reporter_;
   std::string listsFolder_;

@@ -1,6 +1,7 @@
 #include "UrlTable.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "CaseFold.h"
 
@@ -17,6 +18,30 @@ void UrlTable::InsertSorted(std::string text) {
                                    });
   slots_.insert(at, std::move(entry));
   index_.Insert(raw);
+  ++version_;
+}
+
+void UrlTable::InsertManySorted(std::vector<std::string>&& texts) {
+  if (texts.empty()) return;
+  const auto less = [](const std::unique_ptr<std::string>& a,
+                       const std::unique_ptr<std::string>& b) { return CaseFold::Less(*a, *b); };
+  UrlSlots added;
+  added.reserve(texts.size());
+  for (std::string& text : texts) added.push_back(std::make_unique<std::string>(std::move(text)));
+  texts.clear();
+  // Stable, and the table's entries first among equals: the order one insertion after another
+  // behind every equal entry gives.
+  std::stable_sort(added.begin(), added.end(), less);
+  std::vector<const std::string*> raw;
+  raw.reserve(added.size());
+  for (const auto& entry : added) raw.push_back(entry.get());
+  UrlSlots merged;
+  merged.reserve(slots_.size() + added.size());
+  std::merge(std::make_move_iterator(slots_.begin()), std::make_move_iterator(slots_.end()),
+             std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()),
+             std::back_inserter(merged), less);
+  slots_.swap(merged);
+  index_.InsertMany(raw);
   ++version_;
 }
 
@@ -54,6 +79,23 @@ void UrlTable::RemoveAll(std::string_view text) {
       ++keep;
     }
   }
+  slots_.erase(keep, slots_.end());
+  ++version_;
+}
+
+void UrlTable::RemoveAny(const std::unordered_set<std::string_view>& texts) {
+  if (texts.empty()) return;
+  auto keep = slots_.begin();
+  for (auto& slot : slots_) {
+    if (texts.count(*slot) != 0) {
+      index_.Erase(slot.get());
+      slot.reset();
+    } else {
+      if (&*keep != &slot) *keep = std::move(slot);
+      ++keep;
+    }
+  }
+  if (keep == slots_.end()) return;
   slots_.erase(keep, slots_.end());
   ++version_;
 }

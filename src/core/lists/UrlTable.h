@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "HashIndex.h"
@@ -38,8 +39,13 @@ class UrlTable {
   void Append(std::string text);
   // Appends many entries in their order (a list file being loaded).
   void AppendMany(std::vector<std::string>&& texts);
+  // Adds many as InsertSorted would one after another, in one merge.
+  void InsertManySorted(std::vector<std::string>&& texts);
   // Removes every entry equal to text; the others keep their order.
   void RemoveAll(std::string_view text);
+  // Removes every entry equal to one of texts (which must not view this table's entries); the
+  // others keep their order.
+  void RemoveAny(const std::unordered_set<std::string_view>& texts);
   void Clear();
   void Reserve(std::size_t count);
 

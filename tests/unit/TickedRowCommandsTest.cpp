@@ -1,0 +1,250 @@
+// The list pages' move and delete commands on ticked rows.
+#include <random>
+
+#include "UrlListStoreFixture.h"
+
+namespace gobbleroo {
+namespace {
+
+using test::Folded;
+using test::Texts;
+using test::WriteFile;
+
+constexpr ListCategory kAllowed = ListCategory::kAllowed;
+constexpr ListCategory kBlocked = ListCategory::kBlocked;
+constexpr ListCategory kNotify = ListCategory::kNotify;
+constexpr ListCategory kNew = ListCategory::kNew;
+
+std::string Lines(const Texts& texts) {
+  std::string out;
+  for (const std::string& t : texts) out += t + "\r\n";
+  return out;
+}
+
+class TickedRowCommandsTest : public test::UrlListStoreFixture {
+ protected:
+  // Ticks every row holding text, or only the first such row.
+  void Tick(ListCategory category, const std::string& text, bool firstOnly = false) {
+    const UrlTable& table = store.Table(category);
+    for (std::size_t i = 0; i < table.Count(); ++i) {
+      if (table.At(i) != text) continue;
+      store.Ticks(category).Set(i, true);
+      if (firstOnly) return;
+    }
+  }
+  Texts TickedRows(ListCategory category) {
+    Texts out;
+    for (std::size_t i = 0; i < store.Table(category).Count(); ++i) {
+      if (store.Ticks(category).Ticked(i)) out.push_back(store.Table(category).At(i));
+    }
+    return out;
+  }
+  int Refills(ListCategory category) { return views[ListCategories::Index(category)].refills; }
+};
+
+TEST_F(TickedRowCommandsTest, DeleteRemovesEveryRowOfATickedTextInOneRewrite) {
+  WriteFile(lists + "/blockedurls.lst",
+            Lines({"http://d/", "http://b/", "http://a/", "http://c/", "http://b/"}));
+  store.LoadList("BLOCKED");
+  Tick(kBlocked, "http://b/", true);  // two rows with the same text, one ticked: both go
+  Tick(kBlocked, "http://d/");
+  const int refills = Refills(kBlocked);
+  store.DeleteTicked(kBlocked);
+  EXPECT_EQ(Entries(kBlocked), (Texts{"http://a/", "http://c/"}));
+  EXPECT_EQ(File("blockedurls.lst"), Lines({"http://a/", "http://c/"}));
+  EXPECT_EQ(Refills(kBlocked), refills + 1);
+  EXPECT_TRUE(views[1].Current());
+  EXPECT_TRUE(TickedRows(kBlocked).empty());
+
+  for (const char* url : {"http://y/", "http://x/", "http://z/"}) store.AddURL(url, "NEW");
+  Tick(kNew, "http://x/");
+  Tick(kNew, "http://z/");
+  store.DeleteTicked(kNew);
+  EXPECT_EQ(Entries(kNew), Texts{"http://y/"});
+  EXPECT_EQ(views[3].items, Texts{"http://y/"});
+  EXPECT_TRUE(reporter.reports.empty());
+}
+
+TEST_F(TickedRowCommandsTest, WithNothingTickedTheSourceIsOnlyReloaded) {
+  WriteFile(lists + "/notifyurls.lst", Lines({"http://a/"}));
+  store.LoadList("NOTIFY");
+  WriteFile(lists + "/notifyurls.lst", Lines({"http://a/", "http://edited-by-hand/"}));
+  const int target = Refills(kBlocked);
+  EXPECT_EQ(store.MoveTicked(kNotify, kBlocked), 0u);
+  EXPECT_EQ(Entries(kNotify), (Texts{"http://a/", "http://edited-by-hand/"}));
+  EXPECT_EQ(Refills(kBlocked), target) << "the target is not touched";
+  EXPECT_FALSE(test::FileExists(lists + "/blockedurls.lst"));
+  store.DeleteTicked(kNotify);
+  EXPECT_EQ(views[2].refills, 3);
+  EXPECT_EQ(File("notifyurls.lst"), Lines({"http://a/", "http://edited-by-hand/"}));
+}
+
+TEST_F(TickedRowCommandsTest, AMoveAddsInRowOrderAndRemovesWhatTheTargetHolds) {
+  WriteFile(lists + "/allowedurls.lst", Lines({"http://b/", "http://q/"}));
+  store.LoadList("ALLOWED");
+  store.Ticks(kAllowed).Set(1, true);
+  for (const char* url : {"http://c/", "http://a/", "http://d/", "http://b/"}) {
+    store.AddURL(url, "NEW");
+  }
+  for (const char* url : {"http://d/", "http://a/", "http://b/"}) Tick(kNew, url);
+  const int refills = Refills(kAllowed);
+  EXPECT_EQ(store.MoveTicked(kNew, kAllowed), 0u);
+  EXPECT_EQ(Entries(kAllowed), (Texts{"http://a/", "http://b/", "http://d/", "http://q/"}));
+  EXPECT_EQ(File("allowedurls.lst"), Lines({"http://b/", "http://q/", "http://a/", "http://d/"}))
+      << "appended in row order; the one already there is not added again";
+  EXPECT_EQ(Entries(kNew), Texts{"http://c/"}) << "moving a URL the target holds removes it too";
+  EXPECT_EQ(Refills(kAllowed), refills + 1);
+  EXPECT_TRUE(TickedRows(kAllowed).empty()) << "the target's view was refilled";
+  EXPECT_TRUE(views[0].Current());
+  EXPECT_TRUE(views[3].Current());
+
+  // From a list with a file, with two rows of one text.
+  WriteFile(lists + "/notifyurls.lst", Lines({"http://y/", "http://x/", "http://y/", "http://z/"}));
+  store.LoadList("NOTIFY");
+  Tick(kNotify, "http://y/", true);
+  Tick(kNotify, "http://z/");
+  EXPECT_EQ(store.MoveTicked(kNotify, kBlocked), 0u);
+  EXPECT_EQ(Entries(kNotify), Texts{"http://x/"});
+  EXPECT_EQ(File("notifyurls.lst"), Lines({"http://x/"}));
+  EXPECT_EQ(Entries(kBlocked), (Texts{"http://y/", "http://z/"}));
+  EXPECT_EQ(File("blockedurls.lst"), Lines({"http://y/", "http://z/"}));
+  EXPECT_TRUE(reporter.reports.empty());
+}
+
+TEST_F(TickedRowCommandsTest, WhatAFullTargetCannotTakeStaysTicked) {
+  Texts allowed;
+  for (int i = 0; i < 99998; ++i) allowed.push_back("http://h" + std::to_string(i) + "/");
+  WriteFile(lists + "/allowedurls.lst", Lines(allowed));
+  store.LoadList("ALLOWED");
+  for (const char* url :
+       {"http://h7/", "http://n1/", "http://n2/", "http://n3/", "http://n4/", "http://n5/"}) {
+    store.AddURL(url, "NEW");
+  }
+  for (const char* url : {"http://n5/", "http://n4/", "http://h7/", "http://n2/", "http://n1/"}) {
+    Tick(kNew, url);
+  }
+  EXPECT_EQ(store.MoveTicked(kNew, kAllowed), 2u);
+  const std::string file = File("allowedurls.lst");
+  const std::string before = Lines(allowed);
+  ASSERT_EQ(file.compare(0, before.size(), before), 0) << "the old lines stay";
+  EXPECT_EQ(file.substr(before.size()), Lines({"http://n1/", "http://n2/"}))
+      << "the first rows fill the list";
+  EXPECT_EQ(Entries(kNew), (Texts{"http://n3/", "http://n4/", "http://n5/"}))
+      << "one the full list already holds leaves all the same";
+  EXPECT_EQ(TickedRows(kNew), (Texts{"http://n4/", "http://n5/"}));
+  EXPECT_EQ(views[3].ticked, (std::vector<bool>{false, true, true}));
+  EXPECT_TRUE(reporter.reports.empty());
+}
+
+TEST_F(TickedRowCommandsTest, FailuresAreReportedOnceAndLoseNoAddress) {
+  const std::string allowed = Lines({"http://a/", "http://held/"});
+  WriteFile(lists + "/allowedurls.lst", allowed);
+  store.LoadList("ALLOWED");
+  for (const char* url : {"http://held/", "http://n1/", "http://n2/"}) store.AddURL(url, "NEW");
+  for (const char* url : {"http://held/", "http://n1/", "http://n2/"}) Tick(kNew, url);
+  std::size_t stayed = 0;
+  test::WithFileSizeLimit(static_cast<long>(allowed.size()) + 5,
+                          [&] { stayed = store.MoveTicked(kNew, kAllowed); });
+  EXPECT_EQ(reporter.Locations(), std::vector<int>{178}) << "the disk is full: nothing is added";
+  EXPECT_EQ(stayed, 2u);
+  EXPECT_EQ(File("allowedurls.lst"), allowed);
+  EXPECT_EQ(Entries(kNew), (Texts{"http://n1/", "http://n2/"}));
+  EXPECT_EQ(TickedRows(kNew), (Texts{"http://n1/", "http://n2/"}));
+
+  // The source's rewrite fails: the reload brings back its file, and the moved address is on both
+  // lists rather than on none.
+  Texts blocked;
+  for (int i = 0; i < 200; ++i) blocked.push_back("http://b" + std::to_string(i) + ".example/");
+  WriteFile(lists + "/blockedurls.lst", Lines(blocked));
+  store.LoadList("BLOCKED");
+  Tick(kBlocked, blocked[5]);
+  test::WithFileSizeLimit(4096, [&] { stayed = store.MoveTicked(kBlocked, kNotify); });
+  EXPECT_EQ(reporter.Locations(), (std::vector<int>{178, 181}));
+  EXPECT_EQ(stayed, 0u);
+  EXPECT_TRUE(store.Table(kBlocked).ContainsExact(blocked[5]));
+  EXPECT_EQ(File("notifyurls.lst"), Lines({blocked[5]}));
+}
+
+// Moves and deletes against the same commands done one row at a time through the single
+// operations, each removal followed by a reload.
+TEST_F(TickedRowCommandsTest, EndAsTheCommandsDoneOneRowAtATime) {
+  test::TempDir otherDir;
+  const std::string otherLists = otherDir / "lists";
+  ::mkdir(otherLists.c_str(), 0755);
+  test::RecordingReporter otherReporter;
+  UrlListStore rowByRow(otherReporter, otherLists);
+
+  std::mt19937 rng(2024);
+  Texts universe;
+  for (const char* host : {"a.com", "A.com", "b.net", "B.net", "c", "d.org", "e", "E", "f.x"}) {
+    universe.push_back(std::string("http://") + host + "/");
+  }
+  const auto randomLines = [&] {
+    Texts lines;
+    for (int n = static_cast<int>(rng() % 7); n > 0; --n) lines.push_back(universe[rng() % 9]);
+    return lines;
+  };
+  const ListCategory pages[] = {kAllowed, kBlocked, kNotify, kNew};
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    if (round % 20 == 0) {
+      for (ListCategory c : {kAllowed, kBlocked, kNotify}) {
+        const std::string content = Lines(randomLines());
+        WriteFile(lists + "/" + ListCategories::FileName(c), content);
+        WriteFile(otherLists + "/" + ListCategories::FileName(c), content);
+        store.LoadList(ListCategories::Name(c));
+        rowByRow.LoadList(ListCategories::Name(c));
+      }
+      for (const std::string& url : randomLines()) {
+        store.AddURL(url, "NEW");
+        rowByRow.AddURL(url, "NEW");
+      }
+    }
+    const ListCategory from = pages[rng() % 4];
+    const ListCategory to = pages[rng() % 4];
+    const UrlTable& source = store.Table(from);
+    Texts tickedRows;
+    for (std::size_t i = 0; i < source.Count(); ++i) {
+      if (rng() % 5 < 2) {
+        store.Ticks(from).Set(i, true);
+        tickedRows.push_back(source.At(i));
+      }
+    }
+    const std::string fromName = ListCategories::Name(from);
+    const std::string toName = ListCategories::Name(to);
+    if (from == to) {
+      store.DeleteTicked(from);
+      for (const std::string& text : tickedRows) {
+        rowByRow.RemoveURL(text, fromName);
+        rowByRow.LoadList(fromName);
+      }
+    } else {
+      store.MoveTicked(from, to);
+      for (const std::string& text : tickedRows) rowByRow.AddURL(text, toName);
+      for (const std::string& text : tickedRows) {
+        rowByRow.RemoveURL(text, fromName);
+        rowByRow.LoadList(fromName);
+      }
+    }
+    rowByRow.LoadList(fromName);
+    for (ListCategory c : pages) {
+      Texts expected;
+      for (std::size_t i = 0; i < rowByRow.Table(c).Count(); ++i) {
+        expected.push_back(rowByRow.Table(c).At(i));
+      }
+      ASSERT_EQ(Folded(Entries(c)), Folded(expected)) << ListCategories::Name(c);
+      ASSERT_TRUE(views[ListCategories::Index(c)].Current());
+    }
+    for (ListCategory c : {kAllowed, kBlocked, kNotify}) {
+      const std::string name = ListCategories::FileName(c);
+      ASSERT_EQ(test::ReadFile(lists + "/" + name), test::ReadFile(otherLists + "/" + name))
+          << name;
+    }
+    ASSERT_TRUE(TickedRows(from).empty());
+  }
+  EXPECT_TRUE(reporter.reports.empty());
+  EXPECT_TRUE(otherReporter.reports.empty());
+}
+
+}  // namespace
+}  // namespace gobbleroo
