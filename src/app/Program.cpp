@@ -55,11 +55,15 @@ Program::~Program() {
   protected_.Stop();
 }
 
-void Program::Initialise() {
+void Program::Initialise(const std::function<void()>& loadMainWindow) {
   state_.keywords.LoadLearnList();
   state_.keywords.LoadNaughtyList();
-  Trap(reporter_, loc::kMainWindowLoad, [&] { events_.SetEnabled(true); });
-  Trap(reporter_, loc::kMainWindowLoad, [&] { settings_.ReadOptions(state_.options); });
+  if (loadMainWindow) {
+    loadMainWindow();
+  } else {
+    Trap(reporter_, loc::kMainWindowLoad, [&] { events_.SetEnabled(true); });
+    Trap(reporter_, loc::kMainWindowLoad, [&] { settings_.ReadOptions(state_.options); });
+  }
   for (const char* category : {"ALLOWED", "BLOCKED", "NOTIFY", "NEW", "OVERRIDE"}) {
     state_.lists.LoadList(category);
   }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,9 +40,10 @@ class Program : private ForwardingHost {
           KeyboardState& keyboard, MessageDialog& dialog, IEEventsHost* observer = nullptr);
   ~Program() override;
 
-  // Reads the options, loads the keyword lists and the five URL lists, switches monitoring on and
-  // opens the windows asked for meanwhile.
-  void Initialise();
+  // Loads the keyword lists, then the main window (loadMainWindow, which switches monitoring on
+  // and reads the options; without one, both happen here), then the five URL lists, and opens
+  // the windows asked for meanwhile.
+  void Initialise(const std::function<void()>& loadMainWindow = {});
   // Opens address (or an empty window) in the protected browser; waits for Initialise.
   void OpenBrowser(const QString& address);
 

@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "GuiKeyboardState.h"
 #include "HandOver.h"
 #include "Program.h"
 #include "core/ErrorLocation.h"
@@ -23,12 +22,17 @@
 #include "core/ReportError.h"
 #include "core/online/VendorServer.h"
 #include "core/settings/Settings.h"
+#include "platform/GuiKeyboardState.h"
 #include "platform/QtHttpFetcher.h"
+#include "platform/QtProcessLauncher.h"
 #include "platform/QtSettingsStore.h"
+#include "platform/SharedRandom.h"
 #include "ui/dialogs/DesktopPageOpener.h"
 #include "ui/dialogs/FrmErrors.h"
+#include "ui/dialogs/FrmHelp.h"
 #include "ui/dialogs/FrmMessages.h"
 #include "ui/dialogs/HelpOpener.h"
+#include "ui/main/FrmMain.h"
 
 namespace {
 
@@ -110,6 +114,29 @@ int main(int argc, char* argv[]) {
   FrmMessages dialog(reporter, help, QGuiApplication::platformName() != QLatin1String("offscreen"));
   Program program(Program::FromEnvironment(root), reporter, store, keyboard, dialog);
   program.State().options.ShowTips = showTips;
+  program.State().sayings.LoadSayings(reporter);
+
+  SharedRandom random;
+  QtProcessLauncher launcher;
+  FrmHelp about(reporter, help, QString::fromStdString(server + "/products/gobbleroo/details.asp"));
+  FrmMain mainWindow({program.State(), settings, dialog, help, reporter,
+                      [&](bool on) { program.Events().SetEnabled(on); },
+                      [&](const QString& command, const QStringList& words) {
+                        std::vector<std::string> list;
+                        for (const QString& word : words) list.push_back(word.toStdString());
+                        launcher.Start(command.toStdString(), list);
+                      },
+                      [&] { return QString::fromStdString(program.State().sayings.Pick(random)); },
+                      [&] {
+                        about.show();
+                        about.raise();
+                      },
+                      [&] {
+                        if (!dialog.CanAsk()) return;
+                        dialog.Ask(MessageDialog::Display::kOk,
+                                   "The tutorial is not written yet.  Press F1 for help.", "");
+                      },
+                      [] { QCoreApplication::exit(0); }});
 
   HandOver handOver(serverName, [&](const QString& url) { program.OpenBrowser(url); });
   if (!handOver.Listen()) {
@@ -117,6 +144,9 @@ int main(int argc, char* argv[]) {
     return 0;
   }
 
-  QTimer::singleShot(1000, &app, [&] { program.Initialise(); });
+  QTimer::singleShot(1000, &app, [&] {
+    program.Initialise([&] { mainWindow.Load(); });
+    if (program.State().options.MinimizeToTrayOnStartup == 1) mainWindow.HideToTray();
+  });
   return app.exec();
 }

@@ -1,8 +1,8 @@
 #include "DataRoot.h"
 
-#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include "Failure.h"
 

@@ -21,6 +21,7 @@ class Failure : public std::runtime_error {
     kPermissionDenied = 70,
     kPathFileAccessError = 75,
     kPathNotFound = 76,
+    kInvalidPropertyValue = 380,
     kNetworkError = 35761,
   };
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "DataRoot.h"
+#include "Sayings.h"
 #include "lists/KeywordLists.h"
 #include "lists/UrlListStore.h"
 #include "policy/Counters.h"
@@ -12,7 +13,8 @@
 
 namespace gobbleroo {
 
-// The process-wide state: option values, counters, the five URL lists and the two keyword lists.
+// The process-wide state: option values, counters, the five URL lists, the two keyword lists and
+// the sayings.
 // One object, handed to whoever needs it.
 struct ProgramState {
   ProgramState(ErrorReporter& reporter, const std::string& root)
@@ -32,6 +34,7 @@ struct ProgramState {
   std::unique_ptr<UrlListStore> ownedLists;
   UrlListStore& lists;
   KeywordLists keywords;
+  Sayings sayings;
 };
 
 }  // namespace gobbleroo

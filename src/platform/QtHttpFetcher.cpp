@@ -13,8 +13,8 @@ namespace gobbleroo {
 
 std::string QtHttpFetcher::OpenURL(const std::string& url) {
   const QUrl address(QString::fromStdString(url), QUrl::StrictMode);
-  if (!address.isValid() || (address.scheme() != QLatin1String("http") &&
-                             address.scheme() != QLatin1String("https"))) {
+  if (!address.isValid() ||
+      (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https"))) {
     throw Failure(Failure::kNetworkError, "Malformed address: " + url);
   }
   QNetworkAccessManager manager;

@@ -33,7 +33,9 @@ void ThrowOnError(const QSettings& settings, const std::string& what) {
 }  // namespace
 
 std::string QtSettingsStore::FilePath() {
-  return QSettings(QSettings::IniFormat, QSettings::UserScope, kApplication).fileName().toStdString();
+  return QSettings(QSettings::IniFormat, QSettings::UserScope, kApplication)
+      .fileName()
+      .toStdString();
 }
 
 std::string QtSettingsStore::GetSetting(const std::string& key, const std::string& defaultText) {

@@ -11,9 +11,7 @@ class StderrErrorReporter : public ErrorReporter {
  public:
   void SetErrorNumber(int number) override { number_ = number; }
   void SetErrorLocation(int location) override { location_ = location; }
-  void SetErrorDescription(const std::string& description) override {
-    description_ = description;
-  }
+  void SetErrorDescription(const std::string& description) override { description_ = description; }
   void Show() override;
 
  private:

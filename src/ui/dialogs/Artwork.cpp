@@ -1,6 +1,7 @@
 #include "Artwork.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -110,6 +111,103 @@ QIcon Artwork::WindowIcon() {
   QIcon icon;
   for (int size : {16, 24, 32, 48, 64, 128}) icon.addPixmap(Creature(size));
   return icon;
+}
+
+QFont Artwork::Fitted(QFont base, const QString& text, int width) {
+  if (base.pixelSize() <= 0) base.setPixelSize(QFontMetrics(base).height() - 2);
+  while (base.pixelSize() > 7 && QFontMetrics(base).horizontalAdvance(text) > width) {
+    base.setPixelSize(base.pixelSize() - 1);
+  }
+  return base;
+}
+
+QPixmap Artwork::ToolbarIcon(Tool tool) {
+  QPixmap icon(27, 27);
+  icon.fill(Qt::transparent);
+  QPainter p(&icon);
+  p.setRenderHint(QPainter::Antialiasing);
+  QRadialGradient ball(11, 9, 18);
+  ball.setColorAt(0, QColor(0x9f, 0xe0, 0x7a));
+  ball.setColorAt(1, kLeaf);
+  p.setPen(QPen(kDeep, 1.5));
+  p.setBrush(ball);
+  p.drawEllipse(QRectF(1.5, 1.5, 24, 24));
+  QPen mark(kCream, 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  p.setPen(mark);
+  p.setBrush(Qt::NoBrush);
+  switch (tool) {
+    case Tool::kHelp: {
+      p.setFont(CaptionFont(17));
+      p.drawText(QRectF(1.5, 1.5, 24, 24), Qt::AlignCenter, QStringLiteral("?"));
+      break;
+    }
+    case Tool::kTutorial: {
+      // An open book.
+      QPainterPath book;
+      book.moveTo(13.5, 9);
+      book.cubicTo(11, 7, 8, 7, 6, 8);
+      book.lineTo(6, 18);
+      book.cubicTo(8, 17, 11, 17, 13.5, 19);
+      book.cubicTo(16, 17, 19, 17, 21, 18);
+      book.lineTo(21, 8);
+      book.cubicTo(19, 7, 16, 7, 13.5, 9);
+      book.lineTo(13.5, 19);
+      p.setPen(QPen(kCream, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.drawPath(book);
+      break;
+    }
+    case Tool::kHide: {
+      // An arrow down into the tray.
+      p.drawLine(QPointF(13.5, 6.5), QPointF(13.5, 16));
+      p.drawLine(QPointF(9.5, 12.5), QPointF(13.5, 16.5));
+      p.drawLine(QPointF(17.5, 12.5), QPointF(13.5, 16.5));
+      p.drawLine(QPointF(7.5, 20), QPointF(19.5, 20));
+      break;
+    }
+    case Tool::kExit: {
+      // The power sign.
+      p.drawArc(QRectF(7.5, 7.5, 12, 12), 120 * 16, 300 * 16);
+      p.drawLine(QPointF(13.5, 5.5), QPointF(13.5, 13));
+      break;
+    }
+  }
+  return icon;
+}
+
+QPixmap Artwork::TabPanel(const QSize& size, const std::vector<TabZone>& tabs, int selected) {
+  QPixmap panel(size);
+  panel.fill(Qt::transparent);
+  QPainter p(&panel);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor page(0xff, 0xfd, 0xf2);
+  const int bodyTop = 32;
+  const QRectF body(1.5, bodyTop + 0.5, size.width() - 3, size.height() - bodyTop - 2);
+  const auto drawTab = [&](const TabZone& tab, bool front) {
+    const QRectF shape(tab.left + 0.5, tab.top + (front ? -2.5 : 0.5), tab.width - 1,
+                       bodyTop - tab.top + (front ? 4 : 1));
+    QLinearGradient fill(0, shape.top(), 0, shape.bottom());
+    fill.setColorAt(0, front ? QColor(0xff, 0xf1, 0x76) : QColor(0xc8, 0xe6, 0xc9));
+    fill.setColorAt(1, front ? page : QColor(0x81, 0xc7, 0x84));
+    p.setPen(QPen(kDeep, 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(shape, 5, 5);
+    p.setFont(Fitted(CaptionFont(11), tab.caption, tab.width - 6));
+    p.setPen(kDeep);
+    p.drawText(shape.adjusted(0, 0, 0, -3), Qt::AlignCenter, tab.caption);
+  };
+  for (int i = 0; i < static_cast<int>(tabs.size()); ++i) {
+    if (i != selected) drawTab(tabs[static_cast<std::size_t>(i)], false);
+  }
+  p.setPen(QPen(kDeep, 1));
+  p.setBrush(page);
+  p.drawRoundedRect(body, 4, 4);
+  if (selected >= 0 && selected < static_cast<int>(tabs.size())) {
+    const TabZone& tab = tabs[static_cast<std::size_t>(selected)];
+    drawTab(tab, true);
+    // The front tab opens into its page.
+    p.fillRect(QRectF(tab.left + 1.5, bodyTop - 1, tab.width - 3, 3), page);
+  }
+  return panel;
 }
 
 }  // namespace gobbleroo

@@ -2,7 +2,9 @@
 
 #include <QIcon>
 #include <QPixmap>
+#include <QSize>
 #include <QString>
+#include <vector>
 
 namespace gobbleroo {
 
@@ -23,6 +25,19 @@ class Artwork {
   // The creature, square.
   static QPixmap Creature(int size);
   static QIcon WindowIcon();
+  // base made small enough (down to 7 pixels) for text to fit in width.
+  static QFont Fitted(QFont base, const QString& text, int width);
+
+  enum class Tool { kHelp, kTutorial, kHide, kExit };
+  // A 27 x 27 toolbar picture.
+  static QPixmap ToolbarIcon(Tool tool);
+  // Where the tabs of a tab panel sit, left to right: left, top, width (all 29 high).
+  struct TabZone {
+    int left, top, width;
+    QString caption;
+  };
+  // A tab panel of size with tab `selected` in front of the others.
+  static QPixmap TabPanel(const QSize& size, const std::vector<TabZone>& tabs, int selected);
 };
 
 }  // namespace gobbleroo

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QFrame>
+#include <QSystemTrayIcon>
+#include <array>
+#include <functional>
+
+#include "OptionsPage.h"
+#include "StatsPanel.h"
+#include "core/ProgramState.h"
+#include "core/ports/MessageDialog.h"
+#include "core/settings/Settings.h"
+#include "ui/dialogs/ClickLabel.h"
+#include "ui/dialogs/HelpOpener.h"
+#include "ui/dialogs/ImageList.h"
+#include "ui/dialogs/SkinnedWindow.h"
+
+namespace gobbleroo {
+
+// The one main window: toolbar, stats panel with the creature, and the tab panel with the
+// Options page and the four list pages. It owns the tray icon; hiding never destroys it.
+class FrmMain : public SkinnedWindow {
+  Q_OBJECT
+ public:
+  struct Services {
+    ProgramState& state;
+    Settings& settings;
+    MessageDialog& dialog;
+    HelpOpener& help;
+    ErrorReporter& reporter;
+    // Switches browser monitoring on or off.
+    std::function<void(bool)> monitoring;
+    OptionsPage::Launch launch;
+    // The saying for a refresh of the stats panel.
+    std::function<QString()> saying;
+    std::function<void()> showAbout;
+    std::function<void()> showTutorial;
+    // Ends the program.
+    std::function<void()> quit;
+  };
+
+  static constexpr int kTabCount = 5;
+
+  explicit FrmMain(Services services, QWidget* parent = nullptr);
+  ~FrmMain() override;
+
+  // Runs once: monitoring on, shown, tray icon, options, pending events, the Options tab.
+  void Load();
+  // Selects tab index (0 Options, 1 Allowed, 2 Blocked, 3 Notify, 4 New).
+  void lblTabs_Click(int index);
+  int SelectedTab() const { return selectedTab_; }
+  // Hides to the tray (minimises where there is no tray, so the window stays reachable).
+  void HideToTray();
+  void Exit();
+  // A left double-click on the tray icon.
+  void Restore();
+  QSystemTrayIcon& Tray() { return tray_; }
+  StatsPanel& Stats() { return *stats_; }
+  // The page frame of a tab.
+  QFrame* Page(int index) const { return pages_[static_cast<std::size_t>(index)]; }
+  // Where a list page of the main-window issue goes: replaces the empty frame of tab index.
+  void SetPage(int index, QFrame* page);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  // Escape and closing the window hide it to the tray.
+  void reject() override { HideToTray(); }
+
+ private:
+  void AddToolbar(QWidget* toolbar);
+  void AddTabs(QWidget* body);
+  void RemoveTrayIcon();
+
+  Services services_;
+  QSystemTrayIcon tray_;
+  StatsPanel* stats_ = nullptr;
+  OptionsPage* options_ = nullptr;
+  QLabel* tabPanel_ = nullptr;
+  std::array<QFrame*, kTabCount> pages_{};
+  int selectedTab_ = 0;
+  bool loaded_ = false;
+};
+
+}  // namespace gobbleroo

@@ -1,0 +1,188 @@
+#include "OptionsPage.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+
+#include "core/Failure.h"
+#include "core/ReportError.h"
+
+namespace gobbleroo {
+
+namespace {
+
+const QStringList kPopUpItems{QStringLiteral("Block All Except Allowed URLs"),
+                              QStringLiteral("Block Only Block List URLs"),
+                              QStringLiteral("Don't Block Any Pop-Ups")};
+const QStringList kAdItems{QStringLiteral("Block All Except Allowed URLs"),
+                           QStringLiteral("Don't Block Any Ads")};
+
+// Change (Click) codes; the F1 code of each control is the next number.
+constexpr int kMessengerChange = 16;
+constexpr int kPopUpModeChange = 32;
+constexpr int kAdModeChange = 30;
+
+struct BoxLayout {
+  const char* name;
+  int top;
+  int width;
+  const char* caption;
+  const char* tooltip;
+  std::int16_t OptionValues::*value;
+  const SettingKey* key;
+  int changeLocation;
+};
+
+// In the order the load sets them.
+const BoxLayout kBoxes[] = {
+    {"chkOptionRunAtStartup", 84, 211, "Run At Windows Start-Up",
+     "Automatically run Gobbleroo when I log into Windows.", &OptionValues::RunAtWindowsStartup,
+     &SettingKey::kRunAtWindowsStartup, 28},
+    {"chkOptionMinimizeOnStartup", 106, 211, "Minimize To Tray On Start-Up",
+     "Automatically minimize Gobbleroo to the tray when loaded.",
+     &OptionValues::MinimizeToTrayOnStartup, &SettingKey::kMinimizeToTrayOnStartup, 26},
+    {"chkOptionMinimizeOnExit", 128, 211, "Minimize To Tray On Exit",
+     "When clicking exit, minimize application to the tray, do not close.",
+     &OptionValues::MinimizeToTrayOnExit, &SettingKey::kMinimizeToTrayOnExit, 24},
+    {"chkOptionAutomaticallyCheckForUpdates", 150, 211, "Automatically Check For Updates",
+     "Automatically download the most recent list of blocked URLs compiled by hundreds of other "
+     "Gobbleroo users.",
+     &OptionValues::AutoUpdate, &SettingKey::kAutoUpdate, 18},
+    {"chkOptionDisableQuestionableNotify", 172, 317,
+     "Disable Questionable Material Notification Messages",
+     "If checked this will turn off messages alerting you to possible questionable material.",
+     &OptionValues::DisableQuestionable, &SettingKey::kDisableQuestionable, 22},
+    {"chkOptionDisableLearnMode", 194, 315, "Disable URL Learning Mode (Notice Message Boxes)",
+     "If checked, Gobbleroo will not attempt to identify new ad sources and ask you for "
+     "permission to block them.",
+     &OptionValues::DisableLearn, &SettingKey::kDisableLearn, 20},
+    {"chkDisableMessengerBlocking", 216, 315, "Disable Windows Messenger Blocking",
+     "If not checked, Gobbleroo will block windows messenger messages.  These are the gray "
+     "message boxes that pop-up any time you are online, even if your browser is closed.",
+     &OptionValues::DisableMSGBlocking, &SettingKey::kDisableMSGBlocking, kMessengerChange},
+};
+
+Qt::CheckState StateOf(int value) {
+  return value == 0 ? Qt::Unchecked : value == 1 ? Qt::Checked : Qt::PartiallyChecked;
+}
+
+int ValueOf(Qt::CheckState state) {
+  return state == Qt::Unchecked ? 0 : state == Qt::Checked ? 1 : 2;
+}
+
+}  // namespace
+
+OptionsPage::OptionsPage(OptionValues& options, Settings& settings, HelpOpener& help, Launch launch,
+                         ErrorReporter& reporter, QWidget* parent)
+    : QFrame(parent),
+      options_(options),
+      settings_(settings),
+      help_(help),
+      launch_(std::move(launch)),
+      reporter_(reporter) {
+  setObjectName(QStringLiteral("fraOptions"));
+  auto* label1 = new QLabel(QStringLiteral("Pop-Up Blocking Mode:"), this);
+  label1->setObjectName(QStringLiteral("Label1"));
+  label1->setGeometry(4, 4, 135, 13);
+  popUpMode_ = new QComboBox(this);
+  popUpMode_->setObjectName(QStringLiteral("cmbOptionsPopUpMode"));
+  popUpMode_->setGeometry(4, 18, 209, 21);
+  popUpMode_->setToolTip(QStringLiteral(
+      "I can block pop-ups in three different ways, first I can block all pop-ups unless you hold "
+      "down CTRL when you click, or I can block only URL's that are in my blocked list, or I can "
+      "not block any at all."));
+  auto* label8 = new QLabel(QStringLiteral("Ad Blocking Mode:"), this);
+  label8->setObjectName(QStringLiteral("Label8"));
+  label8->setGeometry(4, 44, 108, 13);
+  adMode_ = new QComboBox(this);
+  adMode_->setObjectName(QStringLiteral("cmbOptionsAdBlockingMode"));
+  adMode_->setGeometry(4, 58, 209, 21);
+  adMode_->setToolTip(QStringLiteral(
+      "I can block ads in two different ways, first I can block all ads on my blocked list, or I "
+      "can not block any at all."));
+  connect(popUpMode_, &QComboBox::activated, this, [this] {
+    ModeChosen(popUpMode_, &OptionValues::PopUpMode, SettingKey::kPopUpMode, kPopUpItems,
+               kPopUpModeChange);
+  });
+  connect(adMode_, &QComboBox::activated, this, [this] {
+    ModeChosen(adMode_, &OptionValues::AdMode, SettingKey::kAdMode, kAdItems, kAdModeChange);
+  });
+  popUpMode_->installEventFilter(this);
+  adMode_->installEventFilter(this);
+  for (const BoxLayout& layout : kBoxes) {
+    auto* box = new QCheckBox(QLatin1String(layout.caption), this);
+    box->setObjectName(QLatin1String(layout.name));
+    box->setGeometry(4, layout.top, layout.width, 17);
+    box->setToolTip(QLatin1String(layout.tooltip));
+    box->installEventFilter(this);
+    boxes_.push_back({box, layout.value, layout.key, layout.changeLocation});
+    const Box entry = boxes_.back();
+    connect(box, &QCheckBox::stateChanged, this, [this, entry] { BoxChanged(entry); });
+  }
+}
+
+void OptionsPage::Messenger(bool allowMessages) {
+  launch_(QStringLiteral("net"), {allowMessages ? QStringLiteral("start") : QStringLiteral("stop"),
+                                  QStringLiteral("Messenger")});
+}
+
+void OptionsPage::BoxChanged(const Box& entry) {
+  Trap(reporter_, entry.changeLocation, [&] {
+    std::int16_t value = static_cast<std::int16_t>(ValueOf(entry.box->checkState()));
+    if (entry.key == &SettingKey::kDisableMSGBlocking) {
+      value = value == 1 ? 1 : 0;
+      Messenger(value == 1);
+    }
+    options_.*entry.value = value;
+    settings_.Write(*entry.key, value);
+  });
+}
+
+void OptionsPage::ModeChosen(QComboBox* selector, std::int16_t OptionValues::*value,
+                             const SettingKey& key, const QStringList& items, int location) {
+  Trap(reporter_, location, [&] {
+    const QString chosen = selector->currentText().toLower();
+    for (int i = 0; i < items.size(); ++i) {
+      if (chosen == items[i].toLower()) options_.*value = static_cast<std::int16_t>(i + 1);
+    }
+    settings_.Write(key, options_.*value);
+  });
+}
+
+void OptionsPage::Load() {
+  popUpMode_->clear();
+  adMode_->clear();
+  popUpMode_->addItems(kPopUpItems);
+  options_.PopUpMode = settings_.ReadInt16(SettingKey::kPopUpMode);
+  popUpMode_->setCurrentIndex(
+      options_.PopUpMode >= 1 && options_.PopUpMode <= 3 ? options_.PopUpMode - 1 : -1);
+  adMode_->addItems(kAdItems);
+  options_.AdMode = settings_.ReadInt16(SettingKey::kAdMode);
+  adMode_->setCurrentIndex(options_.AdMode >= 1 && options_.AdMode <= 2 ? options_.AdMode - 1 : -1);
+  for (const Box& entry : boxes_) options_.*entry.value = settings_.ReadInt16(*entry.key);
+  for (const Box& entry : boxes_) {
+    const int value = options_.*entry.value;
+    if (value < 0 || value > 2) {
+      throw Failure(Failure::kInvalidPropertyValue,
+                    "Invalid property value: " + std::string(entry.key->name));
+    }
+    entry.box->setCheckState(StateOf(value));
+    // Only user clicks toggle; a grey value stays until the user clicks.
+    entry.box->setTristate(false);
+  }
+  Messenger(options_.DisableMSGBlocking == 1);
+}
+
+bool OptionsPage::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+    int location = kPopUpModeChange + 1;
+    if (watched == adMode_) location = kAdModeChange + 1;
+    for (const Box& entry : boxes_) {
+      if (watched == entry.box) location = entry.changeLocation + 1;
+    }
+    Trap(reporter_, location, [&] { help_.OpenHelpPage(QStringLiteral("page5.html")); });
+    return true;
+  }
+  return QFrame::eventFilter(watched, event);
+}
+
+}  // namespace gobbleroo

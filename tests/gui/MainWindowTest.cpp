@@ -1,0 +1,286 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QtTest>
+#include <memory>
+
+#include "GuiSupport.h"
+#include "core/ProgramState.h"
+#include "core/settings/Settings.h"
+#include "ui/dialogs/ClickLabel.h"
+#include "ui/main/FrmMain.h"
+#include "unit/PolicyFakes.h"
+#include "unit/TestSupport.h"
+
+namespace gobbleroo::test {
+
+// One main window over a fresh data root and settings in memory.
+struct MainWindowRig {
+  MainWindowRig()
+      : state(reporter, root.Path()),
+        settings(store),
+        help({QString::fromStdString(root / "help")}, opener, reporter, warnings.Recorder()) {
+    QDir().mkpath(QString::fromStdString(root / "help"));
+    for (const char* page : {"index.html", "page5.html", "page6.html"}) {
+      QFile file(QString::fromStdString(root / "help/" + page));
+      file.open(QIODevice::WriteOnly);
+    }
+  }
+  FrmMain& Window() {
+    if (!window) {
+      window = std::make_unique<FrmMain>(FrmMain::Services{
+          state, settings, dialog, help, reporter, [this](bool on) { monitoring.append(on); },
+          [this](const QString& program, const QStringList& words) {
+            commands.append(program + QLatin1Char(' ') + words.join(QLatin1Char(' ')));
+          },
+          [this] { return QStringLiteral("saying %1").arg(++sayings); }, [this] { ++abouts; },
+          [this] { ++tutorials; }, [this] { ++quits; }});
+    }
+    return *window;
+  }
+  template <typename T>
+  T* Find(const QString& name) {
+    return Window().findChild<T*>(name);
+  }
+  QString Page() const {
+    return opener.opened.isEmpty() ? QString() : opener.opened.last().fileName();
+  }
+
+  TempDir root;
+  RecordingReporter reporter;
+  MemorySettingsStore store;
+  ProgramState state;
+  Settings settings;
+  ScriptedDialog dialog;
+  RecordingOpener opener;
+  Warnings warnings;
+  HelpOpener help;
+  QList<bool> monitoring;
+  QStringList commands;
+  int sayings = 0, abouts = 0, tutorials = 0, quits = 0;
+  std::unique_ptr<FrmMain> window;
+};
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void aFirstLoadShowsTheDefaultsAndWritesTheCheckedOnes() {
+    MainWindowRig rig;
+    rig.Window().Load();
+    QCOMPARE(rig.monitoring, QList<bool>{true});
+    QVERIFY(rig.Window().isVisible());
+    QCOMPARE(rig.Find<QComboBox>("cmbOptionsPopUpMode")->currentText(),
+             QStringLiteral("Block All Except Allowed URLs"));
+    QCOMPARE(rig.Find<QComboBox>("cmbOptionsPopUpMode")->count(), 3);
+    QCOMPARE(rig.Find<QComboBox>("cmbOptionsAdBlockingMode")->currentText(),
+             QStringLiteral("Block All Except Allowed URLs"));
+    const std::map<std::string, std::string> written{{"RunAtWindowsStartup", "1"},
+                                                     {"MinimizeToTrayOnStartup", "1"},
+                                                     {"MinimizeToTrayOnExit", "1"},
+                                                     {"AutoUpdate", "1"}};
+    QVERIFY(rig.store.values == written);
+    for (const char* box : {"chkOptionRunAtStartup", "chkOptionMinimizeOnStartup",
+                            "chkOptionMinimizeOnExit", "chkOptionAutomaticallyCheckForUpdates"}) {
+      QVERIFY2(rig.Find<QCheckBox>(box)->isChecked(), box);
+    }
+    for (const char* box : {"chkOptionDisableQuestionableNotify", "chkOptionDisableLearnMode",
+                            "chkDisableMessengerBlocking"}) {
+      QVERIFY2(!rig.Find<QCheckBox>(box)->isChecked(), box);
+    }
+    QCOMPARE(rig.commands, QStringList{QStringLiteral("net stop Messenger")});
+    QCOMPARE(rig.state.options.PopUpMode, std::int16_t(1));
+    QCOMPARE(rig.state.options.MinimizeToTrayOnExit, std::int16_t(1));
+    QCOMPARE(rig.Window().SelectedTab(), 0);
+    QVERIFY(rig.Find<QFrame>("fraOptions")->isVisible());
+    QVERIFY(rig.reporter.reports.empty());
+    Screenshot(rig.Window(), QStringLiteral("frmMain-options"));
+  }
+
+  void oddStoredValuesAreKeptOrStopTheLoad() {
+    MainWindowRig odd;
+    odd.store.values = {{"PopUpMode", "7"}, {"DisableMSGBlocking", "1"}};
+    odd.Window().Load();
+    QCOMPARE(odd.Find<QComboBox>("cmbOptionsPopUpMode")->currentIndex(), -1);
+    QCOMPARE(odd.state.options.PopUpMode, std::int16_t(7));
+    QVERIFY(odd.Find<QCheckBox>("chkDisableMessengerBlocking")->isChecked());
+    QCOMPARE(odd.commands, (QStringList{QStringLiteral("net start Messenger"),
+                                        QStringLiteral("net start Messenger")}));
+
+    MainWindowRig bad;
+    bad.store.values = {{"MinimizeToTrayOnExit", "5"}};
+    bad.Window().Load();
+    QCOMPARE(bad.reporter.Locations(), std::vector<int>{101});
+    QCOMPARE(bad.monitoring, QList<bool>{true});
+    QVERIFY(bad.commands.isEmpty());
+    QVERIFY(bad.Find<QCheckBox>("chkOptionMinimizeOnStartup")->isChecked());
+    QVERIFY2(!bad.Find<QFrame>("fraOptions")->isVisible(), "no tab selected by a stopped load");
+    QCOMPARE(bad.state.options.DisableLearn, std::int16_t(0));
+  }
+
+  void optionChangesTakeEffectAndAreWrittenAtOnce() {
+    MainWindowRig rig;
+    rig.Window().Load();
+    rig.commands.clear();
+    auto* messenger = rig.Find<QCheckBox>("chkDisableMessengerBlocking");
+    for (int i = 0; i < 3; ++i) messenger->click();
+    QCOMPARE(rig.commands, (QStringList{QStringLiteral("net start Messenger"),
+                                        QStringLiteral("net stop Messenger"),
+                                        QStringLiteral("net start Messenger")}));
+    QCOMPARE(rig.store.values["DisableMSGBlocking"], std::string("1"));
+    rig.Find<QCheckBox>("chkOptionDisableLearnMode")->click();
+    QCOMPARE(rig.state.options.DisableLearn, std::int16_t(1));
+    QCOMPARE(rig.store.values["DisableLearn"], std::string("1"));
+    auto* popUps = rig.Find<QComboBox>("cmbOptionsPopUpMode");
+    popUps->setCurrentIndex(2);
+    emit popUps->activated(2);
+    QCOMPARE(rig.state.options.PopUpMode, std::int16_t(3));
+    QCOMPARE(rig.store.values["PopUpMode"], std::string("3"));
+    auto* ads = rig.Find<QComboBox>("cmbOptionsAdBlockingMode");
+    ads->setCurrentIndex(1);
+    emit ads->activated(1);
+    QCOMPARE(rig.state.options.AdMode, std::int16_t(2));
+    QCOMPARE(rig.store.values["AdMode"], std::string("2"));
+  }
+
+  void tabsShowExactlyOnePage() {
+    MainWindowRig rig;
+    rig.Window().Load();
+    const char* pages[] = {"fraOptions", "fraAllowedList", "fraBlocked", "fraNotify", "fraNew"};
+    for (int tab : {3, 1, 2, 4, 4, 0, 7}) {
+      if (tab < 5) {
+        QTest::mouseClick(rig.Find<ClickLabel>(QStringLiteral("lblTabs%1").arg(tab)),
+                          Qt::LeftButton);
+      } else {
+        rig.Window().lblTabs_Click(tab);
+      }
+      const int shown = tab < 5 ? tab : 0;
+      QCOMPARE(rig.Window().SelectedTab(), shown);
+      for (int i = 0; i < 5; ++i) {
+        QFrame* page = rig.Find<QFrame>(QLatin1String(pages[i]));
+        QCOMPARE(page->isVisible(), i == shown);
+        if (i == shown) QCOMPARE(page->geometry(), QRect(6, 34, 323, 263));
+      }
+    }
+    QVERIFY(rig.reporter.reports.empty());
+  }
+
+  void toolbarAndKeys() {
+    MainWindowRig rig;
+    rig.Window().Load();
+    QTest::mouseClick(rig.Find<ClickLabel>("lblHelp"), Qt::LeftButton);
+    QCOMPARE(rig.abouts, 0);
+    QTest::mouseClick(rig.Find<ClickLabel>("cmdHelp"), Qt::LeftButton);
+    QCOMPARE(rig.abouts, 1);
+    QTest::mouseClick(rig.Find<ClickLabel>("cmdTutorial"), Qt::LeftButton);
+    QTest::mouseClick(rig.Find<ClickLabel>("lblTutorial"), Qt::LeftButton);
+    QCOMPARE(rig.tutorials, 2);
+    QTest::keyClick(&rig.Window(), Qt::Key_F1, Qt::ControlModifier);
+    QCOMPARE(rig.Page(), QStringLiteral("index.html"));
+    QTest::keyClick(rig.Find<QCheckBox>("chkOptionRunAtStartup"), Qt::Key_F1);
+    QCOMPARE(rig.Page(), QStringLiteral("page5.html"));
+    QCOMPARE(rig.Find<QWidget>("cmdExit")->accessibleName(), QStringLiteral("Exit"));
+  }
+
+  void exitHidesOrAsksAndFollowsTheAnswer() {
+    const struct {
+      const char* name;
+      int minimizeOnExit;
+      std::vector<int> answers;
+      bool visible;
+      int quits;
+    } cases[] = {
+        {"minimize on exit", 1, {}, false, 0},
+        {"close to tray", 0, {3}, false, 0},
+        {"exit program", 0, {1}, true, 1},
+        {"any other answer", 0, {0}, true, 0},
+    };
+    for (const auto& c : cases) {
+      MainWindowRig rig;
+      rig.store.values["MinimizeToTrayOnExit"] = std::to_string(c.minimizeOnExit);
+      rig.Window().Load();
+      for (int answer : c.answers) rig.dialog.Answer(answer);
+      QTest::mouseClick(rig.Find<ClickLabel>("lblExit"), Qt::LeftButton);
+      // Without a tray the window is minimised instead of hidden.
+      const bool shown = rig.Window().isVisible() && !rig.Window().isMinimized();
+      QVERIFY2(shown == c.visible, c.name);
+      QVERIFY2(rig.quits == c.quits, c.name);
+      QVERIFY2(rig.dialog.asked.size() == c.answers.size(), c.name);
+      if (!c.answers.empty()) {
+        QVERIFY(rig.dialog.asked[0].display == MessageDialog::Display::kClose);
+        QVERIFY(rig.dialog.asked[0].message.rfind("Bye Bye?  You have clicked", 0) == 0);
+      }
+    }
+  }
+
+  void theTrayActsOnADoubleClickOnly() {
+    MainWindowRig rig;
+    rig.Window().Load();
+    QCOMPARE(rig.Window().Tray().toolTip(),
+             QStringLiteral("Gobbleroo 2004 - Enabled - Double Click To Load"));
+    rig.Window().hide();
+    for (auto why :
+         {QSystemTrayIcon::Trigger, QSystemTrayIcon::Context, QSystemTrayIcon::MiddleClick}) {
+      emit rig.Window().Tray().activated(why);
+      QVERIFY(!rig.Window().isVisible());
+    }
+    emit rig.Window().Tray().activated(QSystemTrayIcon::DoubleClick);
+    QVERIFY(rig.Window().isVisible());
+  }
+
+  void theStatsPanelShowsTheCountersAtEachTick() {
+    MainWindowRig rig;
+    rig.Window().Load();
+    QCOMPARE(rig.Find<QLabel>("lblSaying")->text(),
+             QStringLiteral("I love to eat pop-ups and banner ads for dinner"));
+    QCOMPARE(rig.Find<QLabel>("lblAdsBlocked")->text(), QStringLiteral("Ads Blocked: 0"));
+    QCOMPARE(rig.Window().Stats().Timer().interval(), 5000);
+    QVERIFY(rig.Window().Stats().Timer().isActive());
+    rig.state.counters.intAdsBlocked = 1234567;
+    rig.state.counters.intPopUpsEaten = -2;
+    rig.state.counters.intNewURLs = 3;
+    QMetaObject::invokeMethod(&rig.Window().Stats().Timer(), "timeout");
+    QCOMPARE(rig.Find<QLabel>("lblAdsBlocked")->text(), QStringLiteral("Ads Blocked: 1234567"));
+    QCOMPARE(rig.Find<QLabel>("lblPopUpsEatin")->text(), QStringLiteral("Pop-Ups Eaten: -2"));
+    QCOMPARE(rig.Find<QLabel>("lblNewUrls")->text(), QStringLiteral("New URLs: 3"));
+    QCOMPARE(rig.Find<QLabel>("lblSaying")->text(), QStringLiteral("saying 1"));
+    rig.Window().hide();
+    QMetaObject::invokeMethod(&rig.Window().Stats().Timer(), "timeout");
+    QCOMPARE(rig.Find<QLabel>("lblSaying")->text(), QStringLiteral("saying 2"));
+  }
+
+  void theWindowIsLaidOutAsDrawn() {
+    MainWindowRig rig;
+    QCOMPARE(rig.Window().size(), QSize(559, 382));
+    const struct {
+      const char* name;
+      QRect geometry;
+    } controls[] = {
+        {"pictHeaderBar", {0, 0, 700, 27}},
+        {"fraTopToolbar", {0, 28, 699, 46}},
+        {"fraStandardFiles", {0, 76, 697, 305}},
+        {"lblSelectDirectory", {4, 2, 79, 13}},
+        {"Picture3", {4, 18, 213, 121}},
+        {"Picture2", {0, 138, 171, 171}},
+        {"pctTabs", {220, -2, 340, 308}},
+        {"cmdHelp", {16, 2, 27, 27}},
+        {"cmdTutorial", {86, 2, 27, 27}},
+        {"cmdHide", {152, 2, 27, 27}},
+        {"cmdExit", {214, 2, 27, 27}},
+        {"lblTabs0", {4, 6, 61, 29}},
+        {"lblTabs4", {292, 4, 41, 29}},
+        {"cmbOptionsPopUpMode", {4, 18, 209, 21}},
+        {"chkDisableMessengerBlocking", {4, 216, 315, 17}},
+        {"lblSaying", {4, 86, 203, 33}},
+    };
+    for (const auto& control : controls) {
+      QWidget* widget = rig.Find<QWidget>(QLatin1String(control.name));
+      QVERIFY2(widget != nullptr, control.name);
+      QCOMPARE(widget->geometry(), control.geometry);
+    }
+  }
+};
+
+}  // namespace gobbleroo::test
+
+QTEST_MAIN(gobbleroo::test::MainWindowTest)
+#include "MainWindowTest.moc"
