@@ -55,15 +55,19 @@ Program::~Program() {
   protected_.Stop();
 }
 
-void Program::Initialise(const std::function<void()>& loadMainWindow) {
+void Program::Initialise() {
+  LoadKeywordLists();
+  Trap(reporter_, loc::kMainWindowLoad, [&] { events_.SetEnabled(true); });
+  Trap(reporter_, loc::kMainWindowLoad, [&] { settings_.ReadOptions(state_.options); });
+  LoadLists();
+}
+
+void Program::LoadKeywordLists() {
   state_.keywords.LoadLearnList();
   state_.keywords.LoadNaughtyList();
-  if (loadMainWindow) {
-    loadMainWindow();
-  } else {
-    Trap(reporter_, loc::kMainWindowLoad, [&] { events_.SetEnabled(true); });
-    Trap(reporter_, loc::kMainWindowLoad, [&] { settings_.ReadOptions(state_.options); });
-  }
+}
+
+void Program::LoadLists() {
   for (const char* category : {"ALLOWED", "BLOCKED", "NOTIFY", "NEW", "OVERRIDE"}) {
     state_.lists.LoadList(category);
   }

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -40,10 +39,13 @@ class Program : private ForwardingHost {
           KeyboardState& keyboard, MessageDialog& dialog, IEEventsHost* observer = nullptr);
   ~Program() override;
 
-  // Loads the keyword lists, then the main window (loadMainWindow, which switches monitoring on
-  // and reads the options; without one, both happen here), then the five URL lists, and opens
-  // the windows asked for meanwhile.
-  void Initialise(const std::function<void()>& loadMainWindow = {});
+  // Without windows: loads the keyword lists, switches monitoring on, reads the options, then
+  // loads the lists (below).
+  void Initialise();
+  void LoadKeywordLists();
+  // Loads the five URL lists, watches the protected browser and opens the windows asked for
+  // meanwhile.
+  void LoadLists();
   // Opens address (or an empty window) in the protected browser; waits for Initialise.
   void OpenBrowser(const QString& address);
 

@@ -20,6 +20,7 @@
 #include "core/ErrorLocation.h"
 #include "core/ProgramState.h"
 #include "core/ReportError.h"
+#include "core/StartUpSequence.h"
 #include "core/online/VendorServer.h"
 #include "core/settings/Settings.h"
 #include "platform/GuiKeyboardState.h"
@@ -31,6 +32,7 @@
 #include "ui/dialogs/FrmErrors.h"
 #include "ui/dialogs/FrmHelp.h"
 #include "ui/dialogs/FrmMessages.h"
+#include "ui/dialogs/FrmSplash.h"
 #include "ui/dialogs/HelpOpener.h"
 #include "ui/main/FrmMain.h"
 
@@ -144,9 +146,33 @@ int main(int argc, char* argv[]) {
     return 0;
   }
 
-  QTimer::singleShot(1000, &app, [&] {
-    program.Initialise([&] { mainWindow.Load(); });
-    if (program.State().options.MinimizeToTrayOnStartup == 1) mainWindow.HideToTray();
-  });
+  ProgramState& state = program.State();
+  FrmSplash splash;
+  StartUpSequence::Steps steps;
+  steps.autoUpdate = [&] { return settings.ReadNumber(SettingKey::kAutoUpdate); };
+  steps.announceCheck = [&] {
+    splash.SetStatus(QStringLiteral("Checking for newer version"));
+    QCoreApplication::processEvents();
+  };
+  steps.onlineChecks = [] {};
+  steps.loadKeywordLists = [&] { program.LoadKeywordLists(); };
+  steps.loadMainWindow = [&] { mainWindow.Load(); };
+  steps.loadLists = [&] { program.LoadLists(); };
+  steps.minimizeToTrayOnStartup = [&] { return int{state.options.MinimizeToTrayOnStartup}; };
+  steps.hideMainWindow = [&] { mainWindow.HideToTray(); };
+  steps.showMainWindow = [&] {
+    mainWindow.show();
+    mainWindow.raise();
+  };
+  steps.showTips = [&] { return int{state.options.ShowTips}; };
+  steps.showTipsWindow = [] {};
+  steps.bringTipsToFront = [] {};
+  steps.tutorial = [&] { return settings.ReadNumber(SettingKey::kTutorial); };
+  steps.showTutorial = [] {};
+  steps.bringNewReleaseToFront = [] {};
+  steps.closeSplash = [&] { splash.close(); };
+  QObject::connect(&splash.InitializeTimer(), &QTimer::timeout, &app,
+                   [&] { StartUpSequence::Run(steps, reporter); });
+  splash.show();
   return app.exec();
 }

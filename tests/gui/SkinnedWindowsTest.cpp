@@ -7,6 +7,7 @@
 #include "platform/QtHttpFetcher.h"
 #include "ui/dialogs/FrmErrors.h"
 #include "ui/dialogs/FrmHelp.h"
+#include "ui/dialogs/FrmSplash.h"
 #include "ui/dialogs/PictureButton.h"
 #include "ui/dialogs/WindowFront.h"
 #include "unit/TestSupport.h"
@@ -200,6 +201,26 @@ class SkinnedWindowsTest : public QObject {
     drag(Qt::LeftButton, QPoint(30, 20));
     QCOMPARE(window.pos(), QPoint(130, 120));
     QVERIFY(reporter.reports.empty());
+  }
+
+  void theSplashFiresItsStartUpOnceASecondAfterOpening() {
+    FrmSplash splash;
+    QCOMPARE(splash.size(), QSize(450, 250));
+    auto* status = splash.findChild<QLabel*>(QStringLiteral("lblStatus"));
+    QCOMPARE(status->text(), QStringLiteral("Loading..."));
+    QCOMPARE(status->geometry(), QRect(152, 234, 295, 17));
+    int fired = 0;
+    connect(&splash.InitializeTimer(), &QTimer::timeout, [&] { ++fired; });
+    QVERIFY(!splash.InitializeTimer().isActive());
+    splash.show();
+    QCOMPARE(splash.InitializeTimer().interval(), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(fired, 1, 3000);
+    splash.hide();
+    splash.show();
+    QTest::qWait(1300);
+    QCOMPARE(fired, 1);
+    splash.SetStatus(QStringLiteral("Checking for newer version"));
+    Screenshot(splash, QStringLiteral("frmSplash"));
   }
 
   void bringToFrontSetsAndReleasesTopmostWithoutMoving() {

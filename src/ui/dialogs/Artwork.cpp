@@ -113,6 +113,46 @@ QIcon Artwork::WindowIcon() {
   return icon;
 }
 
+QPixmap Artwork::Splash(const QSize& size) {
+  QPixmap picture(size);
+  QPainter p(&picture);
+  p.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient sky(0, 0, 0, size.height());
+  sky.setColorAt(0, QColor(0xff, 0xfd, 0xf2));
+  sky.setColorAt(1, QColor(0xff, 0xe9, 0xb0));
+  p.fillRect(picture.rect(), sky);
+  QLinearGradient band(0, 0, 0, 34);
+  band.setColorAt(0, QColor(0x66, 0xbb, 0x6a));
+  band.setColorAt(1, kDeep);
+  p.fillRect(QRect(0, 0, size.width(), 34), band);
+  p.setFont(CaptionFont(13));
+  p.setPen(kCream);
+  p.drawText(QRect(12, 0, size.width() - 24, 34), Qt::AlignVCenter | Qt::AlignLeft,
+             QStringLiteral("Quorvane Software"));
+  CreatureDrawing().render(&p, QRectF(10, 44, 170, 170));
+  QFont title = CaptionFont(38);
+  p.setFont(title);
+  p.setPen(QColor(0, 0, 0, 60));
+  const QRect name(190, 70, size.width() - 196, 60);
+  p.drawText(name.translated(2, 2), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Gobbleroo"));
+  p.setPen(kDeep);
+  p.drawText(name, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Gobbleroo"));
+  p.setFont(CaptionFont(26));
+  p.setPen(QColor(0xe0, 0x8a, 0x00));
+  p.drawText(QRect(192, 124, size.width() - 196, 36), Qt::AlignLeft | Qt::AlignVCenter,
+             QStringLiteral("2004"));
+  QFont edition = CaptionFont(15);
+  edition.setItalic(true);
+  p.setFont(edition);
+  p.setPen(kDeep);
+  p.drawText(QRect(194, 162, size.width() - 196, 24), Qt::AlignLeft | Qt::AlignVCenter,
+             QStringLiteral("Zestral Edition"));
+  p.setPen(QPen(kDeep, 1));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1));
+  return picture;
+}
+
 QFont Artwork::Fitted(QFont base, const QString& text, int width) {
   if (base.pixelSize() <= 0) base.setPixelSize(QFontMetrics(base).height() - 2);
   while (base.pixelSize() > 7 && QFontMetrics(base).horizontalAdvance(text) > width) {

@@ -28,6 +28,9 @@ class Artwork {
   // base made small enough (down to 7 pixels) for text to fit in width.
   static QFont Fitted(QFont base, const QString& text, int width);
 
+  // The start-up picture: the maker, the creature, the product's name and edition.
+  static QPixmap Splash(const QSize& size);
+
   enum class Tool { kHelp, kTutorial, kHide, kExit };
   // A 27 x 27 toolbar picture.
   static QPixmap ToolbarIcon(Tool tool);

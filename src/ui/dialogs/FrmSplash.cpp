@@ -1,0 +1,47 @@
+#include "FrmSplash.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "Artwork.h"
+#include "SkinnedWindow.h"
+
+namespace gobbleroo {
+
+FrmSplash::FrmSplash(QWidget* parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
+  setObjectName(QStringLiteral("frmSplash"));
+  setWindowTitle(Artwork::ProductTitle());
+  setWindowIcon(Artwork::WindowIcon());
+  setFixedSize(450, 250);
+  auto* picture = new QLabel(this);
+  picture->setPixmap(Artwork::Splash(size()));
+  picture->setGeometry(rect());
+  lblStatus_ = new QLabel(QStringLiteral("Loading..."), this);
+  lblStatus_->setObjectName(QStringLiteral("lblStatus"));
+  lblStatus_->setGeometry(152, 234, 295, 17);
+  lblStatus_->setFont(SkinnedWindow::FormFont());
+  tmrInitializeApp_.setObjectName(QStringLiteral("tmrInitializeApp"));
+  tmrInitializeApp_.setInterval(1000);
+  tmrInitializeApp_.setSingleShot(true);
+}
+
+void FrmSplash::SetStatus(const QString& text) {
+  lblStatus_->setText(text);
+}
+
+void FrmSplash::showEvent(QShowEvent* event) {
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect frame(QPoint(), size());
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+  }
+  // The timer starts counting when the window first opens, and fires once.
+  if (!armed_) {
+    armed_ = true;
+    tmrInitializeApp_.start();
+  }
+  QWidget::showEvent(event);
+}
+
+}  // namespace gobbleroo
