@@ -5,9 +5,13 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QWebSocket>
+#include <QWebSocketServer>
 
 #include "browser/cdp/CdpBrowser.h"
+#include "browser/cdp/MessageSkimmer.h"
 #include "browser/cdp/PipeTransport.h"
+#include "browser/cdp/WebSocketTransport.h"
 #include "core/Failure.h"
 #include "unit/TestSupport.h"
 
@@ -330,6 +334,33 @@ TEST_F(CdpBrowserTest, ADisconnectRevokesEveryWindow) {
   EXPECT_THROW(window->Quit(), Failure);
 }
 
+TEST(MessageSkimmerTest, OnlyRequestBodiesAreLeftOut) {
+  struct Case {
+    QByteArray in;
+    QByteArray out;
+  };
+  const Case cases[] = {
+      {R"({"params":{"requestId":"R","request":{"url":"http://a/","postData":"xx\"yy",)"
+       R"("postDataEntries":[{"bytes":"eHg="},{"bytes" : "AA"}]},"frameId":"F"}})",
+       R"({"params":{"requestId":"R","request":{"url":"http://a/","postData":"",)"
+       R"("postDataEntries":[{"bytes":""},{"bytes" : ""}]},"frameId":"F"}})"},
+      // The words as values, or as the start of longer keys, are no body.
+      {R"({"a":"postData","b":"bytes","postDataX":"keep","x":["bytes","keep"]})",
+       R"({"a":"postData","b":"bytes","postDataX":"keep","x":["bytes","keep"]})"},
+      {R"({"k\"":"v","postData":"a\\","t":"é"})", R"({"k\"":"v","postData":"","t":"é"})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in.toStdString());
+    MessageSkimmer whole;
+    whole.Feed(c.in);
+    EXPECT_EQ(whole.Take(), c.out);
+    // However the message is cut into pieces.
+    MessageSkimmer pieces;
+    for (char ch : c.in) pieces.Feed(&ch, 1);
+    EXPECT_EQ(pieces.Take(), c.out);
+  }
+}
+
 // The pipe: NUL-ended messages, however the reads cut them.
 TEST(PipeTransportTest, MessagesAreCutAtTheirEndMarkAcrossReads) {
   int toUs[2];
@@ -370,6 +401,19 @@ TEST(PipeTransportTest, MessagesAreCutAtTheirEndMarkAcrossReads) {
   EXPECT_EQ(got.size(), 4u);
   EXPECT_EQ(reporter.Locations(), std::vector<int>{301});
 
+  // A paused request with a body of many megabytes: read without its body, never dropped.
+  const QByteArray body(CdpMessage::kMaxBytes, 'b');
+  const QByteArray paused = R"({"method":"Fetch.requestPaused","params":{"requestId":"R9",)"
+                            R"("request":{"url":"http://ads.localhost/","postData":")" +
+                            body + R"("},"frameId":"F"}})";
+  for (qsizetype at = 0; at < paused.size(); at += 65536) feed(paused.mid(at, 65536));
+  feed(QByteArray("\0", 1));
+  EXPECT_EQ(got.back(),
+            R"({"method":"Fetch.requestPaused","params":{"requestId":"R9",)"
+            R"("request":{"url":"http://ads.localhost/","postData":""},"frameId":"F"}})");
+  EXPECT_EQ(got.size(), 5u);
+  EXPECT_EQ(reporter.Locations(), std::vector<int>{301});
+
   transport.Send("{\"id\":1}");
   char buffer[32] = {};
   ASSERT_EQ(::read(fromUs[0], buffer, sizeof buffer), 9);
@@ -382,6 +426,59 @@ TEST(PipeTransportTest, MessagesAreCutAtTheirEndMarkAcrossReads) {
   }());
   EXPECT_FALSE(transport.IsOpen());
   ::close(fromUs[0]);
+}
+
+TEST(PipeTransportTest, ABrowserThatStopsReadingIsLetGo) {
+  int toUs[2];
+  int fromUs[2];
+  ASSERT_EQ(::pipe2(toUs, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(fromUs, O_CLOEXEC), 0);
+  RecordingReporter reporter;
+  PipeTransport transport(toUs[0], fromUs[1], reporter);
+  bool closed = false;
+  transport.onClosed = [&] { closed = true; };
+  const QByteArray command(1024 * 1024, 'c');
+  for (int i = 0; i * command.size() <= PipeTransport::kMaxUnwritten && !closed; ++i) {
+    transport.Send(command);
+  }
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(reporter.Locations(), std::vector<int>{302});
+  ::close(toUs[1]);
+  ::close(fromUs[0]);
+}
+
+// A browser started elsewhere: a message with a huge request body neither closes the connection
+// (which would let every paused request load) nor is dropped.
+TEST(WebSocketTransportTest, AMessageWithAHugeBodyKeepsTheConnection) {
+  QWebSocketServer server(QStringLiteral("browser"), QWebSocketServer::NonSecureMode);
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+  QWebSocket* peer = nullptr;
+  QObject::connect(&server, &QWebSocketServer::newConnection,
+                   [&] { peer = server.nextPendingConnection(); });
+  WebSocketTransport transport;
+  std::vector<QByteArray> got;
+  bool closed = false;
+  transport.onMessage = [&](const QByteArray& m) { got.push_back(m); };
+  transport.onClosed = [&] { closed = true; };
+  transport.Open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(server.serverPort())));
+  const auto waitFor = [](const std::function<bool()>& done) {
+    for (int i = 0; i < 2000 && !done(); ++i) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return done();
+  };
+  ASSERT_TRUE(waitFor([&] { return peer != nullptr && transport.IsOpen(); }));
+  const QString body(CdpMessage::kMaxBytes, QLatin1Char('b'));
+  peer->sendTextMessage(R"({"method":"Fetch.requestPaused","params":{"requestId":"R1",)"
+                        R"("request":{"url":"http://ads.localhost/","postData":")" +
+                        body + R"("},"frameId":"F"}})");
+  peer->sendTextMessage(R"({"method":"Next"})");
+  ASSERT_TRUE(waitFor([&] { return got.size() == 2 || closed; }));
+  ASSERT_FALSE(closed);
+  EXPECT_EQ(got.front(),
+            R"({"method":"Fetch.requestPaused","params":{"requestId":"R1",)"
+            R"("request":{"url":"http://ads.localhost/","postData":""},"frameId":"F"}})");
+  delete peer;
 }
 
 }  // namespace

@@ -127,5 +127,22 @@ TEST_F(HostilePagesTest, WindowsOpenedByModifierClicksArePopUps) {
   f.keyboard.control = false;
 }
 
+TEST_F(HostilePagesTest, AnOversizedPostIsAnsweredAndStillScreened) {
+  // About 7 MB of form text: the browser's message about it is over 16 MiB.
+  const QByteArray form =
+      "<form id=f method=post action='ACTION'><input type=hidden name=t></form><script>"
+      "f.t.value = 'x'.repeat(7 * 1024 * 1024); f.submit();</script>";
+  f.Page("/to-site", QByteArray(form).replace("ACTION", U("site.localhost", "/posted")));
+  f.Page("/to-ads", QByteArray(form).replace("ACTION", U("ads.localhost", "/posted")));
+  f.Page("/posted", "<title>Posted</title>");
+  f.Start();
+  f.Open(f.Url("site.localhost", "/to-ads"));
+  f.Open(f.Url("site.localhost", "/to-site"));
+  EXPECT_TRUE(f.WaitForRequest(f.Url("site.localhost", "/posted"), 60000));
+  EXPECT_TRUE(SawTitle("Posted", 30000));
+  EXPECT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked >= 1; }));
+  ExpectNothingFromAds();
+}
+
 }  // namespace
 }  // namespace gobbleroo::test

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <QPointer>
 #include <cerrno>
+#include <cstring>
 
 #include "CdpMessage.h"
 #include "browser/BrowserLocation.h"
@@ -49,6 +50,14 @@ void PipeTransport::Close() {
 
 void PipeTransport::Send(const QByteArray& message) {
   if (readFd_ < 0) return;
+  if (out_.size() + message.size() > kMaxUnwritten) {
+    Trap(reporter_, loc::kCdpConnection, [&] {
+      throw Failure(Failure::kInternalError,
+                    "The browser stopped reading what it is sent; its connection is closed");
+    });
+    Close();
+    return;
+  }
   out_.append(message);
   out_.append('\0');
   if (!writer_->isEnabled()) OnWritable();
@@ -72,47 +81,59 @@ void PipeTransport::OnWritable() {
   if (writeFd_ >= 0) writer_->setEnabled(false);
 }
 
+// Each chunk's messages are handed on before the next read, so that no more than one chunk of
+// messages waits here however fast the browser writes.
 void PipeTransport::OnReadable() {
   QPointer<PipeTransport> alive(this);
   char chunk[65536];
   for (;;) {
-    if (readFd_ < 0) return;
+    if (!alive || readFd_ < 0) return;
     const ssize_t n = ::read(readFd_, chunk, sizeof chunk);
     if (n > 0) {
-      const qsizetype from = in_.size();
-      in_.append(chunk, n);
-      Split(from);
+      Absorb(chunk, n);
+      Deliver();
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      break;
+      return;
     } else {
       Deliver();
       if (alive) Close();
       return;
     }
   }
-  Deliver();
 }
 
-// Cuts the complete messages out of the buffer; only the bytes added since the last call are
-// searched for the end mark.
-void PipeTransport::Split(qsizetype from) {
-  qsizetype start = 0;
-  for (qsizetype end = in_.indexOf('\0', from); end >= 0; end = in_.indexOf('\0', end + 1)) {
-    if (!discarding_) ready_.append(in_.mid(start, end - start));
-    discarding_ = false;
-    start = end + 1;
+void PipeTransport::Absorb(const char* data, qsizetype size) {
+  while (size > 0) {
+    const char* end = static_cast<const char*>(std::memchr(data, '\0', static_cast<size_t>(size)));
+    const qsizetype part = end != nullptr ? end - data : size;
+    if (!discarding_) {
+      if (skimming_) {
+        skimmer_.Feed(data, part);
+      } else {
+        in_.append(data, part);
+        if (in_.size() > MessageSkimmer::kFrom) {
+          skimmer_.Feed(std::exchange(in_, {}));
+          skimming_ = true;
+        }
+      }
+      if (skimming_ && skimmer_.Size() > CdpMessage::kMaxBytes) {
+        Trap(reporter_, loc::kCdpMessage, [&] {
+          throw Failure(Failure::kTypeMismatch, "Malformed browser message: too large (over " +
+                                                    std::to_string(CdpMessage::kMaxBytes) +
+                                                    " bytes without its bodies)");
+        });
+        skimmer_.Take();
+        discarding_ = true;
+      }
+    }
+    if (end == nullptr) return;
+    if (!discarding_) ready_.append(skimming_ ? skimmer_.Take() : std::exchange(in_, {}));
+    skimming_ = discarding_ = false;
+    data += part + 1;
+    size -= part + 1;
   }
-  in_.remove(0, start);
-  if (!discarding_ && in_.size() > CdpMessage::kMaxBytes) {
-    Trap(reporter_, loc::kCdpMessage, [&] {
-      throw Failure(Failure::kTypeMismatch, "Malformed browser message: too large (over " +
-                                                std::to_string(CdpMessage::kMaxBytes) + " bytes)");
-    });
-    discarding_ = true;
-  }
-  if (discarding_) in_.clear();
 }
 
 // Hands the messages on one at a time. A handler that lets events run re-enters here and takes

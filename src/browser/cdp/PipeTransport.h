@@ -7,14 +7,20 @@
 #include <memory>
 
 #include "CdpTransport.h"
+#include "MessageSkimmer.h"
 #include "core/ports/ErrorReporter.h"
 
 namespace gobbleroo {
 
 // The browser's debugging pipe: messages ended by a NUL byte, read from one descriptor and written
-// to another. Reads and writes never block; writes wait in a queue while the pipe is full.
+// to another. Reads and writes never block; writes wait in a queue while the pipe is full. A
+// message over MessageSkimmer::kFrom bytes is read without its request bodies, so that the pipe
+// never holds more than about that much of one message.
 class PipeTransport : public QObject, public CdpTransport {
  public:
+  // Commands the browser has not read; a browser that leaves this many unread is hung.
+  static constexpr qsizetype kMaxUnwritten = 64 * 1024 * 1024;
+
   // Takes over both descriptors.
   PipeTransport(int readFd, int writeFd, ErrorReporter& reporter);
   ~PipeTransport() override;
@@ -27,7 +33,8 @@ class PipeTransport : public QObject, public CdpTransport {
  private:
   void OnReadable();
   void OnWritable();
-  void Split(qsizetype from);
+  // Cuts the bytes read into messages.
+  void Absorb(const char* data, qsizetype size);
   void Deliver();
 
   int readFd_;
@@ -36,7 +43,9 @@ class PipeTransport : public QObject, public CdpTransport {
   std::unique_ptr<QSocketNotifier> reader_;
   std::unique_ptr<QSocketNotifier> writer_;
   QByteArray in_;
+  bool skimming_ = false;
   bool discarding_ = false;
+  MessageSkimmer skimmer_;
   QList<QByteArray> ready_;
   QByteArray out_;
 };

@@ -11,6 +11,8 @@ namespace gobbleroo {
 // The DevTools WebSocket of a browser started elsewhere (loopback only).
 class WebSocketTransport : public QObject, public CdpTransport {
  public:
+  static constexpr qint64 kMaxMessageBytes = 256 * 1024 * 1024;
+
   WebSocketTransport();
   ~WebSocketTransport() override;
 
