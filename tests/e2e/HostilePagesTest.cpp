@@ -109,20 +109,21 @@ TEST_F(HostilePagesTest, WindowsOpenedByModifierClicksArePopUps) {
     f.program->State().options.PopUpMode = static_cast<std::int16_t>(c.mode);
     f.keyboard.control = c.controlHeld;
     const QString host = QStringLiteral("clicks%1%2.localhost").arg(c.mode).arg(c.controlHeld);
-    const auto counted = f.Count().intPopUpsAllowed + f.Count().intPopUpsEaten;
+    const auto counted = [&, before = f.Count().intPopUpsAllowed + f.Count().intPopUpsEaten] {
+      return f.Count().intPopUpsAllowed + f.Count().intPopUpsEaten - before;
+    };
     f.Open(f.Url(host));
+    if (!c.controlHeld) EXPECT_TRUE(WaitUntil([&] { return counted() == 3; }));
     for (const char* path : {"/ctrl", "/shift", "/middle"}) {
       SCOPED_TRACE(path);
       if (c.opens) {
         EXPECT_TRUE(f.WaitForRequest(f.Url(host, QString::fromLatin1(path))));
       } else {
-        ASSERT_TRUE(f.WaitForRequest(f.Url(host)));
-        Settle(500);
+        Settle(200);
         EXPECT_FALSE(f.server.WasAsked(f.Url(host, QString::fromLatin1(path))));
       }
     }
-    const auto now = f.Count().intPopUpsAllowed + f.Count().intPopUpsEaten;
-    EXPECT_EQ(now - counted, c.controlHeld ? 0 : 3);
+    EXPECT_EQ(counted(), c.controlHeld ? 0 : 3);
   }
   f.keyboard.control = false;
 }
