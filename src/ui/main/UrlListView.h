@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QListView>
+
+#include "UrlListModel.h"
+
+namespace gobbleroo {
+
+// The list view of a list page over its own model: check boxes, and uniform row sizes, without
+// which the layout measures every one of up to 300 000 rows.
+class UrlListView : public QListView {
+  Q_OBJECT
+
+ public:
+  explicit UrlListView(QWidget* parent = nullptr);
+
+  // The sink to hand to the store for this view's list.
+  UrlListModel& Model() { return *model_; }
+
+ private:
+  UrlListModel* model_;  // a child of the view
+};
+
+}  // namespace gobbleroo

@@ -1,0 +1,163 @@
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QSignalSpy>
+#include <QStyledItemDelegate>
+#include <QtTest>
+#include <memory>
+
+#include "core/Failure.h"
+#include "core/lists/UrlListStore.h"
+#include "ui/main/UrlListView.h"
+#include "unit/TestSupport.h"
+
+namespace gobbleroo::test {
+
+namespace {
+
+// The check box's rectangle as the view draws it; the view's own option gives an empty one.
+class OptionDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::initStyleOption;
+};
+
+QRect CheckBox(QListView& view, const QModelIndex& index) {
+  OptionDelegate delegate;
+  QStyleOptionViewItem option;
+  option.initFrom(view.viewport());
+  option.rect = view.visualRect(index);
+  delegate.initStyleOption(&option, index);
+  return view.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &view);
+}
+
+// Passes refills on to the model, but fails the next one when asked to.
+class FlakySink : public ListViewSink {
+ public:
+  explicit FlakySink(ListViewSink& real) : real_(real) {}
+  void Refill(const UrlTable& rows, RowTicks& ticks) override {
+    if (failNext) {
+      failNext = false;
+      throw Failure(Failure::kInternalError, "list view unavailable");
+    }
+    real_.Refill(rows, ticks);
+  }
+  bool failNext = false;
+
+ private:
+  ListViewSink& real_;
+};
+
+QStringList Rows(QAbstractItemModel& model) {
+  QStringList out;
+  for (int i = 0; i < model.rowCount(); ++i) out.append(model.index(i, 0).data().toString());
+  return out;
+}
+
+// A store over a fresh lists folder with the view on BLOCKED and NEW.
+struct Fixture {
+  Fixture() : lists(dir / "lists"), store(reporter, lists) {
+    ::mkdir(lists.c_str(), 0755);
+    blocked.resize(319, 159);
+    store.SetListView(ListCategory::kBlocked, &blocked.Model());
+    store.SetListView(ListCategory::kNew, &fresh.Model());
+  }
+  TempDir dir;
+  std::string lists;
+  RecordingReporter reporter;
+  UrlListView blocked;
+  UrlListView fresh;
+  UrlListStore store;
+};
+
+}  // namespace
+
+class UrlListViewTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void showsTheStoresRowsWithCheckBoxes() {
+    Fixture f;
+    WriteFile(f.lists + "/blockedurls.lst", "http://c/\r\nhttp://a/\r\nhttp://B/\r\n");
+    f.store.LoadList("BLOCKED");
+    QVERIFY(f.blocked.uniformItemSizes());
+    QCOMPARE(Rows(f.blocked.Model()), (QStringList{"http://a/", "http://B/", "http://c/"}));
+    const QModelIndex first = f.blocked.Model().index(0);
+    QCOMPARE(first.data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    QVERIFY(first.flags().testFlag(Qt::ItemIsUserCheckable));
+    QVERIFY(first.flags().testFlag(Qt::ItemIsEnabled));
+  }
+
+  void aClickOnTheBoxTicksTheStoresRowAndAMoveRefillsBothViews() {
+    Fixture f;
+    WriteFile(f.lists + "/blockedurls.lst", "http://a/\r\nhttp://b/\r\nhttp://c/\r\n");
+    f.store.LoadList("BLOCKED");
+    f.blocked.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.blocked));
+    const QModelIndex second = f.blocked.Model().index(1);
+    QTest::mouseClick(f.blocked.viewport(), Qt::LeftButton, {},
+                      CheckBox(f.blocked, second).center());
+    QVERIFY(f.store.Ticks(ListCategory::kBlocked).Ticked(1));
+    QCOMPARE(second.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QTest::mouseClick(
+        f.blocked.viewport(), Qt::LeftButton, {},
+        f.blocked.visualRect(f.blocked.Model().index(2)).bottomRight() - QPoint(2, 2));
+    QVERIFY2(!f.store.Ticks(ListCategory::kBlocked).Ticked(2), "a click on the text ticks nothing");
+
+    QSignalSpy resets(&f.blocked.Model(), &QAbstractItemModel::modelReset);
+    QSignalSpy newResets(&f.fresh.Model(), &QAbstractItemModel::modelReset);
+    f.store.MoveTicked(ListCategory::kBlocked, ListCategory::kNew);
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(newResets.count(), 1);
+    QCOMPARE(Rows(f.blocked.Model()), (QStringList{"http://a/", "http://c/"}));
+    QCOMPARE(Rows(f.fresh.Model()), QStringList{"http://b/"});
+    QCOMPARE(f.blocked.Model().index(0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+  }
+
+  void tickAllIsOneChangeForTheWholeList() {
+    Fixture f;
+    for (const char* url : {"http://a/", "http://b/", "http://c/"}) f.store.AddURL(url, "NEW");
+    QSignalSpy changes(&f.fresh.Model(), &QAbstractItemModel::dataChanged);
+    f.fresh.Model().SetAllTicked(true);
+    QCOMPARE(changes.count(), 1);
+    for (std::size_t i = 0; i < 3; ++i) QVERIFY(f.store.Ticks(ListCategory::kNew).Ticked(i));
+    f.fresh.Model().SetAllTicked(false);
+    QVERIFY(!f.store.Ticks(ListCategory::kNew).Ticked(0));
+  }
+
+  // Every change of a table reaches the model; a view painting after any of them reads no row
+  // that is gone (the sanitizers would stop the test).
+  void theViewNeverReadsAChangedTable() {
+    Fixture f;
+    f.fresh.show();
+    for (const char* url : {"http://a/", "http://b/", "http://c/"}) f.store.AddURL(url, "NEW");
+    f.store.RemoveURL("http://b/", "NEW");
+    QCOMPARE(Rows(f.fresh.Model()), (QStringList{"http://a/", "http://c/"}));
+    f.fresh.grab();
+
+    WriteFile(f.lists + "/blockedurls.lst", "http://a/\r\nhttp://b/\r\n");
+    f.store.LoadList("BLOCKED");
+    ::unlink((f.lists + "/blockedurls.lst").c_str());
+    ::mkdir((f.lists + "/blockedurls.lst").c_str(), 0755);
+    f.store.LoadList("BLOCKED");  // fails after emptying the table
+    QCOMPARE(f.blocked.Model().rowCount(), 0);
+    f.blocked.grab();
+
+    // A refill that fails: the model notices the table's new version and fills itself again.
+    FlakySink flaky(f.fresh.Model());
+    f.store.SetListView(ListCategory::kNew, &flaky);
+    flaky.failNext = true;
+    f.store.RemoveURL("http://a/", "NEW");
+    QCOMPARE(f.reporter.Locations(), (std::vector<int>{179, 180}));
+    QCOMPARE(f.fresh.Model().rowCount(), 2);
+    f.fresh.grab();
+    QTRY_COMPARE(Rows(f.fresh.Model()), QStringList{"http://c/"});
+    flaky.failNext = true;
+    f.store.AddURL("http://d/", "NEW");
+    QCOMPARE(f.fresh.Model().index(0).data().toString(), QString());
+    QTRY_COMPARE(Rows(f.fresh.Model()), (QStringList{"http://c/", "http://d/"}));
+  }
+};
+
+}  // namespace gobbleroo::test
+
+QTEST_MAIN(gobbleroo::test::UrlListViewTest)
+#include "UrlListViewTest.moc"
