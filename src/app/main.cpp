@@ -53,7 +53,8 @@ void OnTerminate(int) {
 void QuitOnSignals(QCoreApplication& app) {
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0) return;
   auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
-  QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+  // exit, not quit: quit first asks every window to close, and the main window only hides.
+  QObject::connect(notifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::exit(0); });
   std::signal(SIGINT, OnTerminate);
   std::signal(SIGTERM, OnTerminate);
 }

@@ -74,7 +74,7 @@ TEST_F(MessageDialogEndToEndTest, AllowDisplayMovesTheAddressToTheAllowedList) {
   user_.WillClick(1);
   f.Open(f.Url("notify.localhost", "/"));
   ASSERT_TRUE(f.WaitForRequest(f.Url("notify.localhost", "/")));
-  ASSERT_EQ(user_.questions.size(), 1);
+  ASSERT_EQ(user_.questions.size(), 1) << user_.questions.join(QStringLiteral(" | ")).toStdString();
   EXPECT_TRUE(user_.questions[0].contains(QString::fromStdString(f.Key("notify.localhost"))));
   EXPECT_NE(f.ReadList("allowedurls.lst").find(f.Key("notify.localhost")), std::string::npos);
   EXPECT_EQ(f.ReadList("notifyurls.lst").find(f.Key("notify.localhost")), std::string::npos);

@@ -176,6 +176,25 @@ class MessageDialogTest : public QObject {
     QCOMPARE(Message(), QStringLiteral("once"));
   }
 
+  void anAnswerNotYetFiledIsGivenToTheSameSubjectWithoutAsking() {
+    int again = -1;
+    WhileOpen([&] {
+      QTest::mouseClick(Button(1), Qt::LeftButton);
+      // Should a second question show after all, answer it so the test ends.
+      WhileOpen([&] {
+        if (Message() == QStringLiteral("again")) QTest::mouseClick(Button(2), Qt::LeftButton);
+      });
+      // The first asker has its answer but has not returned to file it yet.
+      again = dialog_.Ask(Display::kNotify, "again", "http://same.example/");
+      QVERIFY(!dialog_.isVisible());
+    });
+    QCOMPARE(dialog_.Ask(Display::kNotify, "first", "http://same.example/"), 1);
+    QCOMPARE(again, 1);
+    // Once filed, a new question about it may be asked again.
+    ClickWhenShown(3);
+    QCOMPARE(dialog_.Ask(Display::kNotify, "later", "http://same.example/"), 3);
+  }
+
   void withNobodyToAnswerNothingIsShown() {
     FrmMessages headless(reporter_, help_, false);
     QVERIFY(!headless.CanAsk());

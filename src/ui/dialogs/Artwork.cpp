@@ -41,7 +41,7 @@ QString Artwork::ProductTitle() {
   return QStringLiteral("Gobbleroo 2004");
 }
 
-QPixmap Artwork::ButtonFace(const QString& caption, bool pressed) {
+QPixmap Artwork::ButtonFace(const QString& caption, bool pressed, bool warning) {
   QPixmap face(kFaceWidth, kFaceHeight);
   face.fill(Qt::transparent);
   QPainter p(&face);
@@ -68,7 +68,7 @@ QPixmap Artwork::ButtonFace(const QString& caption, bool pressed) {
     p.drawLine(QPointF(7, 2.5), QPointF(kFaceWidth - 7, 2.5));
   }
   p.setFont(CaptionFont(12));
-  p.setPen(kDeep);
+  p.setPen(warning ? QColor(0xc6, 0x28, 0x28) : kDeep);
   const QRectF text = QRectF(face.rect()).translated(pressed ? 1 : 0, pressed ? 1 : 0);
   p.drawText(text, Qt::AlignCenter, caption);
   return face;

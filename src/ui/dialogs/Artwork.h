@@ -18,8 +18,8 @@ class Artwork {
 
   // "Gobbleroo 2004", shown on every header strip that carries the product's title.
   static QString ProductTitle();
-  // A button face with caption; pressed draws it sunk in.
-  static QPixmap ButtonFace(const QString& caption, bool pressed);
+  // A button face with caption; pressed draws it sunk in; warning draws the caption in red.
+  static QPixmap ButtonFace(const QString& caption, bool pressed, bool warning = false);
   // A header strip 700 pixels wide: the creature's head, then title.
   static QPixmap HeaderStrip(const QString& title, int height);
   // The creature, square.

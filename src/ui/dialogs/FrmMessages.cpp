@@ -115,6 +115,7 @@ void FrmMessages::Click(int position) {
   pending_.pop_front();
   answered->answered = true;
   answered->answer = position;
+  answered_.push_back(answered);
   for (QEventLoop* loop : answered->waiting) loop->exit();
   if (!pending_.empty()) Present(*pending_.front());
 }
@@ -145,8 +146,11 @@ void FrmMessages::Present(const Question& question) {
 int FrmMessages::Ask(Display display, const std::string& message, const std::string& subject) {
   if (!answerable_) throw Failure(Failure::kInternalError, "nobody can answer a question");
   if (!subject.empty()) {
+    for (const auto& question : answered_) {
+      if (question->subject == subject) return question->answer;
+    }
     for (const auto& question : pending_) {
-      if (question->subject == subject) return WaitFor(question);
+      if (question->subject == subject) return WaitFor(question, false);
     }
   }
   auto question = std::make_shared<Question>();
@@ -155,10 +159,10 @@ int FrmMessages::Ask(Display display, const std::string& message, const std::str
   question->subject = subject;
   pending_.push_back(question);
   if (pending_.size() == 1) Present(*question);
-  return WaitFor(question);
+  return WaitFor(question, true);
 }
 
-int FrmMessages::WaitFor(const std::shared_ptr<Question>& question) {
+int FrmMessages::WaitFor(const std::shared_ptr<Question>& question, bool owner) {
   if (!question->answered) {
     QEventLoop loop;
     question->waiting.push_back(&loop);
@@ -181,6 +185,8 @@ int FrmMessages::WaitFor(const std::shared_ptr<Question>& question) {
     }
     throw Failure(Failure::kInternalError, "the question was not answered");
   }
+  if (owner)
+    answered_.erase(std::remove(answered_.begin(), answered_.end(), question), answered_.end());
   return question->answer;
 }
 
@@ -191,7 +197,8 @@ void FrmMessages::keyPressEvent(QKeyEvent* event) {
 }
 
 void FrmMessages::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+  // An activation that arrives after the answer hid the dialog must not show it again.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible()) {
     Trap(reporter_, loc::kMessagesActivate,
          [&] { WindowFront::BringToFront(this, -1, reporter_); });
   }

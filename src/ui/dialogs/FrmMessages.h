@@ -67,7 +67,8 @@ class FrmMessages : public SkinnedWindow, public MessageDialog {
   void Prepare(std::int16_t mode, const QString& message, int location);
   void Click(int position);
   void Present(const Question& question);
-  int WaitFor(const std::shared_ptr<Question>& question);
+  // owner: the asker that put the question; its return ends the question's life.
+  int WaitFor(const std::shared_ptr<Question>& question, bool owner);
   int FaceFor(int position, bool pressed) const;
 
   HelpOpener& help_;
@@ -77,6 +78,9 @@ class FrmMessages : public SkinnedWindow, public MessageDialog {
   QLabel* message_;
   std::int16_t mode_ = 0;
   std::deque<std::shared_ptr<Question>> pending_;
+  // Answered, but their askers have not returned yet, so the answer is not filed yet: an event
+  // about the same subject that runs meanwhile gets this answer instead of a new question.
+  std::vector<std::shared_ptr<Question>> answered_;
 };
 
 }  // namespace gobbleroo

@@ -4,10 +4,12 @@
 
 namespace gobbleroo {
 
-ImageList::ImageList(const QStringList& captions) : captions_(captions) {
+ImageList::ImageList(const QStringList& captions, const QStringList& warning)
+    : captions_(captions) {
   for (const QString& caption : captions) {
-    faces_.push_back(Artwork::ButtonFace(caption, false));
-    faces_.push_back(Artwork::ButtonFace(caption, true));
+    const bool red = warning.contains(caption);
+    faces_.push_back(Artwork::ButtonFace(caption, false, red));
+    faces_.push_back(Artwork::ButtonFace(caption, true, red));
   }
 }
 

@@ -11,7 +11,8 @@ namespace gobbleroo {
 // pressed face at 2k.
 class ImageList {
  public:
-  explicit ImageList(const QStringList& captions);
+  // Captions in warning are drawn in red.
+  explicit ImageList(const QStringList& captions, const QStringList& warning = {});
   // Face index (1-based); an index outside the list gives an empty picture.
   QPixmap Face(int index) const;
   QString Caption(int index) const;
