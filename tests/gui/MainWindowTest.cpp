@@ -8,6 +8,7 @@
 #include "core/settings/Settings.h"
 #include "ui/dialogs/ClickLabel.h"
 #include "ui/main/FrmMain.h"
+#include "ui/main/UrlListView.h"
 #include "unit/PolicyFakes.h"
 #include "unit/TestSupport.h"
 
@@ -19,6 +20,7 @@ struct MainWindowRig {
       : state(reporter, root.Path()),
         settings(store),
         help({QString::fromStdString(root / "help")}, opener, reporter, warnings.Recorder()) {
+    DataRoot::CreateListsFolder(root.Path());
     QDir().mkpath(QString::fromStdString(root / "help"));
     for (const char* page : {"index.html", "page5.html", "page6.html"}) {
       QFile file(QString::fromStdString(root / "help/" + page));
@@ -246,6 +248,95 @@ class MainWindowTest : public QObject {
     rig.Window().hide();
     QMetaObject::invokeMethod(&rig.Window().Stats().Timer(), "timeout");
     QCOMPARE(rig.Find<QLabel>("lblSaying")->text(), QStringLiteral("saying 2"));
+  }
+
+  void listPagesMoveAndDeleteTheTickedRows() {
+    MainWindowRig rig;
+    WriteFile(rig.root / "lists/blockedurls.lst", "http://ads.example/\r\n");
+    WriteFile(rig.root / "lists/allowedurls.lst", "http://good.example/\r\n");
+    rig.Window().Load();
+    for (const char* list : {"ALLOWED", "BLOCKED", "NOTIFY", "NEW", "OVERRIDE"}) {
+      rig.state.lists.LoadList(list);
+    }
+    for (const char* key : {"http://b.example/", "http://a.example/", "http://ads.example/"}) {
+      rig.state.lists.AddURL(key, "NEW");
+    }
+    auto* fresh = rig.Find<UrlListView>("lstNewURLs");
+    QCOMPARE(fresh->model()->rowCount(), 3);
+    QCOMPARE(fresh->model()->index(0, 0).data().toString(), QStringLiteral("http://a.example/"));
+    // Tick two rows by their check boxes, then move them to the blocked list.
+    QVERIFY(fresh->model()->setData(fresh->model()->index(0, 0), Qt::Checked, Qt::CheckStateRole));
+    QVERIFY(fresh->model()->setData(fresh->model()->index(1, 0), Qt::Checked, Qt::CheckStateRole));
+    rig.Window().lblTabs_Click(4);
+    QTest::mouseClick(rig.Find<PictureButton>("cmdNewBlock"), Qt::LeftButton);
+    QCOMPARE(fresh->model()->rowCount(), 1);
+    QCOMPARE(fresh->model()->index(0, 0).data().toString(), QStringLiteral("http://b.example/"));
+    QCOMPARE(ReadFile(rig.root / "lists/blockedurls.lst"),
+             std::string("http://ads.example/\r\nhttp://a.example/\r\n"));
+    auto* blocked = rig.Find<UrlListView>("lstBlockedURLS");
+    QCOMPARE(blocked->model()->rowCount(), 2);
+    QCOMPARE(blocked->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    // Select All and Delete Selected on the blocked page empty it, file included.
+    rig.Window().lblTabs_Click(2);
+    QTest::mouseClick(rig.Find<PictureButton>("cmdBlockedSelect"), Qt::LeftButton);
+    QCOMPARE(blocked->model()->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QTest::mouseClick(rig.Find<PictureButton>("cmdBlockedDelete"), Qt::LeftButton);
+    QCOMPARE(blocked->model()->rowCount(), 0);
+    QCOMPARE(ReadFile(rig.root / "lists/blockedurls.lst"), std::string());
+    QVERIFY(rig.dialog.asked.empty());
+    QVERIFY(rig.reporter.reports.empty());
+  }
+
+  void listPageButtonsSwapFacesAndF1OpensThePagesHelp() {
+    MainWindowRig rig;
+    rig.Window().Load();
+    rig.Window().lblTabs_Click(4);
+    auto* select = rig.Find<PictureButton>("cmdNewSelect");
+    QTest::mousePress(select, Qt::LeftButton);
+    QCOMPARE(select->FaceIndex(), 9);
+    QTest::mouseRelease(select, Qt::LeftButton);
+    auto* block = rig.Find<PictureButton>("cmdNewBlock");
+    QCOMPARE(block->accessibleName(), QStringLiteral("Block URL"));
+    QTest::mousePress(block, Qt::LeftButton);
+    QCOMPARE(block->FaceIndex(), 4);
+    rig.Window().lblTabs_Click(4);
+    QCOMPARE(block->FaceIndex(), 3);
+    QTest::mouseRelease(block, Qt::LeftButton);
+    QTest::keyClick(rig.Find<UrlListView>("lstAllowedURLS"), Qt::Key_F1);
+    QCOMPARE(rig.Page(), QStringLiteral("page6.html"));
+    const struct {
+      const char* name;
+      QPoint at;
+    } buttons[] = {{"cmdNewSelect", {2, 180}},     {"cmdNewDelete", {2, 236}},
+                   {"cmdNewNotify", {210, 236}},   {"cmdBlockedNotify", {210, 208}},
+                   {"cmdAllowDeselect", {2, 208}}, {"lstNotifyURLs", {2, 16}}};
+    for (const auto& b : buttons) {
+      QCOMPARE(rig.Find<QWidget>(QLatin1String(b.name))->pos(), b.at);
+    }
+  }
+
+  void screenshotsOfEveryTab() {
+    if (qEnvironmentVariable("GOBBLEROO_SCREENSHOTS").isEmpty()) QSKIP("no screenshot folder");
+    MainWindowRig rig;
+    std::string blocked;
+    for (int i = 0; i < 300000; ++i) blocked += "http://ads" + std::to_string(i) + ".example/\r\n";
+    WriteFile(rig.root / "lists/blockedurls.lst", blocked);
+    WriteFile(rig.root / "lists/allowedurls.lst",
+              "http://www.example.org/\r\nhttps://news.example.net/\r\n");
+    WriteFile(rig.root / "lists/notifyurls.lst", "http://popups.example.com/\r\n");
+    rig.Window().Load();
+    for (const char* list : {"ALLOWED", "BLOCKED", "NOTIFY", "NEW", "OVERRIDE"}) {
+      rig.state.lists.LoadList(list);
+    }
+    for (const char* key : {"http://banners.example.net/", "https://cdn.example.com/",
+                            "http://tracker.example.org/"}) {
+      rig.state.lists.AddURL(key, "NEW");
+    }
+    const char* names[] = {"options", "allowed", "blocked", "notify", "new"};
+    for (int tab = 1; tab < 5; ++tab) {
+      rig.Window().lblTabs_Click(tab);
+      Screenshot(rig.Window(), QStringLiteral("frmMain-%1").arg(QLatin1String(names[tab])));
+    }
   }
 
   void theWindowIsLaidOutAsDrawn() {

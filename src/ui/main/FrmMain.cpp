@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 
+#include "ListPage.h"
 #include "core/ErrorLocation.h"
 #include "core/ReportError.h"
 #include "ui/dialogs/Artwork.h"
@@ -182,6 +183,14 @@ void FrmMain::AddTabs(QWidget* body) {
   options_ = new OptionsPage(services_.state.options, services_.settings, services_.help,
                              services_.launch, reporter_, tabPanel_);
   SetPage(0, options_);
+  for (const ListPage::Layout& layout : ListPage::Pages()) {
+    const int tab = layout.category == ListCategory::kAllowed   ? 1
+                    : layout.category == ListCategory::kBlocked ? 2
+                    : layout.category == ListCategory::kNotify  ? 3
+                                                                : 4;
+    SetPage(tab, new ListPage(layout, services_.state.lists, services_.dialog, services_.help,
+                              reporter_, tabPanel_));
+  }
   for (int i = 0; i < kTabCount; ++i) {
     const Artwork::TabZone& zone = Tabs()[static_cast<std::size_t>(i)];
     auto* tab = new ClickLabel(QStringLiteral("lblTabs%1").arg(i), QString(), tabPanel_);
