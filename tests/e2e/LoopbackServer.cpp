@@ -44,6 +44,7 @@ void LoopbackServer::Serve(QTcpSocket* socket) {
   requests_.append(QStringLiteral("http://") + host + path);
   const QString name = host.section(QLatin1Char(':'), 0, 0);
   const Response response = pages_ ? pages_(name, path) : Response{404, "no pages", {}};
+  if (response.status == 0) return;
   QByteArray reply = "HTTP/1.1 " + QByteArray::number(response.status) + " X\r\n";
   if (!response.location.isEmpty()) reply += "Location: " + response.location + "\r\n";
   reply += "Content-Type: " + response.type + "\r\nCache-Control: no-store\r\n";

@@ -13,6 +13,7 @@ namespace gobbleroo::test {
 class LoopbackServer {
  public:
   struct Response {
+    // 0: the server takes the request and never answers.
     int status = 200;
     QByteArray body;
     QByteArray location;  // for a redirect

@@ -111,6 +111,26 @@ void ListFile::AppendLines(const std::vector<std::string_view>& entries) const {
 }
 
 void ListFile::Rewrite(const std::vector<std::string_view>& entries) const {
+  ReplaceAtomically([&](int fd) {
+    std::string chunk;
+    chunk.reserve(1 << 16);
+    for (std::string_view entry : entries) {
+      chunk.append(entry.data(), entry.size());
+      chunk += kLineEnd;
+      if (chunk.size() >= (1 << 16)) {
+        WriteAll(fd, chunk.data(), chunk.size(), path_);
+        chunk.clear();
+      }
+    }
+    WriteAll(fd, chunk.data(), chunk.size(), path_);
+  });
+}
+
+void ListFile::Replace(std::string_view content) const {
+  ReplaceAtomically([&](int fd) { WriteAll(fd, content.data(), content.size(), path_); });
+}
+
+void ListFile::ReplaceAtomically(const std::function<void(int fd)>& write) const {
   std::string temp = path_ + ".XXXXXX";
   Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
   if (fd.Get() < 0) throw Failure::FromErrno(errno, "rewriting " + path_);
@@ -118,17 +138,7 @@ void ListFile::Rewrite(const std::vector<std::string_view>& entries) const {
     struct stat st;
     const mode_t mode = ::stat(path_.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
     if (::fchmod(fd.Get(), mode) != 0) throw Failure::FromErrno(errno, "rewriting " + path_);
-    std::string chunk;
-    chunk.reserve(1 << 16);
-    for (std::string_view entry : entries) {
-      chunk.append(entry.data(), entry.size());
-      chunk += kLineEnd;
-      if (chunk.size() >= (1 << 16)) {
-        WriteAll(fd.Get(), chunk.data(), chunk.size(), path_);
-        chunk.clear();
-      }
-    }
-    WriteAll(fd.Get(), chunk.data(), chunk.size(), path_);
+    write(fd.Get());
     if (::fsync(fd.Get()) != 0) throw Failure::FromErrno(errno, "rewriting " + path_);
     if (fd.Close() != 0) throw Failure::FromErrno(errno, "rewriting " + path_);
     if (::rename(temp.c_str(), path_.c_str()) != 0) {

@@ -34,8 +34,14 @@ class ListFile {
   // Replaces the content with these entries, one line each. Atomic: a temporary file in the same
   // folder is written, flushed and renamed over the old one, so a failure leaves the old file.
   void Rewrite(const std::vector<std::string_view>& entries) const;
+  // Replaces the content with exactly these bytes, atomically as Rewrite does.
+  void Replace(std::string_view content) const;
 
  private:
+  // Writes a temporary file in the same folder through write, flushes it and renames it over the
+  // file; the file keeps its mode. A failure removes the temporary file and leaves the old one.
+  void ReplaceAtomically(const std::function<void(int fd)>& write) const;
+
   std::string path_;
 };
 

@@ -1,0 +1,101 @@
+#include "VersionCheck.h"
+
+#include "../Version.h"
+#include "../lists/CaseFold.h"
+#include "../lists/KeywordLists.h"
+#include "../lists/ListFile.h"
+
+namespace gobbleroo {
+
+namespace {
+
+constexpr char kLineEnd[] = "\r\n";
+constexpr std::size_t kMarkerLineEndSize = 2;
+
+bool StartsWithFolded(std::string_view text, std::string_view marker) {
+  if (text.size() < marker.size()) return false;
+  for (std::size_t i = 0; i < marker.size(); ++i) {
+    if (CaseFold::Fold(text[i]) != marker[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+VersionCheck::VersionCheck(HttpFetcher& fetcher, MessageDialog& dialog, ReleaseNotesWindow& notes,
+                           std::string serverBase, std::string listsFolder)
+    : fetcher_(fetcher),
+      dialog_(dialog),
+      notes_(notes),
+      serverBase_(std::move(serverBase)),
+      listsFolder_(std::move(listsFolder)) {}
+
+bool VersionCheck::Wanted(Settings& settings) {
+  return settings.ReadNumber(SettingKey::kAutoUpdate) == 1;
+}
+
+std::string VersionCheck::RunningVersion() {
+  return std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) + "." +
+         std::to_string(kVersionRevision);
+}
+
+bool VersionCheck::Plausible(const std::string& answer) {
+  return answer.size() == 5 && answer.find('.') != std::string::npos;
+}
+
+std::string VersionCheck::NoticeText() const {
+  return "I would just like to let you know that there is a new version of this software "
+         "available on our web site.  " +
+         serverBase_ + kDetailsPath;
+}
+
+void VersionCheck::Run() noexcept {
+  std::string version;
+  if (!Fetch(kVersionPath, version) || !Plausible(version)) return;
+  // Any other version counts as new, an older one too: the server knows which one to run.
+  if (version != RunningVersion()) TellAboutNewVersion();
+  DownloadKeywords(kLearnPath, "learnlist", KeywordLists::kLearnFile);
+  DownloadKeywords(kNaughtyPath, "naughtylist", KeywordLists::kNaughtyFile);
+}
+
+bool VersionCheck::Fetch(const char* path, std::string& answer) noexcept {
+  try {
+    answer = fetcher_.OpenURL(serverBase_ + path);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void VersionCheck::TellAboutNewVersion() noexcept {
+  try {
+    // Nobody to tell without a display; the notes window still opens for a later look.
+    if (dialog_.CanAsk()) dialog_.Ask(MessageDialog::Display::kOk, NoticeText(), "");
+  } catch (...) {
+  }
+  std::string notes;
+  try {
+    if (Fetch(kReleaseNotesPath, notes)) notes_.SetReleaseNotes(notes);
+  } catch (...) {
+  }
+  try {
+    notes_.Show();
+  } catch (...) {
+  }
+}
+
+void VersionCheck::DownloadKeywords(const char* path, std::string_view marker,
+                                    const char* fileName) noexcept {
+  std::string page;
+  if (!Fetch(path, page) || !StartsWithFolded(page, marker)) return;
+  // The marker without its line end holds no list: the old file is worth more than nothing.
+  const std::size_t listStart = marker.size() + kMarkerLineEndSize;
+  if (page.size() < listStart) return;
+  try {
+    ListFile(listsFolder_ + "/" + fileName).Replace(page.substr(listStart) + kLineEnd);
+  } catch (...) {
+    // An unwritable file keeps the list of an earlier run.
+  }
+}
+
+}  // namespace gobbleroo
