@@ -37,8 +37,9 @@ class TinyServer {
 };
 
 QByteArray Response(const char* status, const QByteArray& body) {
-  return QByteArray("HTTP/1.1 ") + status + "\r\nContent-Length: " +
-         QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+  return QByteArray("HTTP/1.1 ") + status +
+         "\r\nContent-Length: " + QByteArray::number(body.size()) +
+         "\r\nConnection: close\r\n\r\n" + body;
 }
 
 TEST(QtHttpFetcherTest, ReturnsTheWholeBody) {
