@@ -21,6 +21,14 @@ const char kQuestion[] =
 
 }  // namespace
 
+std::string KeywordPrompts::Message(const char* opening, const std::string& key) {
+  return opening + key + "\r\n\r\n" + kQuestion;
+}
+
+std::string KeywordPrompts::LearnMessage(const std::string& key) {
+  return Message(kLearnOpening, key);
+}
+
 bool KeywordPrompts::AskQuestionableURL(const std::string& key) {
   return Ask(key, state_.options.DisableQuestionable, state_.keywords.Naughty(),
              kQuestionableOpening, loc::kAskQuestionableURL);
@@ -39,8 +47,7 @@ bool KeywordPrompts::Ask(const std::string& key, std::int16_t disabled, const Ke
     // Nobody to ask: skipped, as if the prompt were switched off.
     if (disabled != 0 || !dialog_.CanAsk() || !table.FoundIn(key)) return;
     refuse = true;
-    const std::string message = opening + key + "\r\n\r\n" + kQuestion;
-    const int answer = dialog_.Ask(MessageDialog::Display::kLearn, message, key);
+    const int answer = dialog_.Ask(MessageDialog::Display::kLearn, Message(opening, key), key);
     UrlListStore& lists = state_.lists;
     if (answer == 1) {
       lists.AddURL(key, "ALLOWED");

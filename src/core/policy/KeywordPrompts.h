@@ -17,8 +17,11 @@ class KeywordPrompts {
 
   bool AskQuestionableURL(const std::string& key);
   bool AskLearnURL(const std::string& key);
+  // The learn question about key, as the user sees it.
+  static std::string LearnMessage(const std::string& key);
 
  private:
+  static std::string Message(const char* opening, const std::string& key);
   bool Ask(const std::string& key, std::int16_t disabled, const KeywordTable& table,
            const char* opening, int location);
 

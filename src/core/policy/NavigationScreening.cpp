@@ -18,6 +18,10 @@ const char kNotifyQuestion[] =
 
 }  // namespace
 
+std::string NavigationScreening::NotifyMessage(const std::string& key) {
+  return kNotifyOpening + key + "\r\n\r\n" + kNotifyQuestion;
+}
+
 bool NavigationScreening::Screen(const std::string& key, const std::function<void()>& refuse) {
   // Holding Control lets anything through, unrecorded.
   if (keyboard_.ControlKeyDown()) return false;
@@ -40,8 +44,7 @@ bool NavigationScreening::Screen(const std::string& key, const std::function<voi
     if (lists.IsOverrideURL(key)) return false;
     // Nobody to ask: through this once, and nothing is filed for the user.
     if (!dialog_.CanAsk()) return false;
-    const std::string message = kNotifyOpening + key + "\r\n\r\n" + kNotifyQuestion;
-    const int answer = dialog_.Ask(MessageDialog::Display::kNotify, message, key);
+    const int answer = dialog_.Ask(MessageDialog::Display::kNotify, NotifyMessage(key), key);
     if (answer == 1) {
       MoveFromNotify(key, ListCategory::kAllowed);
       return false;

@@ -25,6 +25,9 @@ class NavigationScreening {
         reporter_(reporter),
         prompts_(state, dialog, reporter) {}
 
+  // The notify question about key, as the user sees it.
+  static std::string NotifyMessage(const std::string& key);
+
   // relay runs first (the event's relay to its receivers); a failure anywhere is reported (205)
   // and ends the handler with Cancel as it was at the failure.
   void BeforeNavigate2(const std::string& URL, bool& Cancel,

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <cstdint>
+#include <functional>
+
+#include "HelpOpener.h"
+#include "ImageList.h"
+#include "SkinnedWindow.h"
+#include "core/settings/Settings.h"
+
+namespace gobbleroo {
+
+// The tip of the day: one of ten tips at random, Next for another, Cancel to hide, and the
+// switch that decides whether the tips open at the next start.
+class FrmToolTips : public SkinnedWindow {
+  Q_OBJECT
+ public:
+  static constexpr int kTipCount = 10;
+  // A whole number from 0 to count - 1 drawn from the program's shared random generator,
+  // reseeded from the time of day before the draw.
+  using Draw = std::function<int(int count)>;
+
+  // showTips: the program's in-memory switch, which the check box changes together with the
+  // stored setting.
+  FrmToolTips(ErrorReporter& reporter, HelpOpener& help, Settings& settings, std::int16_t& showTips,
+              Draw draw, QWidget* parent = nullptr);
+
+  // Tip number (1 to 10).
+  static QString Tip(int number);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void Load();
+  void ChooseTip();
+
+  HelpOpener& help_;
+  Settings& settings_;
+  std::int16_t& showTips_;
+  Draw draw_;
+  ImageList faces_;
+  QPlainTextEdit* txtToolTip_;
+  QCheckBox* chkShowToolTips_;
+  PictureButton* cmdClose_;
+  PictureButton* cmdNext_;
+};
+
+}  // namespace gobbleroo
