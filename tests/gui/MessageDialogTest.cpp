@@ -223,11 +223,13 @@ class MessageDialogTest : public QObject {
   }
 
   void f1OpensTheHelpIndexAndOtherKeysDoNothing() {
-    QDir().mkpath(QStringLiteral("help"));
-    QFile page(QStringLiteral("help/index.html"));
+    // A folder of its own: the one it runs in may hold the real help pages.
+    TempDir root;
+    QDir().mkpath(QString::fromStdString(root / "help"));
+    QFile page(QString::fromStdString(root / "help/index.html"));
     QVERIFY(page.open(QIODevice::WriteOnly));
     page.close();
-    HelpOpener help({QDir::currentPath() + QStringLiteral("/help")}, opener_, reporter_,
+    HelpOpener help({QString::fromStdString(root / "help")}, opener_, reporter_,
                     warnings_.Recorder());
     FrmMessages dialog(reporter_, help, true);
     dialog.DisplayNotify(QStringLiteral("?"));

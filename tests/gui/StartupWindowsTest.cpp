@@ -58,18 +58,22 @@ void ClickShowingFaces(PictureButton* button, QPoint at, int released, int press
   QCOMPARE(button->FaceIndex(), released);
 }
 
-// Draws the numbers it was given, in order, and remembers what it was asked.
-struct ScriptedDraw {
-  FrmToolTips::Draw Function() {
-    return [this](int count) {
-      counts.push_back(count);
-      const int n = numbers.empty() ? 0 : numbers.front();
-      if (!numbers.empty()) numbers.pop_front();
-      return n;
-    };
+// Gives the values it was given, in order, and counts the reseeds.
+class ScriptedRandom : public RandomSource {
+ public:
+  explicit ScriptedRandom(std::deque<float> values = {}) : values_(std::move(values)) {}
+  float Next() override {
+    ++draws;
+    const float r = values_.empty() ? 0 : values_.front();
+    if (!values_.empty()) values_.pop_front();
+    return r;
   }
-  std::deque<int> numbers;
-  std::vector<int> counts;
+  void Reseed() override { ++reseeds; }
+  int draws = 0;
+  int reseeds = 0;
+
+ private:
+  std::deque<float> values_;
 };
 
 }  // namespace
@@ -160,9 +164,9 @@ class StartupWindowsTest : public QObject {
     MemorySettingsStore store;
     Settings settings(store);
     std::int16_t showTips = 1;
-    ScriptedDraw draw;
-    draw.numbers = {2, 9, 0};
-    FrmToolTips tips(reporter_, help_, settings, showTips, draw.Function());
+    // The edges of each tip's share of [0, 1).
+    ScriptedRandom random({0.2f, 0.99999994f, 0.0999999f});
+    FrmToolTips tips(reporter_, help_, settings, showTips, random);
     QCOMPARE(tips.size(), QSize(312, 297));
     QCOMPARE(Text(tips, "txtToolTip"), FrmToolTips::Tip(3));
     QVERIFY(Text(tips, "txtToolTip").startsWith("Tired of getting naughty pop-ups"));
@@ -175,7 +179,8 @@ class StartupWindowsTest : public QObject {
     QCOMPARE(Text(tips, "txtToolTip"), FrmToolTips::Tip(10));
     QTest::mouseClick(Button(tips, "cmdNext"), Qt::LeftButton);
     QCOMPARE(Text(tips, "txtToolTip"), FrmToolTips::Tip(1));
-    QCOMPARE(draw.counts, (std::vector<int>{10, 10, 10}));
+    QCOMPARE(random.draws, 3);
+    QCOMPARE(random.reseeds, 3);
 
     ClickShowingFaces(Button(tips, "cmdClose"), {4, 270}, 1, 2, "Cancel");
     QVERIFY(!tips.isVisible());
@@ -196,8 +201,8 @@ class StartupWindowsTest : public QObject {
     MemorySettingsStore store;
     Settings settings(store);
     std::int16_t showTips = 0;
-    ScriptedDraw draw;
-    FrmToolTips tips(reporter_, help_, settings, showTips, draw.Function());
+    ScriptedRandom random;
+    FrmToolTips tips(reporter_, help_, settings, showTips, random);
     tips.show();
     auto* box = tips.findChild<QCheckBox*>(QStringLiteral("chkShowToolTips"));
     QVERIFY(!box->isChecked());
@@ -215,8 +220,8 @@ class StartupWindowsTest : public QObject {
     MemorySettingsStore store;
     Settings settings(store);
     std::int16_t showTips = 1;
-    ScriptedDraw draw;
-    FrmToolTips tips(reporter_, help_, settings, showTips, draw.Function());
+    ScriptedRandom random;
+    FrmToolTips tips(reporter_, help_, settings, showTips, random);
     tips.show();
     QTest::keyClick(&tips, Qt::Key_F1);
     QTest::keyClick(tips.findChild<QWidget*>(QStringLiteral("txtToolTip")), Qt::Key_F1,
@@ -231,9 +236,9 @@ class StartupWindowsTest : public QObject {
     MemorySettingsStore store;
     Settings settings(store);
     std::int16_t showTips = 1;
-    ScriptedDraw draw;
-    draw.numbers = {4, 10};
-    FrmToolTips tips(reporter_, help_, settings, showTips, draw.Function());
+    // A source that breaks its promise of r < 1.
+    ScriptedRandom random({0.4f, 1.0f});
+    FrmToolTips tips(reporter_, help_, settings, showTips, random);
     QTest::mouseClick(Button(tips, "cmdNext"), Qt::LeftButton);
     QCOMPARE(Text(tips, "txtToolTip"), FrmToolTips::Tip(5));
     QCOMPARE(reporter_.Locations(), std::vector<int>{161});
@@ -296,7 +301,8 @@ class StartupWindowsTest : public QObject {
     Settings settings(store);
     FrmTutorial tutorial(reporter_, settings, [](int) { return QPixmap(421, 288); });
     std::int16_t showTips = 1;
-    FrmToolTips other(reporter_, help_, settings, showTips, [](int) { return 0; });
+    ScriptedRandom random;
+    FrmToolTips other(reporter_, help_, settings, showTips, random);
     tutorial.show();
     other.show();
     tutorial.activateWindow();

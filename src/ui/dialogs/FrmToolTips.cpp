@@ -18,14 +18,14 @@ const char kSupportAddress[] = "support@gobbleroo.example.org";
 }  // namespace
 
 FrmToolTips::FrmToolTips(ErrorReporter& reporter, HelpOpener& help, Settings& settings,
-                         std::int16_t& showTips, Draw draw, QWidget* parent)
+                         std::int16_t& showTips, RandomSource& random, QWidget* parent)
     : SkinnedWindow({QStringLiteral("frmToolTips"), QStringLiteral("Today's Tip Of The Day"), 28, 0,
                      QSize(312, 297)},
                     reporter, parent),
       help_(help),
       settings_(settings),
       showTips_(showTips),
-      draw_(std::move(draw)),
+      random_(random),
       faces_({QStringLiteral("Cancel"), QStringLiteral("Next")}) {
   txtToolTip_ = new QPlainTextEdit(this);
   txtToolTip_->setObjectName(QStringLiteral("txtToolTip"));
@@ -121,11 +121,10 @@ void FrmToolTips::Load() {
 
 void FrmToolTips::ChooseTip() {
   Trap(reporter_, loc::kTipsChoose, [&] {
-    const int drawn = draw_(kTipCount);
-    if (drawn < 0 || drawn >= kTipCount) {
-      throw Failure(Failure::kOverflow, "tip number out of range");
-    }
-    txtToolTip_->setPlainText(Tip(drawn + 1));
+    random_.Reseed();
+    const int number = static_cast<int>(random_.Next() * kTipCount) + 1;
+    if (number < 1 || number > kTipCount) throw Failure(Failure::kOverflow, "no such tip");
+    txtToolTip_->setPlainText(Tip(number));
   });
 }
 

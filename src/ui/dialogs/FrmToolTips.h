@@ -3,11 +3,11 @@
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <cstdint>
-#include <functional>
 
 #include "HelpOpener.h"
 #include "ImageList.h"
 #include "SkinnedWindow.h"
+#include "core/ports/RandomSource.h"
 #include "core/settings/Settings.h"
 
 namespace gobbleroo {
@@ -18,14 +18,11 @@ class FrmToolTips : public SkinnedWindow {
   Q_OBJECT
  public:
   static constexpr int kTipCount = 10;
-  // A whole number from 0 to count - 1 drawn from the program's shared random generator,
-  // reseeded from the time of day before the draw.
-  using Draw = std::function<int(int count)>;
 
   // showTips: the program's in-memory switch, which the check box changes together with the
-  // stored setting.
+  // stored setting. random: the program's shared generator, reseeded at every choice.
   FrmToolTips(ErrorReporter& reporter, HelpOpener& help, Settings& settings, std::int16_t& showTips,
-              Draw draw, QWidget* parent = nullptr);
+              RandomSource& random, QWidget* parent = nullptr);
 
   // Tip number (1 to 10).
   static QString Tip(int number);
@@ -40,7 +37,7 @@ class FrmToolTips : public SkinnedWindow {
   HelpOpener& help_;
   Settings& settings_;
   std::int16_t& showTips_;
-  Draw draw_;
+  RandomSource& random_;
   ImageList faces_;
   QPlainTextEdit* txtToolTip_;
   QCheckBox* chkShowToolTips_;
