@@ -22,6 +22,7 @@
 #include "core/ReportError.h"
 #include "core/StartUpSequence.h"
 #include "core/online/VendorServer.h"
+#include "core/online/VersionCheck.h"
 #include "core/settings/Settings.h"
 #include "platform/GuiKeyboardState.h"
 #include "platform/QtHttpFetcher.h"
@@ -32,8 +33,13 @@
 #include "ui/dialogs/FrmErrors.h"
 #include "ui/dialogs/FrmHelp.h"
 #include "ui/dialogs/FrmMessages.h"
+#include "ui/dialogs/FrmNewRelease.h"
 #include "ui/dialogs/FrmSplash.h"
+#include "ui/dialogs/FrmToolTips.h"
+#include "ui/dialogs/FrmTutorial.h"
 #include "ui/dialogs/HelpOpener.h"
+#include "ui/dialogs/MainWindowSketch.h"
+#include "ui/dialogs/TutorialPictures.h"
 #include "ui/main/FrmMain.h"
 
 namespace {
@@ -121,6 +127,21 @@ int main(int argc, char* argv[]) {
 
   SharedRandom random;
   QtProcessLauncher launcher;
+  FrmMain* mainWindowShown = nullptr;
+  FrmNewRelease newRelease(reporter);
+  VersionCheck versionCheck(fetcher, dialog, newRelease, server, DataRoot::ListsFolder(root));
+  FrmToolTips tips(reporter, help, settings, program.State().options.ShowTips, random);
+  TutorialPictures pictures(reporter, help);
+  // The tutorial shows the real main window on each of its tabs.
+  pictures.SetMainWindowPicture([&](int tab) {
+    if (mainWindowShown == nullptr) return MainWindowSketch::Draw(tab);
+    const int selected = mainWindowShown->SelectedTab();
+    mainWindowShown->lblTabs_Click(tab);
+    const QPixmap picture = mainWindowShown->grab();
+    mainWindowShown->lblTabs_Click(selected);
+    return picture;
+  });
+  FrmTutorial tutorial(reporter, settings, [&](int page) { return pictures.Page(page); });
   FrmHelp about(reporter, help, QString::fromStdString(server + "/products/gobbleroo/details.asp"));
   FrmMain mainWindow({program.State(), settings, dialog, help, reporter,
                       [&](bool on) { program.Events().SetEnabled(on); },
@@ -135,11 +156,11 @@ int main(int argc, char* argv[]) {
                         about.raise();
                       },
                       [&] {
-                        if (!dialog.CanAsk()) return;
-                        dialog.Ask(MessageDialog::Display::kOk,
-                                   "The tutorial is not written yet.  Press F1 for help.", "");
+                        tutorial.show();
+                        tutorial.raise();
                       },
                       [] { QCoreApplication::exit(0); }});
+  mainWindowShown = &mainWindow;
 
   HandOver handOver(serverName, [&](const QString& url) { program.OpenBrowser(url); });
   if (!handOver.Listen()) {
@@ -155,7 +176,7 @@ int main(int argc, char* argv[]) {
     splash.SetStatus(QStringLiteral("Checking for newer version"));
     QCoreApplication::processEvents();
   };
-  steps.onlineChecks = [] {};
+  steps.onlineChecks = [&] { versionCheck.Run(); };
   steps.loadKeywordLists = [&] { program.LoadKeywordLists(); };
   steps.loadMainWindow = [&] { mainWindow.Load(); };
   steps.loadLists = [&] { program.LoadLists(); };
@@ -166,11 +187,18 @@ int main(int argc, char* argv[]) {
     mainWindow.raise();
   };
   steps.showTips = [&] { return int{state.options.ShowTips}; };
-  steps.showTipsWindow = [] {};
-  steps.bringTipsToFront = [] {};
+  steps.showTipsWindow = [&] { tips.show(); };
+  steps.bringTipsToFront = [&] {
+    if (tips.isVisible()) tips.raise();
+  };
   steps.tutorial = [&] { return settings.ReadNumber(SettingKey::kTutorial); };
-  steps.showTutorial = [] {};
-  steps.bringNewReleaseToFront = [] {};
+  steps.showTutorial = [&] {
+    tutorial.show();
+    tutorial.raise();
+  };
+  steps.bringNewReleaseToFront = [&] {
+    if (newRelease.isVisible()) newRelease.raise();
+  };
   steps.closeSplash = [&] { splash.close(); };
   QObject::connect(&splash.InitializeTimer(), &QTimer::timeout, &app,
                    [&] { StartUpSequence::Run(steps, reporter); });
