@@ -137,5 +137,3 @@ BENCHMARK(BM_AllTablesFullMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace gobbleroo::bench
-
-BENCHMARK_MAIN();

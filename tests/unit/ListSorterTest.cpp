@@ -21,6 +21,27 @@ std::vector<std::string> Texts(const UrlSlots& slots) {
   return out;
 }
 
+TEST(CaseFoldTest, ComparesFoldedBytesWhereverTheyDiffer) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int expected;
+  } cases[] = {
+      {"http://www.abc.com/", "HTTP://WWW.ABC.COM/", 0},
+      {"http://www.example.com/a", "http://www.example.com/B", -1},
+      {"http://www.example.com/", "http://www.example.com", 1},
+      {"abcdefghZ", "abcdefgha", 1},
+      {"abcdefgh_", "abcdefghA", -1},  // "_" sorts before letters once they are folded
+      {"ABCDEFGH_", "abcdefgha", -1},
+      {"", "a", -1},
+      {"same-prefix-and-long", "same-prefix-and-long", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CaseFold::Compare(c.a, c.b), c.expected) << c.a << " " << c.b;
+    EXPECT_EQ(CaseFold::Compare(c.b, c.a), -c.expected) << c.b << " " << c.a;
+  }
+}
+
 TEST(ListSorterTest, CaseInsensitiveAscendingKeepsEqualEntriesTogether) {
   test::RecordingReporter reporter;
   ListSorter sorter(reporter);

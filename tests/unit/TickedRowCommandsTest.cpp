@@ -56,12 +56,25 @@ TEST_F(TickedRowCommandsTest, DeleteRemovesEveryRowOfATickedTextInOneRewrite) {
   EXPECT_TRUE(views[1].Current());
   EXPECT_TRUE(TickedRows(kBlocked).empty());
 
-  for (const char* url : {"http://y/", "http://x/", "http://z/"}) store.AddURL(url, "NEW");
-  Tick(kNew, "http://x/");
-  Tick(kNew, "http://z/");
+  // NEW has no file; a few removals and many (the index is mended or rebuilt) both keep the
+  // lookups right.
+  Texts fresh;
+  for (int i = 10; i < 40; ++i) fresh.push_back("http://n" + std::to_string(i) + "/");
+  for (const std::string& url : fresh) store.AddURL(url, "NEW");
+  for (const std::size_t picked : {std::size_t{3}, std::size_t{17}}) Tick(kNew, fresh[picked]);
   store.DeleteTicked(kNew);
-  EXPECT_EQ(Entries(kNew), Texts{"http://y/"});
-  EXPECT_EQ(views[3].items, Texts{"http://y/"});
+  for (std::size_t i = 0; i < fresh.size(); ++i) {
+    EXPECT_EQ(store.IsNewURL(fresh[i]), i != 3 && i != 17) << fresh[i];
+  }
+  for (std::size_t i = 0; i < fresh.size(); ++i) {
+    if (i % 2 == 0 || i == 1) Tick(kNew, fresh[i]);
+  }
+  store.DeleteTicked(kNew);
+  for (std::size_t i = 0; i < fresh.size(); ++i) {
+    EXPECT_EQ(store.IsNewURL(fresh[i]), i % 2 == 1 && i != 1 && i != 3 && i != 17) << fresh[i];
+  }
+  EXPECT_EQ(views[3].items, Entries(kNew));
+  EXPECT_EQ(Entries(kNew).size(), 12u);
   EXPECT_TRUE(reporter.reports.empty());
 }
 

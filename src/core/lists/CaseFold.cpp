@@ -1,10 +1,23 @@
 #include "CaseFold.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace gobbleroo {
 
 int CaseFold::Compare(std::string_view a, std::string_view b) {
   const std::size_t n = a.size() < b.size() ? a.size() : b.size();
-  for (std::size_t i = 0; i < n; ++i) {
+  std::size_t i = 0;
+  // Most of a URL is a prefix shared with its neighbours; bytes equal as they are are equal
+  // folded, so skip them eight at a time.
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x;
+    std::uint64_t y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) break;
+  }
+  for (; i < n; ++i) {
     if (a[i] == b[i]) continue;  // most of a URL is a shared prefix
     const unsigned char x = kTable[static_cast<unsigned char>(a[i])];
     const unsigned char y = kTable[static_cast<unsigned char>(b[i])];

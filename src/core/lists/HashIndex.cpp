@@ -108,6 +108,14 @@ bool HashIndex::ContainsExact(std::string_view key, std::size_t hash) const {
   return Probe(key, hash, [](Slot slot) { return (slot & kTrimmed) == 0; });
 }
 
+void HashIndex::FindExact(std::string_view key, std::size_t hash,
+                          std::vector<const std::string*>& out) const {
+  Probe(key, hash, [&out, key](Slot slot) {
+    if ((slot & kTrimmed) == 0 && *EntryOf(slot) == key) out.push_back(EntryOf(slot));
+    return false;  // on to the next, to find duplicates too
+  });
+}
+
 bool HashIndex::ContainsEntryOrTrimmed(std::string_view key, std::size_t hash) const {
   return Probe(key, hash, [](Slot) { return true; });
 }

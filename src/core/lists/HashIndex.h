@@ -24,6 +24,9 @@ class HashIndex {
   void Erase(const std::string* entry);
   // An entry equals key. hash = Hash(key).
   bool ContainsExact(std::string_view key, std::size_t hash) const;
+  // Adds every entry that equals key to out. hash = Hash(key).
+  void FindExact(std::string_view key, std::size_t hash,
+                 std::vector<const std::string*>& out) const;
   // An entry equals key, or equals it without its last character. hash = Hash(key).
   bool ContainsEntryOrTrimmed(std::string_view key, std::size_t hash) const;
   void Clear();

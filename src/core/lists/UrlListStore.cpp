@@ -117,7 +117,8 @@ void UrlListStore::Reload(ListCategory category, const TextSet& keepTicked) {
       }
       table.AppendMany(std::move(fields));
     }
-    SortAll(table);
+    // NEW is only re-sorted; a removal kept its order.
+    if (!table.IsSorted()) SortAll(table);
     Show(category, keepTicked);
   });
 }
@@ -170,7 +171,7 @@ void UrlListStore::RemoveAndReload(ListCategory category, const TextSet& texts,
         RewriteWithout(category,
                        [&texts](const std::string& entry) { return texts.count(entry) != 0; });
       } else {
-        TableOf(category).RemoveAny(texts);
+        TableOf(category).RemoveAny(std::vector<std::string_view>(texts.begin(), texts.end()));
       }
     });
   }

@@ -29,17 +29,33 @@ void UrlTable::InsertManySorted(std::vector<std::string>&& texts) {
   added.reserve(texts.size());
   for (std::string& text : texts) added.push_back(std::make_unique<std::string>(std::move(text)));
   texts.clear();
-  // Stable, and the table's entries first among equals: the order one insertion after another
-  // behind every equal entry gives.
+  // Stable, and each behind the table's equal entries: the order one insertion after another
+  // gives.
   std::stable_sort(added.begin(), added.end(), less);
   std::vector<const std::string*> raw;
   raw.reserve(added.size());
   for (const auto& entry : added) raw.push_back(entry.get());
   UrlSlots merged;
   merged.reserve(slots_.size() + added.size());
-  std::merge(std::make_move_iterator(slots_.begin()), std::make_move_iterator(slots_.end()),
-             std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()),
-             std::back_inserter(merged), less);
+  auto from = slots_.begin();
+  for (auto& entry : added) {
+    // Behind every equal entry. New entries land close behind the previous one, so gallop to
+    // the spot before the binary search: far fewer comparisons than a plain merge.
+    auto lo = from;
+    std::size_t step = 1;
+    auto remaining = static_cast<std::size_t>(slots_.end() - lo);
+    while (step <= remaining && !less(entry, *(lo + static_cast<long>(step) - 1))) {
+      lo += static_cast<long>(step);
+      remaining -= step;
+      step *= 2;
+    }
+    const auto at =
+        std::upper_bound(lo, lo + static_cast<long>(std::min(step, remaining)), entry, less);
+    std::move(from, at, std::back_inserter(merged));
+    merged.push_back(std::move(entry));
+    from = at;
+  }
+  std::move(from, slots_.end(), std::back_inserter(merged));
   slots_.swap(merged);
   index_.InsertMany(raw);
   ++version_;
@@ -83,20 +99,35 @@ void UrlTable::RemoveAll(std::string_view text) {
   ++version_;
 }
 
-void UrlTable::RemoveAny(const std::unordered_set<std::string_view>& texts) {
-  if (texts.empty()) return;
+void UrlTable::RemoveAny(const std::vector<std::string_view>& texts) {
+  // Found through the index, then recognised by address: no entry is read or hashed twice.
+  std::vector<const std::string*> doomed;
+  for (std::string_view text : texts) index_.FindExact(text, HashIndex::Hash(text), doomed);
+  if (doomed.empty()) return;
+  std::sort(doomed.begin(), doomed.end());
+  doomed.erase(std::unique(doomed.begin(), doomed.end()), doomed.end());
+  // Most entries going: indexing what stays costs less than erasing one by one.
+  const bool rebuild = doomed.size() * 2 > slots_.size();
+  if (!rebuild) {
+    for (const std::string* entry : doomed) index_.Erase(entry);
+  }
   auto keep = slots_.begin();
   for (auto& slot : slots_) {
-    if (texts.count(*slot) != 0) {
-      index_.Erase(slot.get());
+    if (std::binary_search(doomed.begin(), doomed.end(), slot.get())) {
       slot.reset();
     } else {
       if (&*keep != &slot) *keep = std::move(slot);
       ++keep;
     }
   }
-  if (keep == slots_.end()) return;
   slots_.erase(keep, slots_.end());
+  if (rebuild) {
+    std::vector<const std::string*> all;
+    all.reserve(slots_.size());
+    for (const auto& slot : slots_) all.push_back(slot.get());
+    index_.Clear();
+    index_.InsertMany(all);
+  }
   ++version_;
 }
 

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "HashIndex.h"
@@ -45,7 +44,7 @@ class UrlTable {
   void RemoveAll(std::string_view text);
   // Removes every entry equal to one of texts (which must not view this table's entries); the
   // others keep their order.
-  void RemoveAny(const std::unordered_set<std::string_view>& texts);
+  void RemoveAny(const std::vector<std::string_view>& texts);
   void Clear();
   void Reserve(std::size_t count);
 

@@ -1,0 +1,92 @@
+// The list pages at full size: a list view refilled, and a batch move, with their models, views
+// and files.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include "BenchFolder.h"
+#include "HostNameGenerator.h"
+#include "NullReporter.h"
+#include "core/lists/UrlListStore.h"
+#include "ui/main/UrlListView.h"
+
+namespace gobbleroo::bench {
+namespace {
+
+// A list page's view at its size on the page, shown.
+class PageView : public UrlListView {
+ public:
+  PageView() {
+    resize(319, 159);
+    show();
+    QApplication::processEvents();
+  }
+  // The layout and first paint that follow a refill.
+  void Paint() {
+    doItemsLayout();
+    viewport()->repaint();
+  }
+};
+
+void BM_ShowList300k(benchmark::State& state) {
+  BenchFolder folder;
+  HostNameGenerator gen(21);
+  folder.WriteListFile("blockedurls.lst", gen.DistinctKeys(300000));
+  NullReporter reporter;
+  UrlListStore store(reporter, folder.Lists());
+  PageView view;
+  store.SetListView(ListCategory::kBlocked, &view.Model());
+  store.LoadList("BLOCKED");
+  view.Paint();
+  for (auto _ : state) {
+    store.ShowList("BLOCKED");
+    view.Paint();
+  }
+  state.counters["rows"] = view.model()->rowCount();
+}
+BENCHMARK(BM_ShowList300k)->Unit(benchmark::kMillisecond);
+
+void BM_MoveTicked10k(benchmark::State& state) {
+  BenchFolder folder;
+  HostNameGenerator gen(22);
+  std::vector<std::string> keys = gen.DistinctKeys(250000 + 50000);
+  const std::vector<std::string> blocked(keys.begin(), keys.begin() + 250000);
+  const std::vector<std::string> fresh(keys.begin() + 250000, keys.end());
+  NullReporter reporter;
+  UrlListStore store(reporter, folder.Lists());
+  for (const std::string& key : fresh) store.AddURL(key, "NEW");
+  PageView newView;
+  PageView blockedView;
+  for (auto _ : state) {
+    state.PauseTiming();
+    // Back to NEW 50 000 and BLOCKED 250 000, every fifth row of NEW ticked.
+    store.SetListView(ListCategory::kNew, nullptr);
+    store.SetListView(ListCategory::kBlocked, nullptr);
+    folder.WriteListFile("blockedurls.lst", blocked);
+    store.LoadList("BLOCKED");
+    for (const std::string& key : fresh) {
+      if (!store.Table(ListCategory::kNew).ContainsExact(key)) store.AddURL(key, "NEW");
+    }
+    store.SetListView(ListCategory::kNew, &newView.Model());
+    store.SetListView(ListCategory::kBlocked, &blockedView.Model());
+    store.ShowList("NEW");
+    store.ShowList("BLOCKED");
+    newView.Paint();
+    blockedView.Paint();
+    RowTicks& ticks = store.Ticks(ListCategory::kNew);
+    for (std::size_t row = 0; row < ticks.Size(); row += 5) ticks.Set(row, true);
+    state.ResumeTiming();
+
+    store.MoveTicked(ListCategory::kNew, ListCategory::kBlocked);
+    newView.Paint();
+    blockedView.Paint();
+  }
+  if (store.Table(ListCategory::kNew).Count() != 40000 ||
+      store.Table(ListCategory::kBlocked).Count() != 260000) {
+    state.SkipWithError("the move did not move 10 000 rows");
+  }
+}
+BENCHMARK(BM_MoveTicked10k)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+}  // namespace gobbleroo::bench
