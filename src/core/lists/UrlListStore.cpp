@@ -66,7 +66,7 @@ void UrlListStore::RemoveURL(const std::string& url, const std::string& category
       RewriteWithout(*which, [&url](const std::string& entry) { return entry == url; });
     } else {
       const auto before = table.Version();
-      table.RemoveAll(url);
+      table.RemoveAny({url});
       if (table.Version() != before) Show(*which, {});
     }
   });

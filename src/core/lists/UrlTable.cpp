@@ -83,22 +83,6 @@ void UrlTable::AppendMany(std::vector<std::string>&& texts) {
   ++version_;
 }
 
-void UrlTable::RemoveAll(std::string_view text) {
-  if (!ContainsExact(text)) return;
-  auto keep = slots_.begin();
-  for (auto& slot : slots_) {
-    if (*slot == text) {
-      index_.Erase(slot.get());
-      slot.reset();
-    } else {
-      if (&*keep != &slot) *keep = std::move(slot);
-      ++keep;
-    }
-  }
-  slots_.erase(keep, slots_.end());
-  ++version_;
-}
-
 void UrlTable::RemoveAny(const std::vector<std::string_view>& texts) {
   // Found through the index, then recognised by address: no entry is read or hashed twice.
   std::vector<const std::string*> doomed;

@@ -40,10 +40,7 @@ class UrlTable {
   void AppendMany(std::vector<std::string>&& texts);
   // Adds many as InsertSorted would one after another, in one merge.
   void InsertManySorted(std::vector<std::string>&& texts);
-  // Removes every entry equal to text; the others keep their order.
-  void RemoveAll(std::string_view text);
-  // Removes every entry equal to one of texts (which must not view this table's entries); the
-  // others keep their order.
+  // Removes every entry equal to one of texts; the others keep their order.
   void RemoveAny(const std::vector<std::string_view>& texts);
   void Clear();
   void Reserve(std::size_t count);
