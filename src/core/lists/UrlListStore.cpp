@@ -117,7 +117,7 @@ void UrlListStore::Reload(ListCategory category, const TextSet& keepTicked) {
       }
       table.AppendMany(std::move(fields));
     }
-    // NEW is only re-sorted; a removal kept its order.
+    // A table read from its file needs the sort; NEW is kept in order by every change.
     if (!table.IsSorted()) SortAll(table);
     Show(category, keepTicked);
   });
