@@ -13,11 +13,16 @@ UrlListStore::UrlListStore(ErrorReporter& reporter, std::string listsFolder)
     : reporter_(reporter),
       listsFolder_(std::move(listsFolder)),
       sorter_(reporter),
-      tables_{UrlTable(ListCategories::Capacity(ListCategory::kAllowed)),
-              UrlTable(ListCategories::Capacity(ListCategory::kBlocked)),
-              UrlTable(ListCategories::Capacity(ListCategory::kNotify)),
-              UrlTable(ListCategories::Capacity(ListCategory::kNew)),
-              UrlTable(ListCategories::Capacity(ListCategory::kOverride))} {}
+      tables_{UrlTable(ListCategories::Capacity(ListCategory::kAllowed),
+                       ListCategories::HasFile(ListCategory::kAllowed)),
+              UrlTable(ListCategories::Capacity(ListCategory::kBlocked),
+                       ListCategories::HasFile(ListCategory::kBlocked)),
+              UrlTable(ListCategories::Capacity(ListCategory::kNotify),
+                       ListCategories::HasFile(ListCategory::kNotify)),
+              UrlTable(ListCategories::Capacity(ListCategory::kNew),
+                       ListCategories::HasFile(ListCategory::kNew)),
+              UrlTable(ListCategories::Capacity(ListCategory::kOverride),
+                       ListCategories::HasFile(ListCategory::kOverride))} {}
 
 void UrlListStore::SetListView(ListCategory category, ListViewSink* view) {
   views_[ListCategories::Index(category)] = view;

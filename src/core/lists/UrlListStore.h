@@ -18,7 +18,9 @@ namespace gobbleroo {
 
 // The five URL lists with their lookups, their list files and their list views. Operations never
 // fail towards their caller: a failure is reported with the operation's location and the
-// operation ends (a lookup then answers false). The store compares exactly the text it is given.
+// operation ends (a lookup then answers false). The store compares exactly the text it is given,
+// but for the domain entries ("http://*.example.com/") of ALLOWED, BLOCKED and NOTIFY, which match
+// every host under their domain.
 // Every change of a shown table refills its view, on failure paths too. The lookups are virtual
 // so that tests can make one fail.
 class UrlListStore {

@@ -7,7 +7,8 @@
 
 namespace gobbleroo {
 
-UrlTable::UrlTable(std::size_t capacity) : capacity_(capacity) {}
+UrlTable::UrlTable(std::size_t capacity, bool domainEntries)
+    : capacity_(capacity), domainEntries_(domainEntries) {}
 
 void UrlTable::InsertSorted(std::string text) {
   auto entry = std::make_unique<std::string>(std::move(text));
@@ -18,6 +19,7 @@ void UrlTable::InsertSorted(std::string text) {
                                    });
   slots_.insert(at, std::move(entry));
   index_.Insert(raw);
+  if (domainEntries_) domains_.Insert(raw);
   ++version_;
 }
 
@@ -58,12 +60,14 @@ void UrlTable::InsertManySorted(std::vector<std::string>&& texts) {
   std::move(from, slots_.end(), std::back_inserter(merged));
   slots_.swap(merged);
   index_.InsertMany(raw);
+  if (domainEntries_) domains_.InsertMany(raw);
   ++version_;
 }
 
 void UrlTable::Append(std::string text) {
   slots_.push_back(std::make_unique<std::string>(std::move(text)));
   index_.Insert(slots_.back().get());
+  if (domainEntries_) domains_.Insert(slots_.back().get());
   if (slots_.size() > 1) sorted_ = false;
   ++version_;
 }
@@ -79,6 +83,7 @@ void UrlTable::AppendMany(std::vector<std::string>&& texts) {
   }
   texts.clear();
   index_.InsertMany(added);
+  if (domainEntries_) domains_.InsertMany(added);
   if (slots_.size() > 1) sorted_ = false;
   ++version_;
 }
@@ -98,6 +103,7 @@ void UrlTable::RemoveAny(const std::vector<std::string_view>& texts) {
   auto keep = slots_.begin();
   for (auto& slot : slots_) {
     if (std::binary_search(doomed.begin(), doomed.end(), slot.get())) {
+      domains_.Erase(slot.get());
       slot.reset();
     } else {
       if (&*keep != &slot) *keep = std::move(slot);
@@ -117,6 +123,7 @@ void UrlTable::RemoveAny(const std::vector<std::string_view>& texts) {
 
 void UrlTable::Clear() {
   index_.Clear();
+  domains_.Clear();
   slots_.clear();
   slots_.shrink_to_fit();
   sorted_ = true;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "DomainIndex.h"
 #include "HashIndex.h"
 #include "ListSorter.h"
 
@@ -13,10 +14,11 @@ namespace gobbleroo {
 
 // One URL list: a packed table of entries in table order, with hash indexes that answer the
 // lookups without a scan. Entries are never empty. Version() changes with every change, so a view
-// can tell that what it shows is out of date.
+// can tell that what it shows is out of date. A table with domain entries also matches keys by its
+// "http://*.example.com/" entries (see DomainIndex); in others such an entry is plain text.
 class UrlTable {
  public:
-  explicit UrlTable(std::size_t capacity);
+  UrlTable(std::size_t capacity, bool domainEntries);
 
   std::size_t Capacity() const { return capacity_; }
   std::size_t Count() const { return slots_.size(); }
@@ -28,10 +30,14 @@ class UrlTable {
   bool ContainsExact(std::string_view text) const {
     return index_.ContainsExact(text, HashIndex::Hash(text));
   }
-  // An entry equals key, or equals key once its last character is dropped.
+  // An entry equals key, or equals key once its last character is dropped, or a domain entry
+  // covers the key's host.
   bool Matches(std::string_view key) const {
-    return index_.ContainsEntryOrTrimmed(key, HashIndex::Hash(key));
+    return index_.ContainsEntryOrTrimmed(key, HashIndex::Hash(key)) ||
+           (!domains_.Empty() && domains_.Matches(key));
   }
+  // How many domain entries take part in the lookups.
+  std::size_t DomainCount() const { return domains_.Size(); }
 
   // Adds after every entry that sorts before or equal to it (case-insensitive order).
   void InsertSorted(std::string text);
@@ -57,6 +63,8 @@ class UrlTable {
   std::size_t capacity_;
   UrlSlots slots_;
   HashIndex index_;
+  DomainIndex domains_;
+  bool domainEntries_;
   bool sorted_ = true;
   std::uint64_t version_ = 0;
 };

@@ -1,0 +1,253 @@
+#include "DomainIndex.h"
+
+#include <algorithm>
+
+#include "../Failure.h"
+#include "CaseFold.h"
+
+namespace gobbleroo {
+
+namespace {
+
+constexpr std::uint64_t kPrime = 0x100000001b3ULL;
+constexpr std::uint64_t kSeeds[] = {0xcbf29ce484222325ULL, 0x84222325cbf29ce4ULL};
+constexpr std::string_view kHttp = "http://";
+constexpr std::string_view kHttps = "https://";
+
+std::uint64_t Seed(DomainIndex::Scheme scheme) {
+  return kSeeds[static_cast<int>(scheme)];
+}
+
+// One step of the hash, which runs from the host's end towards its start.
+std::uint64_t Step(std::uint64_t h, char c) {
+  return (h ^ CaseFold::Fold(static_cast<unsigned char>(c))) * kPrime;
+}
+
+bool StartsWithFolded(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() &&
+         CaseFold::Compare(text.substr(0, prefix.size()), prefix) == 0;
+}
+
+bool SchemeOf(std::string_view text, DomainIndex::Scheme& scheme, std::size_t& rest) {
+  if (StartsWithFolded(text, kHttp)) {
+    scheme = DomainIndex::Scheme::kHttp;
+    rest = kHttp.size();
+    return true;
+  }
+  if (StartsWithFolded(text, kHttps)) {
+    scheme = DomainIndex::Scheme::kHttps;
+    rest = kHttps.size();
+    return true;
+  }
+  return false;
+}
+
+bool EqualFolded(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && CaseFold::Compare(a, b) == 0;
+}
+
+}  // namespace
+
+bool DomainIndex::Parse(std::string_view entry, Scheme& scheme, std::string_view& domain) {
+  std::size_t rest = 0;
+  if (!SchemeOf(entry, scheme, rest)) return false;
+  if (entry.size() < rest + 4 || entry[rest] != '*' || entry[rest + 1] != '.' ||
+      entry.back() != '/') {
+    return false;
+  }
+  domain = entry.substr(rest + 2, entry.size() - rest - 3);
+  if (domain.empty() || domain.front() == '.' || domain.back() == '.') return false;
+  for (char c : domain) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u <= ' ' || c == '/' || c == '*' || c == ':' || c == '@' || c == '?' || c == '#' ||
+        c == '\\') {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool DomainIndex::HostOf(std::string_view key, Scheme& scheme, std::string_view& host) {
+  std::size_t rest = 0;
+  if (!SchemeOf(key, scheme, rest)) return false;
+  std::string_view authority = key.substr(rest);
+  authority = authority.substr(0, authority.find_first_of("/?#\\"));
+  const std::size_t at = authority.rfind('@');
+  if (at != std::string_view::npos) authority.remove_prefix(at + 1);
+  if (!authority.empty() && authority.front() == '[') {
+    const std::size_t close = authority.find(']');
+    host = authority.substr(0, close == std::string_view::npos ? authority.size() : close + 1);
+  } else {
+    host = authority.substr(0, authority.find(':'));
+  }
+  if (!host.empty() && host.back() == '.') host.remove_suffix(1);
+  return !host.empty();
+}
+
+std::size_t DomainIndex::Finish(std::uint64_t h) {
+  h ^= h >> 31;
+  h *= 0x9e3779b97f4a7c15ULL;
+  h ^= h >> 29;
+  return static_cast<std::size_t>(h);
+}
+
+std::size_t DomainIndex::Hash(Scheme scheme, std::string_view domain) {
+  std::uint64_t h = Seed(scheme);
+  for (std::size_t i = domain.size(); i-- > 0;) h = Step(h, domain[i]);
+  return Finish(h);
+}
+
+int DomainIndex::LabelBucket(std::string_view domain) {
+  const auto labels = static_cast<int>(std::count(domain.begin(), domain.end(), '.')) + 1;
+  return std::min(labels, kLabelBuckets - 1);
+}
+
+DomainIndex::Slot DomainIndex::MakeSlot(const std::string* entry, std::size_t hash) {
+  const Slot address = reinterpret_cast<Slot>(entry);
+  if ((address & ~kPointerMask) != 0 || address == 0) {
+    throw Failure(Failure::kInternalError, "Entry address does not fit the index");
+  }
+  return address | TagOf(hash);
+}
+
+void DomainIndex::Count(std::string_view domain, int change) {
+  const int bucket = LabelBucket(domain);
+  labelCounts_[bucket] =
+      static_cast<std::uint32_t>(static_cast<int>(labelCounts_[bucket]) + change);
+  if (labelCounts_[bucket] != 0) {
+    labelsPresent_ |= std::uint64_t{1} << bucket;
+  } else {
+    labelsPresent_ &= ~(std::uint64_t{1} << bucket);
+  }
+}
+
+void DomainIndex::Grow(std::size_t minSlots) {
+  std::size_t n = 16;
+  while (n < minSlots) n *= 2;
+  if (n <= slots_.size()) return;
+  std::vector<Slot> old;
+  old.swap(slots_);
+  slots_.assign(n, 0);
+  for (Slot slot : old) {
+    Scheme scheme;
+    std::string_view domain;
+    if (slot != 0 && Parse(*EntryOf(slot), scheme, domain)) Place(slot, Hash(scheme, domain));
+  }
+}
+
+void DomainIndex::Place(Slot slot, std::size_t hash) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = hash & mask;
+  while (slots_[at] != 0) at = (at + 1) & mask;
+  slots_[at] = slot;
+}
+
+void DomainIndex::Insert(const std::string* entry) {
+  Scheme scheme;
+  std::string_view domain;
+  if (!Parse(*entry, scheme, domain)) return;
+  // Load factor at most one half.
+  if ((size_ + 1) * 2 > slots_.size()) Grow((size_ + 1) * 2 + 1);
+  const std::size_t hash = Hash(scheme, domain);
+  Place(MakeSlot(entry, hash), hash);
+  Count(domain, 1);
+  ++size_;
+}
+
+void DomainIndex::InsertMany(const std::vector<const std::string*>& entries) {
+  std::vector<const std::string*> domains;
+  for (const std::string* entry : entries) {
+    Scheme scheme;
+    std::string_view domain;
+    if (Parse(*entry, scheme, domain)) domains.push_back(entry);
+  }
+  if (domains.empty()) return;
+  Grow((size_ + domains.size()) * 2 + 1);
+  for (const std::string* entry : domains) Insert(entry);
+}
+
+void DomainIndex::Erase(const std::string* entry) {
+  Scheme scheme;
+  std::string_view domain;
+  if (size_ == 0 || !Parse(*entry, scheme, domain)) return;
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = Hash(scheme, domain) & mask;
+  while (slots_[i] == 0 || EntryOf(slots_[i]) != entry) {
+    if (slots_[i] == 0) return;
+    i = (i + 1) & mask;
+  }
+  // Backward-shift deletion keeps every probe chain unbroken without tombstones.
+  std::size_t hole = i;
+  for (std::size_t j = (i + 1) & mask; slots_[j] != 0; j = (j + 1) & mask) {
+    Scheme s;
+    std::string_view d;
+    Parse(*EntryOf(slots_[j]), s, d);
+    const std::size_t home = Hash(s, d) & mask;
+    const bool movable = hole <= j ? (home <= hole || home > j) : (home <= hole && home > j);
+    if (movable) {
+      slots_[hole] = slots_[j];
+      hole = j;
+    }
+  }
+  slots_[hole] = 0;
+  Count(domain, -1);
+  --size_;
+}
+
+void DomainIndex::Clear() {
+  std::fill(slots_.begin(), slots_.end(), 0);
+  size_ = 0;
+  labelCounts_.fill(0);
+  labelsPresent_ = 0;
+}
+
+bool DomainIndex::Probe(Scheme scheme, std::string_view domain, std::size_t hash) const {
+  const std::size_t mask = slots_.size() - 1;
+  const Slot tag = TagOf(hash);
+  for (std::size_t at = hash & mask; slots_[at] != 0; at = (at + 1) & mask) {
+    const Slot slot = slots_[at];
+    if ((slot & ~kPointerMask) != tag) continue;
+    Scheme s;
+    std::string_view d;
+    if (Parse(*EntryOf(slot), s, d) && s == scheme && EqualFolded(d, domain)) return true;
+  }
+  return false;
+}
+
+bool DomainIndex::Matches(std::string_view key) const {
+  if (size_ == 0) return false;
+  Scheme scheme;
+  std::string_view host;
+  if (!HostOf(key, scheme, host)) return false;
+  // The suffixes worth a probe, found in one pass from the end; their slots are prefetched
+  // first and compared afterwards.
+  constexpr int kBatch = 8;
+  std::string_view suffixes[kBatch];
+  std::size_t hashes[kBatch];
+  int pending = 0;
+  const std::size_t mask = slots_.size() - 1;
+  const auto flush = [&] {
+    for (int p = 0; p < pending; ++p) {
+      if (Probe(scheme, suffixes[p], hashes[p])) return true;
+    }
+    pending = 0;
+    return false;
+  };
+  std::uint64_t h = Seed(scheme);
+  int labels = 1;
+  for (std::size_t i = host.size(); i-- > 0;) {
+    if (host[i] == '.') ++labels;
+    h = Step(h, host[i]);
+    if (i != 0 && host[i - 1] != '.') continue;
+    const int bucket = std::min(labels, kLabelBuckets - 1);
+    if ((labelsPresent_ >> bucket & 1) == 0) continue;
+    if (pending == kBatch && flush()) return true;
+    suffixes[pending] = host.substr(i);
+    hashes[pending] = Finish(h);
+    __builtin_prefetch(&slots_[hashes[pending] & mask]);
+    ++pending;
+  }
+  return flush();
+}
+
+}  // namespace gobbleroo

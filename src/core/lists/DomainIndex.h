@@ -1,0 +1,70 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gobbleroo {
+
+// The domain entries of a list, over entries owned elsewhere. A domain entry is
+// "http://*.example.com/" or "https://*.example.com/": it matches every key of that scheme whose
+// host is example.com or ends with ".example.com", on any port (letters in any case). No real key
+// contains "*", so such an entry never meant anything else.
+//
+// A lookup hashes the key's host once, from its end, and probes once per label suffix
+// ("a.b.example.com", "b.example.com", ...) — only for suffixes with as many labels as some entry
+// has. The probes are prefetched together so that their cache misses overlap.
+class DomainIndex {
+ public:
+  enum class Scheme : std::uint8_t { kHttp, kHttps };
+
+  // True for a domain entry; domain is then "example.com" of "http://*.example.com/".
+  static bool Parse(std::string_view entry, Scheme& scheme, std::string_view& domain);
+  // The host of a key ("http://user@Ads.Example.com:8080/x" gives "Ads.Example.com"), without a
+  // trailing dot; false when the key is not an http or https address or has no host.
+  static bool HostOf(std::string_view key, Scheme& scheme, std::string_view& host);
+
+  // Entries that are not domain entries are ignored by every member.
+  void Insert(const std::string* entry);
+  void InsertMany(const std::vector<const std::string*>& entries);
+  // Removes this very entry (by address).
+  void Erase(const std::string* entry);
+  void Clear();
+  bool Empty() const { return size_ == 0; }
+  std::size_t Size() const { return size_; }
+  // Some domain entry matches the key.
+  bool Matches(std::string_view key) const;
+
+ private:
+  using Slot = std::uintptr_t;
+  static constexpr int kTagShift = 48;
+  static constexpr Slot kPointerMask = (Slot{1} << kTagShift) - 1;
+  // Label counts from this one on share a bucket.
+  static constexpr int kLabelBuckets = 64;
+
+  static std::size_t Finish(std::uint64_t h);
+  static std::size_t Hash(Scheme scheme, std::string_view domain);
+  static int LabelBucket(std::string_view domain);
+  static const std::string* EntryOf(Slot slot) {
+    return reinterpret_cast<const std::string*>(slot & kPointerMask);
+  }
+  static Slot TagOf(std::size_t hash) { return static_cast<Slot>(hash >> kTagShift) << kTagShift; }
+  static Slot MakeSlot(const std::string* entry, std::size_t hash);
+
+  bool Probe(Scheme scheme, std::string_view domain, std::size_t hash) const;
+  void Place(Slot slot, std::size_t hash);
+  void Grow(std::size_t minSlots);
+  void Count(std::string_view domain, int change);
+
+  std::vector<Slot> slots_;
+  std::size_t size_ = 0;
+  // How many entries have each label count, and a bit per count that has any: a lookup skips the
+  // suffixes no entry can match.
+  std::array<std::uint32_t, kLabelBuckets> labelCounts_{};
+  std::uint64_t labelsPresent_ = 0;
+};
+
+}  // namespace gobbleroo
