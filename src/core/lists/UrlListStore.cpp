@@ -144,19 +144,42 @@ bool UrlListStore::IsPageList(ListCategory category) {
   return category != ListCategory::kOverride;
 }
 
-void UrlListStore::AddMany(ListCategory to, const std::vector<std::string>& texts) {
+UrlListStore::BatchCounts UrlListStore::AddBatch(ListCategory to, std::vector<std::string> texts) {
+  BatchCounts counts;
   Trap(reporter_, loc::kAddURL, [&] {
     UrlTable& table = TableOf(to);
     // What one addition after another would store: each text not there yet, until the list is
-    // full (texts holds each text once).
-    std::vector<std::string> fresh;
-    for (const std::string& text : texts) {
-      if (table.Count() + fresh.size() >= table.Capacity()) break;
-      if (!table.ContainsExact(text)) fresh.push_back(text);
+    // full.
+    TextSet seen;
+    seen.reserve(texts.size());
+    std::vector<std::size_t> taken;
+    std::size_t over = 0;
+    std::size_t listed = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const std::string& text = texts[i];
+      if (text.empty()) continue;
+      if (table.ContainsExact(text) || !seen.insert(text).second) {
+        ++listed;
+      } else if (table.Count() + taken.size() >= table.Capacity()) {
+        ++over;
+      } else {
+        taken.push_back(i);
+      }
     }
-    if (fresh.empty()) return;
+    counts.alreadyListed = listed;
+    counts.overCapacity = over;
+    if (taken.empty()) return;
+    seen.clear();
+    std::vector<std::string> fresh;
+    fresh.reserve(taken.size());
+    for (std::size_t i : taken) fresh.push_back(std::move(texts[i]));
     if (ListCategories::HasFile(to)) {
       ListFile(FilePath(to)).AppendLines(std::vector<std::string_view>(fresh.begin(), fresh.end()));
+    }
+    counts.added = fresh.size();
+    if (!ListCategories::KeptSorted(to)) {
+      table.AppendMany(std::move(fresh));
+      return;
     }
     if (table.IsSorted()) {
       table.InsertManySorted(std::move(fresh));
@@ -166,6 +189,7 @@ void UrlListStore::AddMany(ListCategory to, const std::vector<std::string>& text
     }
     Show(to, {});
   });
+  return counts;
 }
 
 void UrlListStore::RemoveAndReload(ListCategory category, const TextSet& texts,
@@ -186,7 +210,7 @@ void UrlListStore::RemoveAndReload(ListCategory category, const TextSet& texts,
 std::size_t UrlListStore::MoveTicked(ListCategory from, ListCategory to) {
   if (from == to || !IsPageList(from) || !IsPageList(to)) return 0;
   const std::vector<std::string> ticked = TickedTexts(from);
-  AddMany(to, ticked);
+  AddBatch(to, ticked);
   // An address leaves its list only when the target holds it; the rest stay, still ticked.
   const UrlTable& target = TableOf(to);
   TextSet moved;

@@ -50,6 +50,17 @@ class UrlListStore {
   // Removes every ticked row's text (all rows of that text), then reloads the list.
   void DeleteTicked(ListCategory category);
 
+  struct BatchCounts {
+    std::size_t added = 0;
+    // Already on the list, or met earlier in the batch.
+    std::size_t alreadyListed = 0;
+    // New texts the full list could not take.
+    std::size_t overCapacity = 0;
+  };
+  // Ends as AddURL of each text in turn would (empty texts are ignored), as one batch: one file
+  // append, one sort or merge, one view refill. A failure is reported (178) and adds nothing.
+  BatchCounts AddBatch(ListCategory to, std::vector<std::string> texts);
+
   virtual bool IsAllowedURL(const std::string& key);
   virtual bool IsBlockedURL(const std::string& key);
   virtual bool IsNotifyURL(const std::string& key);
@@ -80,7 +91,6 @@ class UrlListStore {
   // The texts of the ticked rows, each once, in row order.
   std::vector<std::string> TickedTexts(ListCategory category);
   static bool IsPageList(ListCategory category);
-  void AddMany(ListCategory to, const std::vector<std::string>& texts);
   void RemoveAndReload(ListCategory category, const TextSet& texts, const TextSet& keepTicked);
 
   ErrorReporter& reporter_;
