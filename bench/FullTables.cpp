@@ -21,7 +21,8 @@ class NoSettings : public SettingsStore {
 
 }  // namespace
 
-FullTables::FullTables() : state(reporter, folder.Root()) {
+FullTables::FullTables(const std::vector<std::string>* blockedKeys)
+    : state(reporter, folder.Root()) {
   NoSettings noSettings;
   Settings(noSettings).ReadOptions(state.options);
   HostNameGenerator gen(11);
@@ -31,7 +32,7 @@ FullTables::FullTables() : state(reporter, folder.Root()) {
                                     keys.begin() + static_cast<long>(from + count));
   };
   allowed = take(0, 100000);
-  blocked = take(100000, 300000);
+  blocked = blockedKeys != nullptr ? *blockedKeys : take(100000, 300000);
   notify = take(400000, 200000);
   fresh = take(600000, 50000);
   unlisted = take(650000, 4096);

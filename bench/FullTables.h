@@ -14,7 +14,8 @@ namespace gobbleroo::bench {
 // contain no keyword.
 class FullTables {
  public:
-  FullTables();
+  // blocked, when given, is the blocked list instead of 300 000 made-up keys.
+  explicit FullTables(const std::vector<std::string>* blocked = nullptr);
   // One set for the whole run: filling takes seconds.
   static FullTables& Shared();
 

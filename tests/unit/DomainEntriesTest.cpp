@@ -194,6 +194,20 @@ TEST(DomainIndexTest, MatchesAScanOverRandomInsertionsAndErasures) {
       ASSERT_EQ(index.Matches(key), scan(entries, key)) << key << " at step " << step;
     }
   }
+  // Most entries go: the filter is filled anew on the way and must still know the rest.
+  while (entries.size() > 20) {
+    index.Erase(entries.back().get());
+    entries.pop_back();
+  }
+  for (const auto& e : entries) {
+    DomainIndex::Scheme scheme;
+    std::string_view domain;
+    ASSERT_TRUE(DomainIndex::Parse(*e, scheme, domain));
+    const std::string key =
+        (scheme == DomainIndex::Scheme::kHttp ? "http://www." : "https://www.") +
+        std::string(domain) + "/";
+    EXPECT_TRUE(index.Matches(key)) << key;
+  }
 }
 
 }  // namespace

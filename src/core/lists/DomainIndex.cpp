@@ -9,8 +9,8 @@ namespace gobbleroo {
 
 namespace {
 
-constexpr std::uint64_t kPrime = 0x100000001b3ULL;
 constexpr std::uint64_t kSeeds[] = {0xcbf29ce484222325ULL, 0x84222325cbf29ce4ULL};
+constexpr std::uint64_t kMultiplier = 0x9e3779b97f4a7c15ULL;
 constexpr std::string_view kHttp = "http://";
 constexpr std::string_view kHttps = "https://";
 
@@ -18,9 +18,43 @@ std::uint64_t Seed(DomainIndex::Scheme scheme) {
   return kSeeds[static_cast<int>(scheme)];
 }
 
-// One step of the hash, which runs from the host's end towards its start.
-std::uint64_t Step(std::uint64_t h, char c) {
-  return (h ^ CaseFold::Fold(static_cast<unsigned char>(c))) * kPrime;
+// Up to eight bytes as one word, ASCII letters folded to lower case all at once.
+std::uint64_t FoldedWord(const char* bytes, std::size_t n) {
+  std::uint64_t x = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    x |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+  }
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  const std::uint64_t low = x & ~kHigh;
+  // The high bit of each byte: at least 'A', beyond 'Z', and neither nor above 0x7f.
+  const std::uint64_t atLeastA = low + 0x3f3f3f3f3f3f3f3fULL;
+  const std::uint64_t beyondZ = low + 0x2525252525252525ULL;
+  const std::uint64_t upper = atLeastA & ~beyondZ & ~x & kHigh;
+  return x | (upper >> 2);
+}
+
+std::uint64_t Mix(std::uint64_t h, std::uint64_t word) {
+  const __uint128_t product = static_cast<__uint128_t>(h ^ word) * kMultiplier;
+  return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+}
+
+// A suffix's hash is its labels', right to left, each label's bytes taken eight at a time: a
+// host's suffixes all come out of one pass over it.
+std::uint64_t AddLabel(std::uint64_t h, const char* label, std::size_t n) {
+  h ^= n;
+  do {
+    const std::size_t take = n < 8 ? n : 8;
+    h = Mix(h, FoldedWord(label, take));
+    label += take;
+    n -= take;
+  } while (n > 0);
+  return h;
+}
+
+// The start of the label that ends at end (the position after the last "." before end).
+std::size_t LabelStart(const char* host, std::size_t end) {
+  while (end > 0 && host[end - 1] != '.') --end;
+  return end;
 }
 
 bool StartsWithFolded(std::string_view text, std::string_view prefix) {
@@ -29,12 +63,13 @@ bool StartsWithFolded(std::string_view text, std::string_view prefix) {
 }
 
 bool SchemeOf(std::string_view text, DomainIndex::Scheme& scheme, std::size_t& rest) {
-  if (StartsWithFolded(text, kHttp)) {
+  // Keys are lower case: the exact test answers nearly always.
+  if (text.substr(0, kHttp.size()) == kHttp || StartsWithFolded(text, kHttp)) {
     scheme = DomainIndex::Scheme::kHttp;
     rest = kHttp.size();
     return true;
   }
-  if (StartsWithFolded(text, kHttps)) {
+  if (text.substr(0, kHttps.size()) == kHttps || StartsWithFolded(text, kHttps)) {
     scheme = DomainIndex::Scheme::kHttps;
     rest = kHttps.size();
     return true;
@@ -70,10 +105,15 @@ bool DomainIndex::Parse(std::string_view entry, Scheme& scheme, std::string_view
 bool DomainIndex::HostOf(std::string_view key, Scheme& scheme, std::string_view& host) {
   std::size_t rest = 0;
   if (!SchemeOf(key, scheme, rest)) return false;
-  std::string_view authority = key.substr(rest);
-  authority = authority.substr(0, authority.find_first_of("/?#\\"));
-  const std::size_t at = authority.rfind('@');
-  if (at != std::string_view::npos) authority.remove_prefix(at + 1);
+  // The authority runs to the first "/", "?", "#" or "\\"; the host follows its last "@".
+  std::size_t begin = rest;
+  std::size_t end = rest;
+  for (; end < key.size(); ++end) {
+    const char c = key[end];
+    if (c == '/' || c == '?' || c == '#' || c == '\\') break;
+    if (c == '@') begin = end + 1;
+  }
+  std::string_view authority = key.substr(begin, end - begin);
   if (!authority.empty() && authority.front() == '[') {
     const std::size_t close = authority.find(']');
     host = authority.substr(0, close == std::string_view::npos ? authority.size() : close + 1);
@@ -93,7 +133,13 @@ std::size_t DomainIndex::Finish(std::uint64_t h) {
 
 std::size_t DomainIndex::Hash(Scheme scheme, std::string_view domain) {
   std::uint64_t h = Seed(scheme);
-  for (std::size_t i = domain.size(); i-- > 0;) h = Step(h, domain[i]);
+  std::size_t end = domain.size();
+  for (;;) {
+    const std::size_t start = LabelStart(domain.data(), end);
+    h = AddLabel(h, domain.data() + start, end - start);
+    if (start == 0) break;
+    end = start - 1;
+  }
   return Finish(h);
 }
 
@@ -133,6 +179,17 @@ void DomainIndex::Grow(std::size_t minSlots) {
     std::string_view domain;
     if (slot != 0 && Parse(*EntryOf(slot), scheme, domain)) Place(slot, Hash(scheme, domain));
   }
+  Refilter();
+}
+
+void DomainIndex::Refilter() {
+  filter_.assign(slots_.size() / 8, 0);
+  for (Slot slot : slots_) {
+    Scheme scheme;
+    std::string_view domain;
+    if (slot != 0 && Parse(*EntryOf(slot), scheme, domain)) Mark(Hash(scheme, domain));
+  }
+  erasedSinceRefilter_ = 0;
 }
 
 void DomainIndex::Place(Slot slot, std::size_t hash) {
@@ -150,6 +207,7 @@ void DomainIndex::Insert(const std::string* entry) {
   if ((size_ + 1) * 2 > slots_.size()) Grow((size_ + 1) * 2 + 1);
   const std::size_t hash = Hash(scheme, domain);
   Place(MakeSlot(entry, hash), hash);
+  Mark(hash);
   Count(domain, 1);
   ++size_;
 }
@@ -192,10 +250,13 @@ void DomainIndex::Erase(const std::string* entry) {
   slots_[hole] = 0;
   Count(domain, -1);
   --size_;
+  if (++erasedSinceRefilter_ > size_) Refilter();
 }
 
 void DomainIndex::Clear() {
   std::fill(slots_.begin(), slots_.end(), 0);
+  std::fill(filter_.begin(), filter_.end(), 0);
+  erasedSinceRefilter_ = 0;
   size_ = 0;
   labelCounts_.fill(0);
   labelsPresent_ = 0;
@@ -215,39 +276,23 @@ bool DomainIndex::Probe(Scheme scheme, std::string_view domain, std::size_t hash
 }
 
 bool DomainIndex::Matches(std::string_view key) const {
-  if (size_ == 0) return false;
   Scheme scheme;
   std::string_view host;
-  if (!HostOf(key, scheme, host)) return false;
-  // The suffixes worth a probe, found in one pass from the end; their slots are prefetched
-  // first and compared afterwards.
-  constexpr int kBatch = 8;
-  std::string_view suffixes[kBatch];
-  std::size_t hashes[kBatch];
-  int pending = 0;
-  const std::size_t mask = slots_.size() - 1;
-  const auto flush = [&] {
-    for (int p = 0; p < pending; ++p) {
-      if (Probe(scheme, suffixes[p], hashes[p])) return true;
-    }
-    pending = 0;
-    return false;
-  };
+  if (size_ == 0 || !HostOf(key, scheme, host)) return false;
   std::uint64_t h = Seed(scheme);
-  int labels = 1;
-  for (std::size_t i = host.size(); i-- > 0;) {
-    if (host[i] == '.') ++labels;
-    h = Step(h, host[i]);
-    if (i != 0 && host[i - 1] != '.') continue;
-    const int bucket = std::min(labels, kLabelBuckets - 1);
-    if ((labelsPresent_ >> bucket & 1) == 0) continue;
-    if (pending == kBatch && flush()) return true;
-    suffixes[pending] = host.substr(i);
-    hashes[pending] = Finish(h);
-    __builtin_prefetch(&slots_[hashes[pending] & mask]);
-    ++pending;
+  int labels = 0;
+  // One pass over the labels from the right; each suffix's hash is a step of it.
+  for (std::size_t end = host.size();;) {
+    const std::size_t start = LabelStart(host.data(), end);
+    h = AddLabel(h, host.data() + start, end - start);
+    ++labels;
+    if ((labelsPresent_ >> std::min(labels, kLabelBuckets - 1) & 1) != 0) {
+      const std::size_t hash = Finish(h);
+      if (MayHold(hash) && Probe(scheme, host.substr(start), hash)) return true;
+    }
+    if (start == 0) return false;
+    end = start - 1;
   }
-  return flush();
 }
 
 }  // namespace gobbleroo

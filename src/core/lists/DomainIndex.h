@@ -14,9 +14,10 @@ namespace gobbleroo {
 // host is example.com or ends with ".example.com", on any port (letters in any case). No real key
 // contains "*", so such an entry never meant anything else.
 //
-// A lookup hashes the key's host once, from its end, and probes once per label suffix
-// ("a.b.example.com", "b.example.com", ...) — only for suffixes with as many labels as some entry
-// has. The probes are prefetched together so that their cache misses overlap.
+// A lookup hashes the key's host once, label by label from its end, and tests each suffix
+// ("a.b.example.com", "b.example.com", ...) that has as many labels as some entry has. A test asks
+// a small filter first (two bits of one word, an eighth of the slots' size, so it stays in the
+// cache): a suffix it does not know costs no trip to the big table.
 class DomainIndex {
  public:
   enum class Scheme : std::uint8_t { kHttp, kHttps };
@@ -56,11 +57,25 @@ class DomainIndex {
 
   bool Probe(Scheme scheme, std::string_view domain, std::size_t hash) const;
   void Place(Slot slot, std::size_t hash);
+  // The filter's word and its two bits for a hash.
+  std::size_t FilterWord(std::size_t hash) const { return (hash >> 32) & (filter_.size() - 1); }
+  static std::uint64_t FilterBits(std::size_t hash) {
+    return (std::uint64_t{1} << ((hash >> 20) & 63)) | (std::uint64_t{1} << ((hash >> 26) & 63));
+  }
+  bool MayHold(std::size_t hash) const {
+    const std::uint64_t bits = FilterBits(hash);
+    return (filter_[FilterWord(hash)] & bits) == bits;
+  }
+  void Mark(std::size_t hash) { filter_[FilterWord(hash)] |= FilterBits(hash); }
+  // Fills the filter anew from the slots (an erased entry leaves its bits behind until then).
+  void Refilter();
   void Grow(std::size_t minSlots);
   void Count(std::string_view domain, int change);
 
   std::vector<Slot> slots_;
   std::size_t size_ = 0;
+  std::vector<std::uint64_t> filter_;
+  std::size_t erasedSinceRefilter_ = 0;
   // How many entries have each label count, and a bit per count that has any: a lookup skips the
   // suffixes no entry can match.
   std::array<std::uint32_t, kLabelBuckets> labelCounts_{};
