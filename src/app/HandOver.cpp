@@ -7,11 +7,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace gobbleroo {
 
@@ -19,6 +22,8 @@ namespace {
 
 const char kOpen[] = "open ";
 const char kTaken[] = "ok\n";
+const char kImport[] = "import-blocked ";
+const char kImported[] = "imported ";
 
 // The socket's file mode keeps other users out of our server, but not from putting a server of
 // their own at our name first: both ends check that the other is this same user.
@@ -58,6 +63,41 @@ bool HandOver::Send(const QString& serverName, const QString& address, int timeo
   return socket.readLine() == kTaken;
 }
 
+HandOver::Delivery HandOver::SendImport(const QString& serverName,
+                                        const std::vector<std::string>& keys,
+                                        UrlListStore::BatchCounts& counts, int timeoutMs) {
+  QLocalSocket socket;
+  socket.connectToServer(serverName);
+  if (!socket.waitForConnected(3000)) return Delivery::kNoProgram;
+  if (!PeerIsThisUser(socket.socketDescriptor())) return Delivery::kFailed;
+  QByteArray request = kImport + QByteArray::number(static_cast<qulonglong>(keys.size())) + '\n';
+  for (const std::string& key : keys) {
+    request.append(key.data(), static_cast<qsizetype>(key.size()));
+    request.append('\n');
+  }
+  socket.write(request);
+  QElapsedTimer waited;
+  waited.start();
+  const auto left = [&] { return std::max<qint64>(1, timeoutMs - waited.elapsed()); };
+  while (socket.bytesToWrite() > 0) {
+    if (!socket.waitForBytesWritten(static_cast<int>(left()))) return Delivery::kFailed;
+  }
+  // The program answers once the keys are on its list, after its lists are loaded.
+  while (!socket.canReadLine()) {
+    if (waited.elapsed() >= timeoutMs || !socket.waitForReadyRead(static_cast<int>(left()))) {
+      return Delivery::kFailed;
+    }
+  }
+  const QList<QByteArray> words = socket.readLine().trimmed().split(' ');
+  if (words.size() != 5 || words[0] + ' ' != kImported) return Delivery::kFailed;
+  bool ok[4] = {};
+  counts.added = words[1].toULongLong(&ok[0]);
+  counts.alreadyListed = words[2].toULongLong(&ok[1]);
+  counts.overCapacity = words[3].toULongLong(&ok[2]);
+  counts.failed = words[4].toInt(&ok[3]) != 0;
+  return ok[0] && ok[1] && ok[2] && ok[3] ? Delivery::kTaken : Delivery::kFailed;
+}
+
 int HandOver::Request(const QString& serverName, const QString& address) {
   if (Send(serverName, address)) return 0;
   if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), {})) {
@@ -76,8 +116,11 @@ int HandOver::Request(const QString& serverName, const QString& address) {
   return 1;
 }
 
-HandOver::HandOver(QString serverName, std::function<void(const QString&)> onRequest)
-    : serverName_(std::move(serverName)), onRequest_(std::move(onRequest)) {
+HandOver::HandOver(QString serverName, std::function<void(const QString&)> onRequest,
+                   ImportHandler onImport)
+    : serverName_(std::move(serverName)),
+      onRequest_(std::move(onRequest)),
+      onImport_(std::move(onImport)) {
   server_.setSocketOptions(QLocalServer::UserAccessOption);
   QObject::connect(&server_, &QLocalServer::newConnection, this, [this] { Serve(); });
 }
@@ -100,25 +143,67 @@ void HandOver::Serve() {
       continue;
     }
     QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    // A client that says nothing useful is dropped after a while.
-    QTimer::singleShot(5000, socket, [socket] { socket->abort(); });
-    QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-      if (!socket->canReadLine()) {
-        if (socket->bytesAvailable() > kMaxRequestBytes) socket->abort();
-        return;
+    // A client that says nothing useful for a while is dropped.
+    auto* idle = new QTimer(socket);
+    idle->setSingleShot(true);
+    QObject::connect(idle, &QTimer::timeout, socket, [socket] { socket->abort(); });
+    idle->start(5000);
+    // An import's keys, and how many are still to come (-1: no import).
+    auto keys = std::make_shared<std::vector<std::string>>();
+    auto expected = std::make_shared<long>(-1);
+    QObject::connect(socket, &QLocalSocket::readyRead, socket, [=] {
+      idle->start(5000);
+      while (socket->canReadLine()) {
+        // Without a size, readLine takes just the line (with one it allocates that size first).
+        QByteArray line = socket->readLine();
+        if (line.size() > kMaxRequestBytes || !line.endsWith('\n')) {
+          socket->abort();
+          return;
+        }
+        line.chop(1);
+        if (*expected > 0) {
+          keys->emplace_back(line.constData(), static_cast<std::size_t>(line.size()));
+          if (--*expected == 0) return Import(socket, idle, std::move(*keys));
+          continue;
+        }
+        // The first line says what is asked.
+        if (line.startsWith(kOpen)) return Open(socket, line);
+        bool ok = false;
+        const long count = line.mid(static_cast<qsizetype>(sizeof kImport) - 1).toLong(&ok);
+        if (!onImport_ || !line.startsWith(kImport) || !ok || count < 0 || count > kMaxImportKeys) {
+          socket->abort();
+          return;
+        }
+        *expected = count;
+        if (count == 0) return Import(socket, idle, {});
       }
-      const QByteArray line = socket->readLine(kMaxRequestBytes).chopped(1);
-      if (!line.startsWith(kOpen)) {
-        socket->abort();
-        return;
-      }
-      socket->write(kTaken);
-      socket->flush();
-      socket->disconnectFromServer();
-      const QString address = QString::fromUtf8(line.mid(static_cast<qsizetype>(sizeof kOpen) - 1));
-      if (onRequest_) onRequest_(address);
+      if (socket->bytesAvailable() > kMaxRequestBytes) socket->abort();
     });
   }
+}
+
+void HandOver::Open(QLocalSocket* socket, const QByteArray& line) {
+  socket->write(kTaken);
+  socket->flush();
+  socket->disconnectFromServer();
+  const QString address = QString::fromUtf8(line.mid(static_cast<qsizetype>(sizeof kOpen) - 1));
+  if (onRequest_) onRequest_(address);
+}
+
+void HandOver::Import(QLocalSocket* socket, QTimer* idle, std::vector<std::string> keys) {
+  // The answer waits for the keys to be on the list, which may wait for the lists to load.
+  idle->stop();
+  QObject::disconnect(socket, &QLocalSocket::readyRead, socket, nullptr);
+  QPointer<QLocalSocket> client(socket);
+  onImport_(std::move(keys), [client](const UrlListStore::BatchCounts& counts) {
+    if (client == nullptr) return;
+    client->write(kImported + QByteArray::number(static_cast<qulonglong>(counts.added)) + ' ' +
+                  QByteArray::number(static_cast<qulonglong>(counts.alreadyListed)) + ' ' +
+                  QByteArray::number(static_cast<qulonglong>(counts.overCapacity)) + ' ' +
+                  (counts.failed ? "1" : "0") + '\n');
+    client->flush();
+    client->disconnectFromServer();
+  });
 }
 
 }  // namespace gobbleroo

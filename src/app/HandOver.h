@@ -1,19 +1,35 @@
 #pragma once
 
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "core/lists/UrlListStore.h"
 
 namespace gobbleroo {
 
-// One program per user and data root: a later "--browser" invocation hands its request to the
-// running program over a local socket that only this user can reach.
+// One program per user and data root: a later "--browser" or "--import-blocked" invocation hands
+// its request to the running program over a local socket that only this user can reach.
+//
+// Requests, one per connection: "open ADDRESS\n", answered "ok\n"; "import-blocked N\n" and N
+// lines of list keys, answered "imported ADDED ALREADY-LISTED OVER-CAPACITY FAILED\n" (FAILED: 1
+// when the list could not take them, 0 otherwise) once the keys are on the blocked list.
 class HandOver : public QObject {
  public:
   static constexpr int kMaxRequestBytes = 64 * 1024;
   static constexpr int kStartTimeoutMs = 15000;
+  static constexpr int kImportTimeoutMs = 60000;
+  // Far beyond any list's capacity; an import is refused beyond it.
+  static constexpr long kMaxImportKeys = 8000000;
+
+  using ImportReply = std::function<void(const UrlListStore::BatchCounts& counts)>;
+  using ImportHandler = std::function<void(std::vector<std::string> keys, ImportReply reply)>;
+  enum class Delivery { kNoProgram, kTaken, kFailed };
 
   // In $XDG_RUNTIME_DIR, named after the data root.
   static QString ServerName(const std::string& dataRoot);
@@ -23,15 +39,25 @@ class HandOver : public QObject {
   // arguments) when none runs. The exit status: 0 when the program took the request.
   static int Request(const QString& serverName, const QString& address);
 
-  HandOver(QString serverName, std::function<void(const QString&)> onRequest);
+  // Hands keys for the blocked list to the running program and waits until it has added them.
+  // kNoProgram when none listens (nothing was handed over); kFailed when one took the connection
+  // but gave no answer, so the keys may or may not be on its list.
+  static Delivery SendImport(const QString& serverName, const std::vector<std::string>& keys,
+                             UrlListStore::BatchCounts& counts, int timeoutMs = kImportTimeoutMs);
+
+  HandOver(QString serverName, std::function<void(const QString&)> onRequest,
+           ImportHandler onImport = {});
   // Starts taking requests; false when another program already does.
   bool Listen();
 
  private:
   void Serve();
+  void Open(QLocalSocket* socket, const QByteArray& line);
+  void Import(QLocalSocket* socket, QTimer* idle, std::vector<std::string> keys);
 
   QString serverName_;
   std::function<void(const QString&)> onRequest_;
+  ImportHandler onImport_;
   QLocalServer server_;
 };
 

@@ -74,6 +74,15 @@ void Program::LoadLists() {
   protected_.Watch();
   initialised_ = true;
   for (const QString& address : std::exchange(toOpen_, {})) protected_.Open(address);
+  for (const auto& work : std::exchange(afterLists_, {})) work();
+}
+
+void Program::AfterLists(std::function<void()> work) {
+  if (!initialised_) {
+    afterLists_.push_back(std::move(work));
+    return;
+  }
+  work();
 }
 
 void Program::OpenBrowser(const QString& address) {

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "PolicyScreening.h"
 #include "QtEventPump.h"
@@ -48,6 +49,9 @@ class Program : private ForwardingHost {
   void LoadLists();
   // Opens address (or an empty window) in the protected browser; waits for Initialise.
   void OpenBrowser(const QString& address);
+  // Runs work once the lists are loaded (at once when they are): a change made before would be
+  // undone by the load.
+  void AfterLists(std::function<void()> work);
 
   ProgramState& State() { return state_; }
   IEEvents& Events() { return events_; }
@@ -71,6 +75,7 @@ class Program : private ForwardingHost {
   IEEvents events_;
   bool initialised_ = false;
   QStringList toOpen_;
+  std::vector<std::function<void()>> afterLists_;
 };
 
 }  // namespace gobbleroo

@@ -1,7 +1,8 @@
 // The resident program: reads the settings, makes sure the lists folder exists, loads the keyword
 // lists and the five URL lists, watches the protected browser, then runs until it is told to stop.
 // "gobbleroo --browser [URL]" hands URL to the running program, which opens it in the protected
-// browser; when no program runs, it starts one first.
+// browser; when no program runs, it starts one first. "gobbleroo --import-blocked FILE..." adds
+// block lists to the blocked list (ImportCommand).
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <cstring>
 
 #include "HandOver.h"
+#include "ImportCommand.h"
 #include "Program.h"
 #include "core/ErrorLocation.h"
 #include "core/ProgramState.h"
@@ -70,6 +72,9 @@ void QuitOnSignals(QCoreApplication& app) {
 int main(int argc, char* argv[]) {
   // A write to a browser that has died must fail, not end us.
   std::signal(SIGPIPE, SIG_IGN);
+  if (argc > 1 && std::strcmp(argv[1], "--import-blocked") == 0) {
+    return ImportCommand::Main(argc, argv);
+  }
   // Without a display the program still runs, on the off-screen platform.
   if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr &&
       std::getenv("WAYLAND_DISPLAY") == nullptr) {
@@ -162,7 +167,13 @@ int main(int argc, char* argv[]) {
                       [] { QCoreApplication::exit(0); }});
   mainWindowShown = &mainWindow;
 
-  HandOver handOver(serverName, [&](const QString& url) { program.OpenBrowser(url); });
+  HandOver handOver(
+      serverName, [&](const QString& url) { program.OpenBrowser(url); },
+      [&](std::vector<std::string> keys, HandOver::ImportReply reply) {
+        program.AfterLists([&program, keys = std::move(keys), reply = std::move(reply)]() mutable {
+          reply(program.State().lists.AddBatch(ListCategory::kBlocked, std::move(keys)));
+        });
+      });
   if (!handOver.Listen()) {
     std::fprintf(stderr, "Gobbleroo is already running for %s\n", root.c_str());
     return 0;

@@ -78,6 +78,8 @@ constexpr int kSortListRange = 198;
 constexpr int kSortList = 200;
 constexpr int kBrowserBeforeNavigate2 = 205;
 constexpr int kBrowserTitleChange = 215;
+// "--import-blocked": a block list that cannot be read.
+constexpr int kImportBlocked = 300;
 }  // namespace loc
 
 }  // namespace gobbleroo

@@ -67,12 +67,14 @@ TEST_F(AddBatchTest, NothingNewWritesNothingAndAFailedAppendAddsNothing) {
   auto counts = store.AddBatch(ListCategory::kBlocked, {"http://a.example/", ""});
   EXPECT_EQ(counts.added + counts.overCapacity, 0u);
   EXPECT_EQ(counts.alreadyListed, 1u);
+  EXPECT_FALSE(counts.failed);
   EXPECT_EQ(views[1].refills, refills);
 
   test::WithFileSizeLimit(static_cast<long>(before.size()) + 5, [&] {
     counts = store.AddBatch(ListCategory::kBlocked, {"http://b.example/", "http://c.example/"});
   });
   EXPECT_EQ(counts.added, 0u);
+  EXPECT_TRUE(counts.failed);
   EXPECT_EQ(reporter.Locations(), std::vector<int>{178});
   EXPECT_EQ(File("blockedurls.lst"), before);
   EXPECT_EQ(Entries(ListCategory::kBlocked), Texts{"http://a.example/"});

@@ -146,7 +146,7 @@ bool UrlListStore::IsPageList(ListCategory category) {
 
 UrlListStore::BatchCounts UrlListStore::AddBatch(ListCategory to, std::vector<std::string> texts) {
   BatchCounts counts;
-  Trap(reporter_, loc::kAddURL, [&] {
+  const auto add = [&] {
     UrlTable& table = TableOf(to);
     // What one addition after another would store: each text not there yet, until the list is
     // full.
@@ -188,6 +188,11 @@ UrlListStore::BatchCounts UrlListStore::AddBatch(ListCategory to, std::vector<st
       SortAll(table);
     }
     Show(to, {});
+  };
+  counts.failed = true;
+  Trap(reporter_, loc::kAddURL, [&] {
+    add();
+    counts.failed = false;
   });
   return counts;
 }

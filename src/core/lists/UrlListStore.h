@@ -56,6 +56,8 @@ class UrlListStore {
     std::size_t alreadyListed = 0;
     // New texts the full list could not take.
     std::size_t overCapacity = 0;
+    // The batch failed (reported); nothing was added.
+    bool failed = false;
   };
   // Ends as AddURL of each text in turn would (empty texts are ignored), as one batch: one file
   // append, one sort or merge, one view refill. A failure is reported (178) and adds nothing.
