@@ -15,7 +15,11 @@ TEST(UrlKeyTest, NavigationAndPopUpKeys) {
       {"HTTP://HOST/", "http://host/", "http://host/"},
       {"http://host", "http://host", ""},
       {"http://host:8080/a", "http://host:8080/", "http://host:8080/"},
-      {"http://user:pw@host/a", "http://user:pw@host/", "http://user:pw@host/"},
+      // No password typed into an address reaches a list.
+      {"http://user:pw@host/a", "http://host/", "http://host/"},
+      {"https://User@Host:8443/x", "https://host:8443/", "https://host:8443/"},
+      {"http://a@b@host", "http://host", ""},
+      {"http://host?mail=a@b/x", "http://host?mail=a@b/", "http://host?mail=a@b/"},
       {"http://h/", "http://h/", "http://h/"},
       {"http://h?q=/x", "http://h?q=/", "http://h?q=/"},
       // Every https site keeps a key of its own.

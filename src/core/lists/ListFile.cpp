@@ -1,8 +1,10 @@
 #include "ListFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -48,7 +50,69 @@ void WriteAll(int fd, const char* data, std::size_t size, const std::string& pat
   }
 }
 
+// Temporary files of a rewrite are named after the list file with this and six characters.
+constexpr char kTempMark[] = ".rewrite-";
+
+// A rewrite goes to the file a symbolic link points at, so the link stays a link.
+std::string RealTarget(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) return path;
+  std::string target(real);
+  std::free(real);
+  return target;
+}
+
+// Removes the temporary files that killed rewrites of this file left: regular files of ours
+// named exactly as a rewrite names them, nothing else.
+void RemoveLeftovers(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+  const std::string prefix =
+      (slash == std::string::npos ? path : path.substr(slash + 1)) + kTempMark;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    bool random = true;
+    for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+      random = random && std::isalnum(static_cast<unsigned char>(name[i])) != 0;
+    }
+    struct stat st;
+    const std::string leftover = folder + "/" + name;
+    if (random && ::lstat(leftover.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        st.st_uid == ::geteuid()) {
+      ::unlink(leftover.c_str());
+    }
+  }
+  ::closedir(dir);
+}
+
 }  // namespace
+
+void ListFile::AppendEntry(std::string& out, std::string_view entry) {
+  const bool quoted =
+      entry.find_first_of(",\r\n") != std::string_view::npos ||
+      (!entry.empty() && (entry.front() == ' ' || entry.front() == '"' || entry.back() == ' '));
+  if (!quoted) {
+    out.append(entry.data(), entry.size());
+  } else {
+    // The reader's quotes keep commas, line ends and spaces; a quoted field cannot hold a quote,
+    // which becomes the %22 it stands for in an address.
+    out += '"';
+    for (char c : entry) {
+      if (c == '"') {
+        out += "%22";
+      } else {
+        out += c;
+      }
+    }
+    out += '"';
+  }
+  out += kLineEnd;
+}
 
 void ListFile::CreateIfMissing() const {
   struct stat st;
@@ -94,10 +158,7 @@ void ListFile::AppendLines(const std::vector<std::string_view>& entries) const {
     }
     if (last != '\n' && last != '\r') line = kLineEnd;
   }
-  for (std::string_view entry : entries) {
-    line.append(entry.data(), entry.size());
-    line += kLineEnd;
-  }
+  for (std::string_view entry : entries) AppendEntry(line, entry);
   try {
     WriteAll(fd.Get(), line.data(), line.size(), path_);
     if (fd.Close() != 0) throw Failure::FromErrno(errno, "appending to " + path_);
@@ -110,38 +171,104 @@ void ListFile::AppendLines(const std::vector<std::string_view>& entries) const {
   }
 }
 
-void ListFile::Rewrite(const std::vector<std::string_view>& entries) const {
-  ReplaceAtomically([&](int fd) {
-    std::string chunk;
-    chunk.reserve(1 << 16);
-    for (std::string_view entry : entries) {
-      chunk.append(entry.data(), entry.size());
-      chunk += kLineEnd;
-      if (chunk.size() >= (1 << 16)) {
+void ListFile::Rewrite(const std::vector<std::string_view>& entries,
+                       const std::function<bool(std::string_view entry)>& dropped) const {
+  const auto inPlace = [&](const Failure& failure) { BlankInPlace(dropped, failure); };
+  ReplaceAtomically(
+      [&](int fd) {
+        std::string chunk;
+        chunk.reserve(1 << 16);
+        for (std::string_view entry : entries) {
+          AppendEntry(chunk, entry);
+          if (chunk.size() >= (1 << 16)) {
+            WriteAll(fd, chunk.data(), chunk.size(), path_);
+            chunk.clear();
+          }
+        }
         WriteAll(fd, chunk.data(), chunk.size(), path_);
-        chunk.clear();
-      }
+      },
+      dropped ? std::function<void(const Failure&)>(inPlace) : nullptr);
+}
+
+void ListFile::BlankInPlace(const std::function<bool(std::string_view entry)>& dropped,
+                            const Failure& failure) const {
+  const std::string target = RealTarget(path_);
+  Fd fd(::open(target.c_str(), O_RDWR | O_CLOEXEC));
+  if (fd.Get() < 0) throw failure;
+  std::string content;
+  std::vector<char> buffer(1 << 16);
+  for (;;) {
+    const ssize_t n = ::read(fd.Get(), buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw Failure::FromErrno(errno, "reading " + path_);
+    if (n == 0) break;
+    content.append(buffer.data(), static_cast<std::size_t>(n));
+  }
+  // First find every line to blank; a line the blanking cannot handle alone (several fields,
+  // quotes, bare CR line ends) stops the removal before anything changed.
+  std::vector<std::pair<std::size_t, std::size_t>> blanks;
+  for (std::size_t start = 0; start < content.size();) {
+    std::size_t end = content.find('\n', start);
+    if (end == std::string::npos) end = content.size();
+    std::size_t from = start;
+    std::size_t to = end > start && content[end - 1] == '\r' ? end - 1 : end;
+    while (from < to && content[from] == ' ') ++from;
+    while (to > from && content[to - 1] == ' ') --to;
+    const std::string_view line(content.data() + from, to - from);
+    const bool simple = line.find_first_of(",\r") == std::string_view::npos &&
+                        (line.empty() || line.front() != '"');
+    if (!simple) {
+      bool any = false;
+      ListFieldReader reader([&](std::string&& field) {
+        any = any || dropped(field);
+        return true;
+      });
+      reader.Feed(line.data(), line.size());
+      reader.Finish();
+      if (any) throw failure;
+    } else if (!line.empty() && dropped(line)) {
+      blanks.emplace_back(from, to - from);
     }
-    WriteAll(fd, chunk.data(), chunk.size(), path_);
-  });
+    start = end + 1;
+  }
+  // One write per line: whenever this stops, every line is whole, blanked or as it was; the
+  // reader skips a line of spaces.
+  for (const auto& [at, size] : blanks) {
+    const std::string spaces(size, ' ');
+    if (::pwrite(fd.Get(), spaces.data(), size, static_cast<off_t>(at)) !=
+        static_cast<ssize_t>(size)) {
+      throw Failure::FromErrno(errno, "rewriting " + path_ + " in place");
+    }
+  }
+  if (::fsync(fd.Get()) != 0) throw Failure::FromErrno(errno, "rewriting " + path_ + " in place");
+  if (fd.Close() != 0) throw Failure::FromErrno(errno, "rewriting " + path_ + " in place");
 }
 
 void ListFile::Replace(std::string_view content) const {
   ReplaceAtomically([&](int fd) { WriteAll(fd, content.data(), content.size(), path_); });
 }
 
-void ListFile::ReplaceAtomically(const std::function<void(int fd)>& write) const {
-  std::string temp = path_ + ".XXXXXX";
+void ListFile::ReplaceAtomically(const std::function<void(int fd)>& write,
+                                 const std::function<void(const Failure&)>& inPlace) const {
+  const std::string target = RealTarget(path_);
+  RemoveLeftovers(target);
+  std::string temp = target + kTempMark + "XXXXXX";
   Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
-  if (fd.Get() < 0) throw Failure::FromErrno(errno, "rewriting " + path_);
+  if (fd.Get() < 0) {
+    const int err = errno;
+    const Failure failure = Failure::FromErrno(err, "rewriting " + path_);
+    // A folder that takes no new file may still hold a writable list file.
+    if (inPlace && (err == EACCES || err == EPERM || err == EROFS)) return inPlace(failure);
+    throw failure;
+  }
   try {
     struct stat st;
-    const mode_t mode = ::stat(path_.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
     if (::fchmod(fd.Get(), mode) != 0) throw Failure::FromErrno(errno, "rewriting " + path_);
     write(fd.Get());
     if (::fsync(fd.Get()) != 0) throw Failure::FromErrno(errno, "rewriting " + path_);
     if (fd.Close() != 0) throw Failure::FromErrno(errno, "rewriting " + path_);
-    if (::rename(temp.c_str(), path_.c_str()) != 0) {
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
       throw Failure::FromErrno(errno, "rewriting " + path_);
     }
   } catch (...) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../Failure.h"
 #include "ListFieldReader.h"
 
 namespace gobbleroo {
@@ -33,14 +34,32 @@ class ListFile {
   void AppendLine(std::string_view entry) const { AppendLines({entry}); }
   // Replaces the content with these entries, one line each. Atomic: a temporary file in the same
   // folder is written, flushed and renamed over the old one, so a failure leaves the old file.
-  void Rewrite(const std::vector<std::string_view>& entries) const;
+  //
+  // When the folder takes no temporary file and dropped is given (the entries the rewrite
+  // leaves out), the file itself is changed instead: each line of a dropped entry is overwritten
+  // with spaces, one write per line, which the reader skips. A kill at any moment leaves whole
+  // lines, each blanked or as it was. A dropped entry on a line of several fields cannot be
+  // blanked alone: then nothing changes and the failure is thrown.
+  void Rewrite(const std::vector<std::string_view>& entries,
+               const std::function<bool(std::string_view entry)>& dropped = {}) const;
   // Replaces the content with exactly these bytes, atomically as Rewrite does.
   void Replace(std::string_view content) const;
+
+  // Adds entry and its line end to out, written so that the reader gives it back whole: an entry
+  // with a comma, a line end, or a space or quote at an end is quoted (a quote inside becomes
+  // %22, which a quoted field cannot hold).
+  static void AppendEntry(std::string& out, std::string_view entry);
 
  private:
   // Writes a temporary file in the same folder through write, flushes it and renames it over the
   // file; the file keeps its mode. A failure removes the temporary file and leaves the old one.
-  void ReplaceAtomically(const std::function<void(int fd)>& write) const;
+  // A symbolic link is followed: the file it points at is replaced and the link stays. The
+  // temporary files that killed rewrites of the file left behind are removed first.
+  // With inPlace given, a folder that refuses the temporary file calls it with the failure.
+  void ReplaceAtomically(const std::function<void(int fd)>& write,
+                         const std::function<void(const Failure&)>& inPlace = {}) const;
+  void BlankInPlace(const std::function<bool(std::string_view entry)>& dropped,
+                    const Failure& failure) const;
 
   std::string path_;
 };

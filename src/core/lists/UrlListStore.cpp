@@ -68,7 +68,7 @@ void UrlListStore::RemoveURL(const std::string& url, const std::string& category
     UrlTable& table = TableOf(*which);
     if (ListCategories::HasFile(*which)) {
       // Only the file changes; the caller reloads the list from it.
-      RewriteWithout(*which, [&url](const std::string& entry) { return entry == url; });
+      RewriteWithout(*which, [&url](std::string_view entry) { return entry == url; });
     } else {
       const auto before = table.Version();
       table.RemoveAny({url});
@@ -85,7 +85,7 @@ void UrlListStore::RewriteWithout(ListCategory category, Drop drop) {
   for (std::size_t i = 0; i < table.Count(); ++i) {
     if (!drop(table.At(i))) keep.emplace_back(table.At(i));
   }
-  ListFile(FilePath(category)).Rewrite(keep);
+  ListFile(FilePath(category)).Rewrite(keep, drop);
 }
 
 void UrlListStore::LoadList(const std::string& category) {
@@ -203,7 +203,7 @@ void UrlListStore::RemoveAndReload(ListCategory category, const TextSet& texts,
     Trap(reporter_, loc::kRemoveURL, [&] {
       if (ListCategories::HasFile(category)) {
         RewriteWithout(category,
-                       [&texts](const std::string& entry) { return texts.count(entry) != 0; });
+                       [&texts](std::string_view entry) { return texts.count(entry) != 0; });
       } else {
         TableOf(category).RemoveAny(std::vector<std::string_view>(texts.begin(), texts.end()));
       }

@@ -1,5 +1,7 @@
 #include "UrlKey.h"
 
+#include <algorithm>
+
 #include "../lists/CaseFold.h"
 
 namespace gobbleroo {
@@ -14,8 +16,16 @@ std::size_t CutAfterHost(const std::string& url) {
   return slash == std::string::npos ? std::string::npos : slash + 1;
 }
 
+// Lower case, without the user-info of the address ("user:password@"): a password typed into
+// an address must not end up in a list.
 std::string Lower(std::string text) {
   for (char& c : text) c = CaseFold::Fold(c);
+  const std::size_t scheme = text.find("://");
+  if (scheme == std::string::npos) return text;
+  const std::size_t host = scheme + 3;
+  const std::size_t end = std::min(text.find_first_of("/?#\\", host), text.size());
+  const std::size_t at = text.rfind('@', end == 0 ? 0 : end - 1);
+  if (at != std::string::npos && at >= host && at < end) text.erase(host, at + 1 - host);
   return text;
 }
 

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "TestSupport.h"
+#include "core/Failure.h"
+#include "core/lists/ListFile.h"
+
+namespace gobbleroo {
+namespace {
+
+using test::ReadFile;
+using test::WriteFile;
+using Texts = std::vector<std::string>;
+
+Texts Fields(const ListFile& file) {
+  Texts fields;
+  file.ReadFields([](std::size_t) {},
+                  [&](std::string&& field) {
+                    fields.push_back(std::move(field));
+                    return true;
+                  });
+  return fields;
+}
+
+// Entries with the reader's delimiters in them, written by an append and by a rewrite.
+TEST(ListFileMendsTest, EntriesWithCommasQuotesAndEdgeSpacesReadBackWhole) {
+  struct Case {
+    const char* entry;
+    const char* readBack;
+  } cases[] = {
+      {"http://a,b@host/", "http://a,b@host/"},
+      {"http://q\"x/", "http://q\"x/"},
+      {" lead", " lead"},
+      {"trail ", "trail "},
+      {"http://c,\"d\"/", "http://c,%22d%22/"},
+      {"\"start", "%22start"},
+      {"plain", "plain"},
+  };
+  test::TempDir dir;
+  Texts expected;
+  std::vector<std::string_view> entries;
+  for (const Case& c : cases) {
+    entries.emplace_back(c.entry);
+    expected.push_back(c.readBack);
+  }
+  ListFile appended(dir / "appended.lst");
+  appended.AppendLines(entries);
+  EXPECT_EQ(Fields(appended), expected);
+  ListFile rewritten(dir / "rewritten.lst");
+  WriteFile(rewritten.Path(), "old\r\n");
+  rewritten.Rewrite(entries);
+  EXPECT_EQ(Fields(rewritten), expected);
+  EXPECT_EQ(ReadFile(rewritten.Path()).substr(0, 20), "\"http://a,b@host/\"\r\n");
+}
+
+TEST(ListFileMendsTest, ARewriteThroughASymbolicLinkReplacesItsTargetAndKeepsTheLink) {
+  test::TempDir dir;
+  ::mkdir((dir / "elsewhere").c_str(), 0755);
+  ::mkdir((dir / "lists").c_str(), 0755);
+  WriteFile(dir / "elsewhere/mine.lst", "a\r\nb\r\n");
+  ASSERT_EQ(::symlink((dir / "elsewhere/mine.lst").c_str(), (dir / "lists/f.lst").c_str()), 0);
+  ListFile file(dir / "lists/f.lst");
+  file.Rewrite({"b"});
+  struct stat st;
+  ASSERT_EQ(::lstat(file.Path().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link became a file";
+  EXPECT_EQ(ReadFile(dir / "elsewhere/mine.lst"), "b\r\n");
+  file.AppendLine("c");
+  EXPECT_EQ(ReadFile(dir / "elsewhere/mine.lst"), "b\r\nc\r\n");
+}
+
+TEST(ListFileMendsTest, ARewriteRemovesWhatKilledRewritesLeftAndNothingElse) {
+  test::TempDir dir;
+  ListFile file(dir / "f.lst");
+  WriteFile(file.Path(), "a\r\n");
+  const std::string leftover = file.Path() + ".rewrite-Ab3xYz";
+  WriteFile(leftover, "a\r\n");
+  const Texts others = {file.Path() + ".rewrite-Ab3xY", file.Path() + ".rewrite-Ab3xYz7",
+                        file.Path() + ".backup", dir / "g.lst.rewrite-Ab3xYz",
+                        file.Path() + ".rewrite-Ab-xYz"};
+  for (const std::string& other : others) WriteFile(other, "keep");
+  ::mkdir((file.Path() + ".rewrite-Folder").c_str(), 0755);
+  ASSERT_EQ(::symlink(leftover.c_str(), (file.Path() + ".rewrite-Link12").c_str()), 0);
+
+  file.Rewrite({"b"});
+  EXPECT_FALSE(test::FileExists(leftover));
+  for (const std::string& other : others) EXPECT_EQ(ReadFile(other), "keep") << other;
+  struct stat st;
+  EXPECT_EQ(::stat((file.Path() + ".rewrite-Folder").c_str(), &st), 0);
+  EXPECT_EQ(::lstat((file.Path() + ".rewrite-Link12").c_str(), &st), 0);
+  EXPECT_EQ(ReadFile(file.Path()), "b\r\n");
+}
+
+// The folder takes no new file but the list file is writable: a removal still works, in place.
+TEST(ListFileMendsTest, AReadOnlyFolderWithAWritableFileStillLetsEntriesGo) {
+  test::TempDir dir;
+  const std::string folder = dir / "lists";
+  ::mkdir(folder.c_str(), 0755);
+  ListFile file(folder + "/f.lst");
+  const std::string old =
+      "http://a.com/\r\n  http://b.com/ \r\nhttp://c.com/\r\nx,http://d.com/\r\n";
+  WriteFile(file.Path(), old);
+  ::chmod(file.Path().c_str(), 0666);
+  ::chmod(folder.c_str(), 0555);
+  const std::string result = test::RunUnprivileged([&] {
+    std::string out;
+    const auto remove = [&](const std::vector<std::string_view>& keep, std::string_view gone) {
+      try {
+        file.Rewrite(keep, [gone](std::string_view entry) { return entry == gone; });
+        out += "removed " + std::string(gone) + "; ";
+      } catch (const Failure& failure) {
+        out += "failed " + std::to_string(failure.Number()) + "; ";
+      }
+    };
+    remove({"http://a.com/", "http://c.com/", "x", "http://d.com/"}, "http://b.com/");
+    remove({"http://b.com/", "http://c.com/", "x", "http://d.com/"}, "http://a.com/");
+    // Sharing its line with another entry, it cannot go alone.
+    remove({"http://c.com/", "x"}, "http://d.com/");
+    return out;
+  });
+  EXPECT_EQ(result, "removed http://b.com/; removed http://a.com/; failed 70; ");
+  EXPECT_EQ(ReadFile(file.Path()),
+            "             \r\n                \r\nhttp://c.com/\r\nx,http://d.com/\r\n");
+  EXPECT_EQ(Fields(file), (Texts{"http://c.com/", "x", "http://d.com/"}));
+}
+
+}  // namespace
+}  // namespace gobbleroo
