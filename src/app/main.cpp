@@ -19,6 +19,7 @@
 #include "HandOver.h"
 #include "ImportCommand.h"
 #include "Program.h"
+#include "core/CommandLine.h"
 #include "core/ErrorLocation.h"
 #include "core/ProgramState.h"
 #include "core/ReportError.h"
@@ -67,9 +68,32 @@ void QuitOnSignals(QCoreApplication& app) {
   std::signal(SIGTERM, OnTerminate);
 }
 
+// --help, --version and words we do not know are answered at once; -1 when the program runs.
+int AnswerAtOnce(const CommandLine::Request& request) {
+  switch (request.action) {
+    case CommandLine::Action::kHelp:
+      std::fputs(CommandLine::Usage().c_str(), stdout);
+      return 0;
+    case CommandLine::Action::kVersion:
+      std::fputs(CommandLine::VersionMessage().c_str(), stdout);
+      return 0;
+    case CommandLine::Action::kUsageError:
+      std::fprintf(stderr, "gobbleroo: %s\n%s", request.problem.c_str(),
+                   CommandLine::Usage().c_str());
+      return 2;
+    default:
+      return -1;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // Help and version need no display, settings or data folder.
+  const CommandLine::Request early = CommandLine::Parse({argv + 1, argv + argc});
+  if (early.action == CommandLine::Action::kHelp || early.action == CommandLine::Action::kVersion) {
+    return AnswerAtOnce(early);
+  }
   // A write to a browser that has died must fail, not end us.
   std::signal(SIGPIPE, SIG_IGN);
   if (argc > 1 && std::strcmp(argv[1], "--import-blocked") == 0) {
@@ -85,10 +109,15 @@ int main(int argc, char* argv[]) {
   app.setQuitOnLastWindowClosed(false);
   QuitOnSignals(app);
 
-  const QStringList arguments = app.arguments().mid(1);
-  const bool browserRequest =
-      !arguments.isEmpty() && arguments.first() == QLatin1String("--browser");
-  const QString address = browserRequest && arguments.size() > 1 ? arguments.at(1) : QString();
+  // The words left after Qt took its own options (-platform, -display, ...).
+  std::vector<std::string> words;
+  for (const QString& word : app.arguments().mid(1)) {
+    words.push_back(word.toLocal8Bit().toStdString());
+  }
+  const CommandLine::Request request = CommandLine::Parse(words);
+  if (const int status = AnswerAtOnce(request); status >= 0) return status;
+  const bool browserRequest = request.action == CommandLine::Action::kBrowser;
+  const QString address = QString::fromLocal8Bit(request.address.c_str());
 
   QtHttpFetcher fetcher;
   const std::string server = VendorServer::Base(std::getenv("GOBBLEROO_SERVER"));
@@ -107,8 +136,7 @@ int main(int argc, char* argv[]) {
   bool started = false;
   std::int16_t showTips = 1;
   Trap(reporter, loc::kMain, [&] {
-    const QString commandLine = arguments.join(QLatin1Char(' ')).toLower();
-    if (commandLine == QLatin1String("/startup") &&
+    if (request.action == CommandLine::Action::kAutoStart &&
         settings.ReadNumber(SettingKey::kRunAtWindowsStartup) == 0) {
       return;
     }

@@ -18,10 +18,22 @@ void MakeFolder(const std::string& path) {
 
 }  // namespace
 
+bool DataRoot::InSystemFolder(const std::string& folder) {
+  for (const std::string prefix : {"/usr", "/opt"}) {
+    if (folder.compare(0, prefix.size(), prefix) == 0 &&
+        (folder.size() == prefix.size() || folder[prefix.size()] == '/')) {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::string DataRoot::Resolve(const char* gobblerooHome, const std::string& executableFolder,
                               const char* xdgDataHome, const char* home) {
   if (gobblerooHome != nullptr && gobblerooHome[0] != '\0') return gobblerooHome;
-  if (!executableFolder.empty() && ::access(executableFolder.c_str(), W_OK) == 0) {
+  // An installed program never writes beside itself, even when it could (run as root).
+  if (!executableFolder.empty() && !InSystemFolder(executableFolder) &&
+      ::access(executableFolder.c_str(), W_OK) == 0) {
     return executableFolder;
   }
   std::string base;

@@ -7,11 +7,14 @@ namespace gobbleroo {
 // The program folder every data path hangs from.
 class DataRoot {
  public:
-  // GOBBLEROO_HOME when set; else the executable's folder when it is writable (a portable copy or
-  // the build tree); else $XDG_DATA_HOME/gobbleroo2004 ($HOME/.local/share when XDG_DATA_HOME is
-  // unset). Null pointers stand for unset variables.
+  // GOBBLEROO_HOME when set; else the executable's folder when it is writable and not a system
+  // folder (a portable copy or the build tree); else $XDG_DATA_HOME/gobbleroo2004
+  // ($HOME/.local/share when XDG_DATA_HOME is unset). Null pointers stand for unset variables.
   static std::string Resolve(const char* gobblerooHome, const std::string& executableFolder,
                              const char* xdgDataHome, const char* home);
+
+  // Whether folder lies under /usr (so /usr/local too) or /opt, where installed programs live.
+  static bool InSystemFolder(const std::string& folder);
 
   static std::string ListsFolder(const std::string& root) { return root + "/lists"; }
 

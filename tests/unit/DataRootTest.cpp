@@ -28,6 +28,24 @@ TEST(DataRootTest, Resolve) {
             "/x/share/gobbleroo2004");
 }
 
+TEST(DataRootTest, AnInstalledProgramNeverKeepsItsDataBesideItself) {
+  // Root may write to these folders; the data still goes to the user's data folder.
+  for (const char* folder : {"/usr/bin", "/usr/local/bin", "/opt"}) {
+    EXPECT_EQ(DataRoot::Resolve(nullptr, folder, "/x/share", "/root"), "/x/share/gobbleroo2004")
+        << folder;
+  }
+  const struct {
+    const char* folder;
+    bool system;
+  } rows[] = {{"/usr", true},           {"/usr/bin", true},
+              {"/usr/local/bin", true}, {"/opt/gobbleroo/bin", true},
+              {"/usrlocal/bin", false}, {"/optional", false},
+              {"/tmp/usr/bin", false},  {"/home/u/gobbleroo", false}};
+  for (const auto& row : rows) {
+    EXPECT_EQ(DataRoot::InSystemFolder(row.folder), row.system) << row.folder;
+  }
+}
+
 TEST(DataRootTest, CreatesTheListsFolderAndItsParents) {
   test::TempDir dir;
   const std::string root = dir / "a/b";

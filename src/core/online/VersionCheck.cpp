@@ -34,11 +34,6 @@ bool VersionCheck::Wanted(Settings& settings) {
   return settings.ReadNumber(SettingKey::kAutoUpdate) == 1;
 }
 
-std::string VersionCheck::RunningVersion() {
-  return std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) + "." +
-         std::to_string(kVersionRevision);
-}
-
 bool VersionCheck::Plausible(const std::string& answer) {
   return answer.size() == 5 && answer.find('.') != std::string::npos;
 }
@@ -53,7 +48,7 @@ void VersionCheck::Run() noexcept {
   std::string version;
   if (!Fetch(kVersionPath, version) || !Plausible(version)) return;
   // Any other version counts as new, an older one too: the server knows which one to run.
-  if (version != RunningVersion()) TellAboutNewVersion();
+  if (version != VersionText()) TellAboutNewVersion();
   DownloadKeywords(kLearnPath, "learnlist", KeywordLists::kLearnFile);
   DownloadKeywords(kNaughtyPath, "naughtylist", KeywordLists::kNaughtyFile);
 }

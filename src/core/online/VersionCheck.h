@@ -35,8 +35,6 @@ class VersionCheck {
   // replaces each keyword file whose page carries its marker.
   void Run() noexcept;
 
-  // "1.1.1" for version 1.1.1.
-  static std::string RunningVersion();
   // A version answer is taken only when it is five characters long and holds a ".".
   static bool Plausible(const std::string& answer);
   // What the user is told when another version exists.

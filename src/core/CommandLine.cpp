@@ -1,0 +1,58 @@
+#include "CommandLine.h"
+
+#include "Version.h"
+#include "lists/CaseFold.h"
+
+namespace gobbleroo {
+
+namespace {
+
+// The log-in start is recognised on the whole command line, as one text, whatever its case.
+bool IsAutoStart(const std::vector<std::string>& words) {
+  std::string whole;
+  for (const std::string& word : words) {
+    if (!whole.empty()) whole += ' ';
+    whole += word;
+  }
+  for (char& c : whole) c = CaseFold::Fold(c);
+  return whole == "/startup";
+}
+
+}  // namespace
+
+CommandLine::Request CommandLine::Parse(const std::vector<std::string>& words) {
+  if (words.empty()) return {};
+  if (IsAutoStart(words)) return {Action::kAutoStart, {}, {}};
+  const std::string& first = words.front();
+  if (first == "--browser") {
+    if (words.size() > 2) return {Action::kUsageError, {}, "--browser takes one address"};
+    return {Action::kBrowser, words.size() == 2 ? words[1] : std::string(), {}};
+  }
+  if (words.size() == 1 && (first == "--help" || first == "-h")) return {Action::kHelp, {}, {}};
+  if (words.size() == 1 && first == "--version") return {Action::kVersion, {}, {}};
+  const std::string problem = first.rfind('-', 0) == 0 || first.rfind('/', 0) == 0
+                                  ? "unknown option " + first
+                                  : "unexpected word " + first;
+  return {Action::kUsageError, {}, problem};
+}
+
+std::string CommandLine::Usage() {
+  return "Usage: gobbleroo                 start Gobbleroo (it lives in the tray)\n"
+         "       gobbleroo --browser [URL] open URL, or an empty window, in the protected "
+         "browser\n"
+         "       gobbleroo /startup        the start at log-in; ends at once when \"Run At "
+         "Windows\n"
+         "                                 Start-Up\" is cleared in the options\n"
+         "       gobbleroo --help          show this help\n"
+         "       gobbleroo --version       show the version\n"
+         "\n"
+         "Environment: GOBBLEROO_HOME (data folder), GOBBLEROO_SERVER (vendor's server),\n"
+         "GOBBLEROO_CHROMIUM, GOBBLEROO_BROWSER_FLAGS, GOBBLEROO_CDP_URL (the protected "
+         "browser).\n";
+}
+
+std::string CommandLine::VersionMessage() {
+  return "gobbleroo " + VersionText() + "\nGobbleroo 2004: Zestral, by Quorvane Software\n";
+}
+
+}  // namespace gobbleroo

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace gobbleroo {
+
+// What the words after the program's name ask for.
+class CommandLine {
+ public:
+  enum class Action {
+    kRun,         // no words: start the resident program
+    kAutoStart,   // the log-in start ("/startup" in any letter case, alone)
+    kBrowser,     // --browser [URL]
+    kHelp,        // --help or -h
+    kVersion,     // --version
+    kUsageError,  // anything else
+  };
+  struct Request {
+    Action action = Action::kRun;
+    std::string address;  // for kBrowser; empty for an empty window
+    std::string problem;  // for kUsageError
+  };
+
+  static Request Parse(const std::vector<std::string>& words);
+  static std::string Usage();
+  // "gobbleroo 1.1.1" and a line about the product.
+  static std::string VersionMessage();
+};
+
+}  // namespace gobbleroo

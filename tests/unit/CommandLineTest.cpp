@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include "core/CommandLine.h"
+
+namespace gobbleroo {
+namespace {
+
+using Action = CommandLine::Action;
+
+TEST(CommandLineTest, WordsAndWhatTheyAskFor) {
+  const struct {
+    std::vector<std::string> words;
+    Action action;
+    std::string address;
+  } rows[] = {
+      {{}, Action::kRun, ""},
+      {{"/startup"}, Action::kAutoStart, ""},
+      {{"/STARTUP"}, Action::kAutoStart, ""},
+      {{"/StartUp"}, Action::kAutoStart, ""},
+      // Only the whole command line is the log-in start.
+      {{"/startup", "x"}, Action::kUsageError, ""},
+      {{"/startup "}, Action::kUsageError, ""},
+      {{"startup"}, Action::kUsageError, ""},
+      {{"--browser"}, Action::kBrowser, ""},
+      {{"--browser", "http://a.example/x y"}, Action::kBrowser, "http://a.example/x y"},
+      {{"--browser", "a", "b"}, Action::kUsageError, ""},
+      {{"--help"}, Action::kHelp, ""},
+      {{"-h"}, Action::kHelp, ""},
+      {{"--version"}, Action::kVersion, ""},
+      {{"--help", "--version"}, Action::kUsageError, ""},
+      {{"--HELP"}, Action::kUsageError, ""},
+      {{"--verbose"}, Action::kUsageError, ""},
+      {{"http://a.example/"}, Action::kUsageError, ""},
+      {{""}, Action::kUsageError, ""},
+  };
+  for (const auto& row : rows) {
+    const CommandLine::Request request = CommandLine::Parse(row.words);
+    std::string shown;
+    for (const std::string& word : row.words) shown += "[" + word + "]";
+    EXPECT_EQ(request.action, row.action) << shown;
+    EXPECT_EQ(request.address, row.address) << shown;
+    EXPECT_EQ(request.problem.empty(), row.action != Action::kUsageError) << shown;
+  }
+}
+
+TEST(CommandLineTest, TheProblemNamesTheWord) {
+  EXPECT_EQ(CommandLine::Parse({"--verbose"}).problem, "unknown option --verbose");
+  EXPECT_EQ(CommandLine::VersionMessage().rfind("gobbleroo 1.1.1\n", 0), 0u);
+}
+
+}  // namespace
+}  // namespace gobbleroo
