@@ -29,13 +29,33 @@ QSvgRenderer& CreatureDrawing() {
 }
 
 QFont CaptionFont(int pixelSize) {
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPixelSize(pixelSize);
-  font.setBold(true);
-  return font;
+  return Artwork::TextFont(pixelSize, true);
 }
 
 }  // namespace
+
+QColor Artwork::Deep() {
+  return kDeep;
+}
+
+QColor Artwork::Ink() {
+  return {0x21, 0x21, 0x21};
+}
+
+QColor Artwork::Pale() {
+  return {255, 255, 192};
+}
+
+QColor Artwork::Paper() {
+  return {0xff, 0xfd, 0xf2};
+}
+
+QFont Artwork::TextFont(int pixels, bool bold) {
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(pixels);
+  font.setBold(bold);
+  return font;
+}
 
 QString Artwork::ProductTitle() {
   return QStringLiteral("Gobbleroo 2004");

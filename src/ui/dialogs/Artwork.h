@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QFont>
 #include <QIcon>
 #include <QPixmap>
 #include <QSize>
@@ -15,6 +17,14 @@ class Artwork {
   static constexpr int kFaceWidth = 111;
   static constexpr int kFaceHeight = 23;
   static constexpr int kHeaderWidth = 700;
+
+  // The palette: outlines and captions, text, pale yellow panels, window background.
+  static QColor Deep();
+  static QColor Ink();
+  static QColor Pale();
+  static QColor Paper();
+  // The text face of the pictures, pixels high.
+  static QFont TextFont(int pixels, bool bold = false);
 
   // "Gobbleroo 2004", shown on every header strip that carries the product's title.
   static QString ProductTitle();

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 
+#include "Artwork.h"
 #include "core/ErrorLocation.h"
 #include "core/Failure.h"
 #include "core/ReportError.h"
@@ -32,10 +33,10 @@ FrmToolTips::FrmToolTips(ErrorReporter& reporter, HelpOpener& help, Settings& se
   txtToolTip_->setGeometry(4, 32, 303, 215);
   txtToolTip_->setReadOnly(true);
   txtToolTip_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  txtToolTip_->setFont(QFont(QStringLiteral("DejaVu Sans"), 11));
+  txtToolTip_->setFont(Artwork::TextFont(15));
   QPalette pale = txtToolTip_->palette();
-  pale.setColor(QPalette::Base, QColor(255, 255, 192));
-  pale.setColor(QPalette::Text, QColor(0x21, 0x21, 0x21));
+  pale.setColor(QPalette::Base, Artwork::Pale());
+  pale.setColor(QPalette::Text, Artwork::Ink());
   txtToolTip_->setPalette(pale);
   chkShowToolTips_ = new QCheckBox(QStringLiteral("Show Tips Of The Day At Startup"), this);
   chkShowToolTips_->setObjectName(QStringLiteral("chkShowToolTips"));

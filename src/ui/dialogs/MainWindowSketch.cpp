@@ -1,7 +1,7 @@
 #include "MainWindowSketch.h"
 
 #include <QPainter>
-#include <QPainterPath>
+#include <vector>
 
 #include "Artwork.h"
 
@@ -9,94 +9,59 @@ namespace gobbleroo {
 
 namespace {
 
-const QColor kDeep(0x1b, 0x5e, 0x20);
-const QColor kInk(0x21, 0x21, 0x21);
-const QColor kPaper(0xff, 0xfd, 0xf2);
-const QColor kPale(255, 255, 192);
-
 QFont Font(int pixels, bool bold = false) {
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPixelSize(pixels);
-  font.setBold(bold);
-  return font;
+  return Artwork::TextFont(pixels, bold);
 }
 
-// One toolbar command: a 27 x 27 picture with its caption beneath.
-void ToolbarCommand(QPainter& p, int pictureX, int captionX, const QString& glyph,
+// One toolbar command: its picture with the caption beneath.
+void ToolbarCommand(QPainter& p, int pictureX, int captionX, Artwork::Tool tool,
                     const QString& caption) {
-  const QRectF picture(pictureX, 30, 27, 27);
-  p.setPen(QPen(kDeep, 1.2));
-  p.setBrush(QColor(0xff, 0xd5, 0x4f));
-  p.drawRoundedRect(picture.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-  p.setFont(Font(15, true));
-  p.setPen(kDeep);
-  p.drawText(picture, Qt::AlignCenter, glyph);
-  p.setFont(Font(10));
-  p.setPen(kInk);
-  p.drawText(QRectF(captionX, 60, 70, 13), Qt::AlignLeft | Qt::AlignVCenter, caption);
+  p.drawPixmap(pictureX, 30, Artwork::ToolbarIcon(tool));
+  p.setFont(Font(11));
+  p.setPen(Artwork::Ink());
+  p.drawText(QRectF(captionX, 60, 70, 14), Qt::AlignLeft | Qt::AlignVCenter, caption);
 }
 
 void StatsPanel(QPainter& p) {
   p.setFont(Font(10, true));
-  p.setPen(kInk);
+  p.setPen(Artwork::Ink());
   p.drawText(QPointF(4, 88), QStringLiteral("Gobbleroo Stats"));
   const QRect panel(4, 94, 213, 121);
   p.setPen(QPen(QColor(0xbd, 0xb7, 0x6b)));
-  p.setBrush(kPale);
+  p.setBrush(Artwork::Pale());
   p.drawRect(panel.adjusted(0, 0, -1, -1));
   p.setFont(Font(10));
-  p.setPen(kInk);
+  p.setPen(Artwork::Ink());
   const char* lines[] = {"Pop-Ups Eaten: 12", "Pop-Ups Allowed: 3", "URLs Accessed: 418",
                          "Ads Blocked: 57", "New URLs: 36"};
   for (int i = 0; i < 5; ++i) {
     p.drawText(QPointF(panel.left() + 4, panel.top() + 14 + 16 * i), QLatin1String(lines[i]));
   }
   p.setFont(Font(10, true));
-  p.setPen(kDeep);
+  p.setPen(Artwork::Deep());
   p.drawText(QRectF(panel.left() + 4, panel.top() + 86, 203, 33), Qt::TextWordWrap,
              QStringLiteral("Pop-Ups are yummy yummy in my tummy"));
 }
 
-// The tab strip across the top of the tab panel; the selected tab joins the page below.
 void Tabs(QPainter& p, const QRect& panel, int selected) {
-  const struct {
-    int left, width;
-    const char* caption;
-  } tabs[] = {{4, 61, "Options"},
-              {64, 79, "Allowed List"},
-              {142, 81, "Blocked List"},
-              {222, 69, "Notify List"},
-              {292, 41, "New"}};
-  const int pageTop = panel.top() + 32;
-  p.setPen(QPen(kDeep, 1));
-  p.setBrush(Qt::white);
-  p.drawRect(QRect(panel.left() + 4, pageTop, 331, panel.height() - 36));
-  for (int i = 0; i < 5; ++i) {
-    const bool on = i == selected;
-    QRectF tab(panel.left() + tabs[i].left, panel.top() + (on ? 6 : 10), tabs[i].width,
-               on ? 27 : 22);
-    QPainterPath shape;
-    shape.addRoundedRect(tab, 5, 5);
-    p.setPen(QPen(kDeep, 1));
-    p.setBrush(on ? QColor(Qt::white) : QColor(0xc8, 0xe6, 0xc9));
-    p.drawPath(shape);
-    if (on) p.fillRect(QRectF(tab.left() + 1, pageTop - 1, tab.width() - 1, 3), Qt::white);
-    p.setFont(Font(10, on));
-    p.setPen(kInk);
-    p.drawText(tab.adjusted(0, 0, 0, on ? -4 : 0), Qt::AlignCenter, QLatin1String(tabs[i].caption));
-  }
+  const std::vector<Artwork::TabZone> tabs{{4, 6, 61, QStringLiteral("Options")},
+                                           {64, 4, 79, QStringLiteral("Allowed List")},
+                                           {142, 4, 81, QStringLiteral("Blocked List")},
+                                           {222, 4, 69, QStringLiteral("Notify List")},
+                                           {292, 4, 41, QStringLiteral("New")}};
+  p.drawPixmap(panel.topLeft(), Artwork::TabPanel(panel.size(), tabs, selected));
 }
 
 void OptionsPage(QPainter& p, const QPoint& page) {
   p.setFont(Font(10));
   const auto selector = [&](int top, const char* label, const char* item) {
-    p.setPen(kInk);
+    p.setPen(Artwork::Ink());
     p.drawText(QPointF(page.x() + 4, page.y() + top + 10), QLatin1String(label));
     const QRect box(page.x() + 4, page.y() + top + 14, 209, 21);
     p.setPen(QColor(0x9e, 0x9e, 0x9e));
     p.setBrush(Qt::white);
     p.drawRect(box.adjusted(0, 0, -1, -1));
-    p.setPen(kInk);
+    p.setPen(Artwork::Ink());
     p.drawText(box.adjusted(5, 0, -20, 0), Qt::AlignVCenter, QLatin1String(item));
     p.drawText(QRect(box.right() - 17, box.top(), 16, box.height()), Qt::AlignCenter,
                QStringLiteral("\u25be"));
@@ -120,12 +85,12 @@ void OptionsPage(QPainter& p, const QPoint& page) {
     p.setBrush(Qt::white);
     p.drawRect(square);
     if (box.ticked) {
-      p.setPen(QPen(kDeep, 2));
+      p.setPen(QPen(Artwork::Deep(), 2));
       p.drawPolyline(QPolygonF({QPointF(square.left() + 2.5, square.top() + 6.5),
                                 QPointF(square.left() + 5, square.top() + 9.5),
                                 QPointF(square.left() + 10, square.top() + 2.5)}));
     }
-    p.setPen(kInk);
+    p.setPen(Artwork::Ink());
     p.drawText(QPointF(page.x() + 22, page.y() + box.top + 12), QLatin1String(box.caption));
   }
 }
@@ -146,7 +111,7 @@ void ListPage(QPainter& p, const QPoint& page, int tab) {
       {"http://cdn.example.net/", "http://fonts.example.com/", "http://img.example.org/",
        "http://promo.example.com/", "http://static.example.net/"}};
   p.setFont(Font(10, true));
-  p.setPen(kInk);
+  p.setPen(Artwork::Ink());
   p.drawText(QPointF(page.x() + 2, page.y() + 12), QLatin1String(kTitles[tab]));
   const QRect view(page.x() + 2, page.y() + 16, 319, 159);
   p.setPen(QColor(0x9e, 0x9e, 0x9e));
@@ -155,7 +120,7 @@ void ListPage(QPainter& p, const QPoint& page, int tab) {
   p.fillRect(QRect(view.left() + 1, view.top() + 1, view.width() - 2, 17),
              QColor(0xee, 0xee, 0xee));
   p.setFont(Font(10));
-  p.setPen(kInk);
+  p.setPen(Artwork::Ink());
   p.drawText(QPointF(view.left() + 6, view.top() + 13), QStringLiteral("Allowed URLs"));
   for (int row = 0; row < 5 && kRows[tab][row][0] != '\0'; ++row) {
     const int y = view.top() + 22 + 18 * row;
@@ -164,12 +129,12 @@ void ListPage(QPainter& p, const QPoint& page, int tab) {
     p.setBrush(Qt::white);
     p.drawRect(square);
     if (row == 1) {
-      p.setPen(QPen(kDeep, 2));
+      p.setPen(QPen(Artwork::Deep(), 2));
       p.drawPolyline(QPolygonF({QPointF(square.left() + 2, square.top() + 6),
                                 QPointF(square.left() + 4.5, square.top() + 9),
                                 QPointF(square.left() + 9.5, square.top() + 2)}));
     }
-    p.setPen(kInk);
+    p.setPen(Artwork::Ink());
     p.drawText(QPointF(view.left() + 22, y + 12), QLatin1String(kRows[tab][row]));
   }
   const auto button = [&](int x, int y, const char* caption) {
@@ -190,20 +155,20 @@ void ListPage(QPainter& p, const QPoint& page, int tab) {
 
 QPixmap MainWindowSketch::Draw(int tab) {
   QPixmap picture(kWidth, kHeight);
-  picture.fill(kPaper);
+  picture.fill(Artwork::Paper());
   QPainter p(&picture);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
   p.drawPixmap(0, 0, Artwork::HeaderStrip(Artwork::ProductTitle(), 27));
   p.setPen(QColor(0xbd, 0xbd, 0xbd));
   p.drawLine(0, 74, kWidth, 74);
-  ToolbarCommand(p, 16, 4, QStringLiteral("?"), QStringLiteral("Help - F1"));
-  ToolbarCommand(p, 86, 74, QStringLiteral("\u2261"), QStringLiteral("Tutorial"));
-  ToolbarCommand(p, 152, 150, QStringLiteral("\u2013"), QStringLiteral("Hide"));
-  ToolbarCommand(p, 214, 216, QStringLiteral("\u00d7"), QStringLiteral("Exit"));
+  ToolbarCommand(p, 16, 4, Artwork::Tool::kHelp, QStringLiteral("Help - F1"));
+  ToolbarCommand(p, 86, 74, Artwork::Tool::kTutorial, QStringLiteral("Tutorial"));
+  ToolbarCommand(p, 152, 150, Artwork::Tool::kHide, QStringLiteral("Hide"));
+  ToolbarCommand(p, 214, 216, Artwork::Tool::kExit, QStringLiteral("Exit"));
   StatsPanel(p);
   p.drawPixmap(0, 214, Artwork::Creature(171).copy(0, 0, 171, 168));
-  const QRect panel(220, 74, 339, 308);
+  const QRect panel(220, 74, 340, 308);
   Tabs(p, panel, tab);
   const QPoint page(panel.left() + 6, panel.top() + 34);
   if (tab == 0) {
@@ -211,7 +176,7 @@ QPixmap MainWindowSketch::Draw(int tab) {
   } else {
     ListPage(p, page, tab);
   }
-  p.setPen(kDeep);
+  p.setPen(Artwork::Deep());
   p.setBrush(Qt::NoBrush);
   p.drawRect(picture.rect().adjusted(0, 0, -1, -1));
   return picture;

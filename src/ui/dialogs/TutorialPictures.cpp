@@ -16,9 +16,6 @@ namespace gobbleroo {
 
 namespace {
 
-const QColor kDeep(0x1b, 0x5e, 0x20);
-const QColor kInk(0x21, 0x21, 0x21);
-const QColor kPale(255, 255, 192);
 const QColor kSun(0xff, 0xc1, 0x07);
 
 constexpr int kMargin = 8;
@@ -26,10 +23,7 @@ constexpr int kBoxWidth = 214;
 constexpr int kHead = 30;
 
 QFont Font(int pixels, bool bold = false) {
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPixelSize(pixels);
-  font.setBold(bold);
-  return font;
+  return Artwork::TextFont(pixels, bold);
 }
 
 QRectF Scaled(const QRect& rect, double scale) {
@@ -60,15 +54,15 @@ void Spotlight(QPainter& p, const QRectF& focus) {
 
 // The creature's explanation: its head, the text and the page number in a pale yellow box.
 void ExplanationBox(QPainter& p, const QRectF& box, const QString& text, int page) {
-  p.setPen(QPen(kDeep, 2));
-  p.setBrush(kPale);
+  p.setPen(QPen(Artwork::Deep(), 2));
+  p.setBrush(Artwork::Pale());
   p.drawRoundedRect(box, 8, 8);
   p.drawPixmap(QPointF(box.left() + 6, box.top() + 6), Artwork::Creature(kHead));
   p.setFont(Font(11));
-  p.setPen(kInk);
+  p.setPen(Artwork::Ink());
   p.drawText(box.adjusted(kHead + 12, 6, -8, -18), Qt::TextWordWrap, text);
   p.setFont(Font(9, true));
-  p.setPen(kDeep);
+  p.setPen(Artwork::Deep());
   p.drawText(box.adjusted(0, 0, -8, -4), Qt::AlignRight | Qt::AlignBottom,
              QStringLiteral("Page %1 of %2").arg(page).arg(TutorialPictures::kPages));
 }
@@ -228,7 +222,7 @@ QPixmap TutorialPictures::Page(int page) {
   page = std::clamp(page, 1, kPages);
   const Layout layout = LayoutOf(page);
   QPixmap picture(kWidth, kHeight);
-  picture.fill(QColor(0xff, 0xfd, 0xf2));
+  picture.fill(Artwork::Paper());
   QPainter p(&picture);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -243,7 +237,7 @@ QPixmap TutorialPictures::Page(int page) {
       p.fillRect(picture.rect(), sky);
       p.drawPixmap(QRectF(6, 92, 190, 190), Artwork::Creature(190), QRectF(0, 0, 190, 190));
       p.setFont(Font(22, true));
-      p.setPen(kDeep);
+      p.setPen(Artwork::Deep());
       p.drawText(QRectF(0, 18, kWidth, 32), Qt::AlignCenter, QStringLiteral("Welcome to"));
       p.drawText(QRectF(0, 48, kWidth, 32), Qt::AlignCenter, Artwork::ProductTitle() + "!");
       const QSizeF size = BoxSize(text, kBoxWidth - 14);
