@@ -1,6 +1,10 @@
 #include "QtSettingsStore.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
 
@@ -30,6 +34,15 @@ void ThrowOnError(const QSettings& settings, const std::string& what) {
   }
 }
 
+// Qt writes a new settings file with the umask's mode and keeps the mode of one that exists: an
+// empty file of the user's alone made first means the values are never readable by others.
+void CreatePrivately(const QString& path) {
+  QDir().mkpath(QFileInfo(path).path());
+  const int fd = ::open(QFile::encodeName(path).constData(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd >= 0) ::close(fd);
+}
+
 }  // namespace
 
 std::string QtSettingsStore::FilePath() {
@@ -52,6 +65,7 @@ std::string QtSettingsStore::GetSetting(const std::string& key, const std::strin
 
 void QtSettingsStore::SaveSetting(const std::string& key, const std::string& value) {
   QSettings settings(QSettings::IniFormat, QSettings::UserScope, kApplication);
+  CreatePrivately(settings.fileName());
   settings.setValue(KeyPath(key), QString::fromStdString(value));
   settings.sync();
   ThrowOnError(settings, "writing");

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
+#include <set>
+#include <thread>
 
 #include "core/settings/Settings.h"
 #include "platform/QtSettingsStore.h"
@@ -39,6 +42,29 @@ TEST_F(QtSettingsStoreTest, KeepsTheFileWhereOutsideChecksLookForIt) {
   struct stat st;
   ASSERT_EQ(::stat(IniPath().toLocal8Bit().constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u) << "readable by its user only";
+}
+
+// The first save creates the file: no moment of it may show the values to other users. A watcher
+// looks at the file's mode as fast as it can while it comes into being, on a wide umask.
+TEST_F(QtSettingsStoreTest, ANewFileIsNeverReadableByOthers) {
+  const mode_t oldMask = ::umask(0);
+  const std::string path = IniPath().toStdString();
+  std::set<mode_t> seen;
+  for (int round = 0; round < 20; ++round) {
+    QFile::remove(IniPath());
+    std::atomic<bool> done{false};
+    std::thread watcher([&] {
+      while (!done) {
+        struct stat st;
+        if (::stat(path.c_str(), &st) == 0) seen.insert(st.st_mode & 0777);
+      }
+    });
+    QtSettingsStore().SaveSetting("AdMode", "1");
+    done = true;
+    watcher.join();
+  }
+  ::umask(oldMask);
+  EXPECT_EQ(seen, std::set<mode_t>{0600u});
 }
 
 TEST_F(QtSettingsStoreTest, ReadsValuesWrittenFromOutside) {
