@@ -82,6 +82,16 @@ TEST_F(BrowserMonitoringTest, ARefusedNavigationLeavesTheOldPageInPlace) {
   }
 }
 
+TEST_F(BrowserMonitoringTest, AFreshBrowserShowsTheFirstAddressInItsOnlyWindow) {
+  f.Page("/", "<title>First</title>");
+  f.Start();
+  f.Open(f.Url("site.localhost"));
+  ASSERT_TRUE(f.WaitForRequest(f.Url("site.localhost")));
+  Settle(500);
+  // No empty start page beside it.
+  EXPECT_EQ(f.Windows(), 1);
+}
+
 TEST_F(BrowserMonitoringTest, SecureAddressesGetKeysOfTheirOwn) {
   // The server speaks no TLS: the load fails, but the navigation is keyed before it starts.
   const QString secure = QStringLiteral("https://secure.localhost:%1/").arg(f.server.Port());

@@ -32,9 +32,12 @@ ChromiumLauncher::~ChromiumLauncher() {
 }
 
 QStringList ChromiumLauncher::Arguments() const {
+  // No start window: the browser is started to open an address, which must be its first window
+  // and not a second tab beside an empty one.
   QStringList args{QStringLiteral("--remote-debugging-pipe"),
                    QStringLiteral("--user-data-dir=") + options_.profileDir,
-                   QStringLiteral("--disable-popup-blocking"), QStringLiteral("--no-first-run")};
+                   QStringLiteral("--disable-popup-blocking"), QStringLiteral("--no-first-run"),
+                   QStringLiteral("--no-startup-window")};
   args += options_.extraFlags;
   return args;
 }
