@@ -133,6 +133,44 @@ TEST_F(ProgramProcessTest, ABrowserThatCannotRunIsSaidOnceAndTheProgramKeepsRunn
   }
 }
 
+TEST_F(ProgramProcessTest, AFirstStartTakesTheVendorsKeywordListsAndWatchesTheBrowser) {
+  QProcess vendor;
+  vendor.start(QStringLiteral("python3"),
+               {QStringLiteral(GOBBLEROO_VENDOR_SITE), "--port", "0", "--quiet"});
+  ASSERT_TRUE(vendor.waitForStarted(10000));
+  ASSERT_TRUE(WaitUntil([&] { return vendor.canReadLine(); }));
+  // "Serving http://127.0.0.1:PORT"
+  const QString base = QString::fromUtf8(vendor.readLine()).trimmed().section(' ', 1);
+  ASSERT_TRUE(base.startsWith("http://127.0.0.1:")) << base.toStdString();
+
+  QProcessEnvironment env = Environment();
+  env.insert("GOBBLEROO_SERVER", base);
+  Run(resident, {}, env);
+  const std::string learn = home / "lists/learn.lst";
+  const std::string naughty = home / "lists/naughty.lst";
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        return ReadFile(learn).find("//ads.") != std::string::npos && !ReadFile(naughty).empty();
+      },
+      15000));
+  EXPECT_EQ(ReadFile(learn).find("learnlist"), std::string::npos);
+
+  Run(second, {"--browser", server.Url("site.localhost", "/started")}, env);
+  ASSERT_TRUE(WaitUntil([&] { return second.state() == QProcess::NotRunning; }));
+  EXPECT_TRUE(WaitUntil([&] { return server.WasAsked(server.Url("site.localhost", "/frame")); }));
+  Settle(300);
+  EXPECT_EQ(server.CountFrom("ads.localhost"), 0);
+
+  resident.terminate();
+  ASSERT_TRUE(WaitUntil([&] { return resident.state() == QProcess::NotRunning; }));
+  EXPECT_EQ(resident.exitCode(), 0);
+  // The version is the program's own, so nothing was reported or announced.
+  const std::string errors = resident.readAllStandardError().toStdString();
+  EXPECT_EQ(errors.find("rror"), std::string::npos) << errors;
+  vendor.terminate();
+  vendor.waitForFinished(5000);
+}
+
 // The programs running with this data root (found by their environment), for ending them.
 std::vector<pid_t> ProgramsWithHome(const std::string& home) {
   std::vector<pid_t> found;
