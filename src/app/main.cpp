@@ -2,7 +2,8 @@
 // lists and the five URL lists, watches the protected browser, then runs until it is told to stop.
 // "gobbleroo --browser [URL]" hands URL to the running program, which opens it in the protected
 // browser; when no program runs, it starts one first. "gobbleroo --import-blocked FILE..." adds
-// block lists to the blocked list (ImportCommand).
+// block lists to the blocked list (ImportCommand). "gobbleroo --demo" runs the program on a demo
+// site of its own with throw-away lists and settings (Demo).
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QApplication>
@@ -15,7 +16,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
+#include "Demo.h"
+#include "DemoSite.h"
 #include "HandOver.h"
 #include "ImportCommand.h"
 #include "Program.h"
@@ -99,6 +103,8 @@ int main(int argc, char* argv[]) {
   if (argc > 1 && std::strcmp(argv[1], "--import-blocked") == 0) {
     return ImportCommand::Main(argc, argv);
   }
+  Demo demo;
+  if (early.action == CommandLine::Action::kDemo && !demo.Prepare()) return 1;
   // Without a display the program still runs, on the off-screen platform.
   if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr &&
       std::getenv("WAYLAND_DISPLAY") == nullptr) {
@@ -125,6 +131,12 @@ int main(int argc, char* argv[]) {
   FrmErrors reporter(fetcher, server, home != nullptr ? home : "");
   QtSettingsStore store;
   Settings settings(store);
+  const bool demoRun = request.action == CommandLine::Action::kDemo;
+  const bool headless = QGuiApplication::platformName() == QLatin1String("offscreen");
+  if (demoRun) {
+    Demo::WriteSettings(settings);
+    Demo::SetBrowserFlags(headless);
+  }
   const std::string root = DataRoot::Resolve(std::getenv("GOBBLEROO_HOME"),
                                              QCoreApplication::applicationDirPath().toStdString(),
                                              std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
@@ -205,6 +217,32 @@ int main(int argc, char* argv[]) {
   if (!handOver.Listen()) {
     std::fprintf(stderr, "Gobbleroo is already running for %s\n", root.c_str());
     return 0;
+  }
+
+  DemoSite site;
+  if (demoRun) {
+    if (!site.Listen()) {
+      std::fprintf(stderr, "Gobbleroo: the demo site cannot listen on 127.0.0.1\n");
+      return 1;
+    }
+    program.OpenBrowser(site.PageUrl());
+    std::printf("Gobbleroo demo: %s\n", site.PageUrl().toLocal8Bit().constData());
+    std::fflush(stdout);
+  }
+  if (demoRun && headless) {
+    // Nobody watches: the counters once the page and its pop-up and frames had time to settle.
+    site.onPageServed = [&app, &program, counted = false]() mutable {
+      if (std::exchange(counted, true)) return;
+      QTimer::singleShot(4000, &app, [&program] {
+        std::fputs(Demo::Summary(program.State().counters).c_str(), stdout);
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+      });
+    };
+    QTimer::singleShot(60000, &app, [] {
+      std::fputs("Gobbleroo: the protected browser never loaded the demo page\n", stderr);
+      QCoreApplication::exit(1);
+    });
   }
 
   ProgramState& state = program.State();

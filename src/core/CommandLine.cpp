@@ -28,6 +28,7 @@ CommandLine::Request CommandLine::Parse(const std::vector<std::string>& words) {
     if (words.size() > 2) return {Action::kUsageError, {}, "--browser takes one address"};
     return {Action::kBrowser, words.size() == 2 ? words[1] : std::string(), {}};
   }
+  if (words.size() == 1 && first == "--demo") return {Action::kDemo, {}, {}};
   if (words.size() == 1 && (first == "--help" || first == "-h")) return {Action::kHelp, {}, {}};
   if (words.size() == 1 && first == "--version") return {Action::kVersion, {}, {}};
   const std::string problem = first.rfind('-', 0) == 0 || first.rfind('/', 0) == 0
@@ -40,6 +41,14 @@ std::string CommandLine::Usage() {
   return "Usage: gobbleroo                 start Gobbleroo (it lives in the tray)\n"
          "       gobbleroo --browser [URL] open URL, or an empty window, in the protected "
          "browser\n"
+         "       gobbleroo --demo          show what it does on a demo site of its own (the "
+         "user's\n"
+         "                                 lists and settings are not touched); without a "
+         "display it\n"
+         "                                 prints the counters\n"
+         "       gobbleroo --import-blocked FILE...\n"
+         "                                 add hosts files and filter lists to the blocked "
+         "list\n"
          "       gobbleroo /startup        the start at log-in; ends at once when \"Run At "
          "Windows\n"
          "                                 Start-Up\" is cleared in the options\n"

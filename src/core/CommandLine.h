@@ -12,6 +12,7 @@ class CommandLine {
     kRun,         // no words: start the resident program
     kAutoStart,   // the log-in start ("/startup" in any letter case, alone)
     kBrowser,     // --browser [URL]
+    kDemo,        // --demo
     kHelp,        // --help or -h
     kVersion,     // --version
     kUsageError,  // anything else

@@ -21,7 +21,7 @@ struct Outcome {
 class CommandLineProcessTest : public ::testing::Test {
  protected:
   CommandLineProcessTest() { ::chmod(runtime.Path().c_str(), 0700); }
-  Outcome Run(const QStringList& arguments) {
+  Outcome Run(const QStringList& arguments, int timeoutMs = 20000) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("GOBBLEROO_HOME", QString::fromStdString(home / "data"));
@@ -29,9 +29,11 @@ class CommandLineProcessTest : public ::testing::Test {
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.Path()));
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("GOBBLEROO_SERVER", "http://127.0.0.1:1");
+    env.insert("GOBBLEROO_BROWSER_FLAGS", AsFlagsVariable(TestBrowserFlags()));
+    env.insert("TMPDIR", QString::fromStdString(temp.Path()));
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(GOBBLEROO_EXECUTABLE), arguments);
-    if (!process.waitForFinished(20000)) {
+    if (!process.waitForFinished(timeoutMs)) {
       process.kill();
       process.waitForFinished(5000);
       return {-1, "", "did not end"};
@@ -44,6 +46,7 @@ class CommandLineProcessTest : public ::testing::Test {
   TempDir home;
   TempDir config;
   TempDir runtime;
+  TempDir temp;
 };
 
 TEST_F(CommandLineProcessTest, HelpVersionAndUnknownWordsEndAtOnce) {
@@ -81,6 +84,22 @@ TEST_F(CommandLineProcessTest, TheLogInStartEndsAtOnceWhenSwitchedOff) {
     EXPECT_EQ(outcome.status, 0) << word << outcome.err;
     EXPECT_FALSE(DataCreated()) << word;
   }
+}
+
+TEST_F(CommandLineProcessTest, TheDemoRunsHeadlessOnItsOwnFoldersAndPrintsTheCounters) {
+  const Outcome outcome = Run({"--demo"}, 90000);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  // Two banner frames refused and the pop-up eaten, as the demo page is written.
+  for (const char* line : {"Pop-Ups Eaten: 1\n", "Pop-Ups Allowed: 0\n", "Ads Blocked: 2\n"}) {
+    EXPECT_NE(outcome.out.find(line), std::string::npos) << outcome.out << outcome.err;
+  }
+  // The user's lists and settings were never touched, and the demo's folders are gone.
+  EXPECT_FALSE(DataCreated());
+  EXPECT_TRUE(QDir(QString::fromStdString(config.Path()))
+                  .isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+  EXPECT_TRUE(QDir(QString::fromStdString(temp.Path()))
+                  .entryList({"gobbleroo-demo-*"}, QDir::AllEntries | QDir::Hidden)
+                  .isEmpty());
 }
 
 }  // namespace

@@ -17,6 +17,14 @@ QStringList TestBrowserFlags() {
                          "EXCLUDE localhost , EXCLUDE 127.0.0.1")};
 }
 
+QString AsFlagsVariable(const QStringList& flags) {
+  QStringList words;
+  for (const QString& flag : flags) {
+    words << (flag.contains(QLatin1Char(' ')) ? QLatin1Char('"') + flag + QLatin1Char('"') : flag);
+  }
+  return words.join(QLatin1Char(' '));
+}
+
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
   QElapsedTimer timer;
   timer.start();

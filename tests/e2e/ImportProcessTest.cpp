@@ -54,10 +54,9 @@ class ImportProcessTest : public ::testing::Test {
         for (const QString& name : mapped) maps += "MAP " + name + " 127.0.0.1 , ";
         flag.insert(static_cast<int>(std::strlen("--host-resolver-rules=")), maps);
       }
-      flags << (flag.contains(QLatin1Char(' ')) ? QLatin1Char('"') + flag + QLatin1Char('"')
-                                                : flag);
+      flags << flag;
     }
-    env.insert("GOBBLEROO_BROWSER_FLAGS", flags.join(QLatin1Char(' ')));
+    env.insert("GOBBLEROO_BROWSER_FLAGS", AsFlagsVariable(flags));
     return env;
   }
   struct Result {

@@ -47,12 +47,7 @@ class ProgramProcessTest : public ::testing::Test {
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.Path()));
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("GOBBLEROO_CHROMIUM", chromium);
-    QStringList flags;
-    for (const QString& flag : TestBrowserFlags()) {
-      flags << (flag.contains(QLatin1Char(' ')) ? QLatin1Char('"') + flag + QLatin1Char('"')
-                                                : flag);
-    }
-    env.insert("GOBBLEROO_BROWSER_FLAGS", flags.join(QLatin1Char(' ')));
+    env.insert("GOBBLEROO_BROWSER_FLAGS", AsFlagsVariable(TestBrowserFlags()));
     env.remove("GOBBLEROO_CDP_URL");
     return env;
   }

@@ -24,6 +24,8 @@ TEST(CommandLineTest, WordsAndWhatTheyAskFor) {
       {{"--browser"}, Action::kBrowser, ""},
       {{"--browser", "http://a.example/x y"}, Action::kBrowser, "http://a.example/x y"},
       {{"--browser", "a", "b"}, Action::kUsageError, ""},
+      {{"--demo"}, Action::kDemo, ""},
+      {{"--demo", "x"}, Action::kUsageError, ""},
       {{"--help"}, Action::kHelp, ""},
       {{"-h"}, Action::kHelp, ""},
       {{"--version"}, Action::kVersion, ""},
