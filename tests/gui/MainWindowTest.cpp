@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QtTest>
 #include <memory>
 
@@ -367,6 +368,15 @@ class MainWindowTest : public QObject {
       QWidget* widget = rig.Find<QWidget>(QLatin1String(control.name));
       QVERIFY2(widget != nullptr, control.name);
       QCOMPARE(widget->geometry(), control.geometry);
+    }
+    // Every list view is a one-column report under the same header, which ignores clicks.
+    for (const char* name : {"lstAllowedURLS", "lstBlockedURLS", "lstNotifyURLs", "lstNewURLs"}) {
+      auto* header = rig.Find<UrlListView>(QLatin1String(name))->findChild<QHeaderView*>();
+      QVERIFY2(header != nullptr, name);
+      QCOMPARE(header->model()->headerData(0, Qt::Horizontal).toString(),
+               QStringLiteral("Allowed URLs"));
+      QVERIFY(!header->sectionsClickable());
+      QVERIFY(header->geometry().top() >= 0);
     }
   }
 };

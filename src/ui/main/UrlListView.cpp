@@ -1,11 +1,30 @@
 #include "UrlListView.h"
 
+#include <QHeaderView>
+
 namespace gobbleroo {
 
-UrlListView::UrlListView(QWidget* parent) : QListView(parent), model_(new UrlListModel(this)) {
+UrlListView::UrlListView(QWidget* parent)
+    : QListView(parent),
+      model_(new UrlListModel(this)),
+      header_(new QHeaderView(Qt::Horizontal, this)) {
   setUniformItemSizes(true);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setModel(model_);
+  // One column with its header, as in a report view; clicking it does nothing.
+  header_->setObjectName(QStringLiteral("ColumnHeader"));
+  header_->setModel(model_);
+  header_->setSectionsClickable(false);
+  header_->setSectionResizeMode(QHeaderView::Stretch);
+  header_->setFocusPolicy(Qt::NoFocus);
+  setViewportMargins(0, header_->sizeHint().height(), 0, 0);
+}
+
+void UrlListView::resizeEvent(QResizeEvent* event) {
+  QListView::resizeEvent(event);
+  const QRect area = viewport()->geometry();
+  header_->setGeometry(area.left(), area.top() - header_->sizeHint().height(), area.width(),
+                       header_->sizeHint().height());
 }
 
 }  // namespace gobbleroo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHeaderView>
 #include <QListView>
 
 #include "UrlListModel.h"
@@ -17,8 +18,12 @@ class UrlListView : public QListView {
   // The sink to hand to the store for this view's list.
   UrlListModel& Model() { return *model_; }
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   UrlListModel* model_;  // a child of the view
+  QHeaderView* header_;  // a child of the view, above its rows
 };
 
 }  // namespace gobbleroo
