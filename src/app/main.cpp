@@ -244,6 +244,13 @@ int main(int argc, char* argv[]) {
       QCoreApplication::exit(1);
     });
   }
+  if (demoRun && !headless) {
+    // The browser opens over the window: bring the counters back in sight once the page is in.
+    site.onPageServed = [&mainWindow, shown = false]() mutable {
+      if (std::exchange(shown, true)) return;
+      QTimer::singleShot(2500, &mainWindow, [&mainWindow] { mainWindow.Restore(); });
+    };
+  }
 
   ProgramState& state = program.State();
   FrmSplash splash;
