@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the list-file reader, whole and cut in two at a point taken from the
-// input, and checks both ways give the same fields and that no field is empty.
+// input, and checks both ways give the same fields and that no field is empty. Each field written
+// back as a list file writes it reads back as that one field (a quote in a quoted one as %22).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "core/lists/ListFieldReader.h"
+#include "core/lists/ListFile.h"
 
 namespace {
 
@@ -32,6 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   if (whole != split) std::abort();
   for (const std::string& field : whole) {
     if (field.empty()) std::abort();
+    std::string line;
+    gobbleroo::ListFile::AppendEntry(line, field);
+    const std::vector<std::string> back = Read(line.data(), line.size(), line.size());
+    if (back.size() != 1) std::abort();
+    std::string expected;
+    for (char c : field) {
+      expected += c == '"' && back[0] != field ? std::string("%22") : std::string(1, c);
+    }
+    if (back[0] != expected) std::abort();
   }
   return 0;
 }

@@ -15,6 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
+
+#include "core/HandOverRequest.h"
 
 namespace gobbleroo {
 
@@ -148,46 +151,30 @@ void HandOver::Serve() {
     idle->setSingleShot(true);
     QObject::connect(idle, &QTimer::timeout, socket, [socket] { socket->abort(); });
     idle->start(5000);
-    // An import's keys, and how many are still to come (-1: no import).
-    auto keys = std::make_shared<std::vector<std::string>>();
-    auto expected = std::make_shared<long>(-1);
+    auto request = std::make_shared<HandOverRequest>(static_cast<bool>(onImport_));
     QObject::connect(socket, &QLocalSocket::readyRead, socket, [=] {
       idle->start(5000);
-      while (socket->canReadLine()) {
-        // Without a size, readLine takes just the line (with one it allocates that size first).
-        QByteArray line = socket->readLine();
-        if (line.size() > kMaxRequestBytes || !line.endsWith('\n')) {
+      const QByteArray bytes = socket->readAll();
+      switch (request->Feed(std::string_view(bytes.constData(), bytes.size()))) {
+        case HandOverRequest::Kind::kIncomplete:
+          return;
+        case HandOverRequest::Kind::kOpen:
+          return Open(socket, request->Address());
+        case HandOverRequest::Kind::kImport:
+          return Import(socket, idle, std::move(request->Keys()));
+        case HandOverRequest::Kind::kRefused:
           socket->abort();
           return;
-        }
-        line.chop(1);
-        if (*expected > 0) {
-          keys->emplace_back(line.constData(), static_cast<std::size_t>(line.size()));
-          if (--*expected == 0) return Import(socket, idle, std::move(*keys));
-          continue;
-        }
-        // The first line says what is asked.
-        if (line.startsWith(kOpen)) return Open(socket, line);
-        bool ok = false;
-        const long count = line.mid(static_cast<qsizetype>(sizeof kImport) - 1).toLong(&ok);
-        if (!onImport_ || !line.startsWith(kImport) || !ok || count < 0 || count > kMaxImportKeys) {
-          socket->abort();
-          return;
-        }
-        *expected = count;
-        if (count == 0) return Import(socket, idle, {});
       }
-      if (socket->bytesAvailable() > kMaxRequestBytes) socket->abort();
     });
   }
 }
 
-void HandOver::Open(QLocalSocket* socket, const QByteArray& line) {
+void HandOver::Open(QLocalSocket* socket, const std::string& address) {
   socket->write(kTaken);
   socket->flush();
   socket->disconnectFromServer();
-  const QString address = QString::fromUtf8(line.mid(static_cast<qsizetype>(sizeof kOpen) - 1));
-  if (onRequest_) onRequest_(address);
+  if (onRequest_) onRequest_(QString::fromStdString(address));
 }
 
 void HandOver::Import(QLocalSocket* socket, QTimer* idle, std::vector<std::string> keys) {

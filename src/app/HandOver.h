@@ -18,14 +18,12 @@ namespace gobbleroo {
 //
 // Requests, one per connection: "open ADDRESS\n", answered "ok\n"; "import-blocked N\n" and N
 // lines of list keys, answered "imported ADDED ALREADY-LISTED OVER-CAPACITY FAILED\n" (FAILED: 1
-// when the list could not take them, 0 otherwise) once the keys are on the blocked list.
+// when the list could not take them, 0 otherwise) once the keys are on the blocked list. The
+// request's reading and its limits: HandOverRequest.
 class HandOver : public QObject {
  public:
-  static constexpr int kMaxRequestBytes = 64 * 1024;
   static constexpr int kStartTimeoutMs = 15000;
   static constexpr int kImportTimeoutMs = 60000;
-  // Far beyond any list's capacity; an import is refused beyond it.
-  static constexpr long kMaxImportKeys = 8000000;
 
   using ImportReply = std::function<void(const UrlListStore::BatchCounts& counts)>;
   using ImportHandler = std::function<void(std::vector<std::string> keys, ImportReply reply)>;
@@ -52,7 +50,7 @@ class HandOver : public QObject {
 
  private:
   void Serve();
-  void Open(QLocalSocket* socket, const QByteArray& line);
+  void Open(QLocalSocket* socket, const std::string& address);
   void Import(QLocalSocket* socket, QTimer* idle, std::vector<std::string> keys);
 
   QString serverName_;

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gobbleroo {
+
+// Reads the one request a client of the hand-over socket sends, from bytes in pieces of any size.
+// Lines end with LF. The first line says what is asked: "open ADDRESS" (the rest of the line is
+// the address), or "import-blocked N" (N in decimal digits) followed by N lines, each a key for
+// the blocked list. Anything else, a line longer than kMaxLineBytes or more than kMaxImportKeys
+// keys is refused. Bytes after a whole request are ignored.
+class HandOverRequest {
+ public:
+  static constexpr std::size_t kMaxLineBytes = 64 * 1024;
+  // Far beyond any list's capacity.
+  static constexpr std::size_t kMaxImportKeys = 8000000;
+
+  enum class Kind { kIncomplete, kOpen, kImport, kRefused };
+
+  // importsTaken: false where nobody takes imports, so that request is refused.
+  explicit HandOverRequest(bool importsTaken) : importsTaken_(importsTaken) {}
+
+  // Takes the next bytes; returns what the request is once it is whole (or refused).
+  Kind Feed(std::string_view bytes);
+  Kind Current() const { return kind_; }
+
+  const std::string& Address() const { return address_; }
+  std::vector<std::string>& Keys() { return keys_; }
+
+ private:
+  void Line(std::string_view line);
+
+  bool importsTaken_;
+  Kind kind_ = Kind::kIncomplete;
+  std::string partial_;
+  std::string address_;
+  std::vector<std::string> keys_;
+  // Keys still to come; none while the first line is awaited.
+  std::size_t expected_ = 0;
+  bool firstLine_ = true;
+};
+
+}  // namespace gobbleroo
