@@ -6,12 +6,13 @@
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 
 #include "core/Failure.h"
 
 namespace gobbleroo {
 
-std::string QtHttpFetcher::OpenURL(const std::string& url) {
+std::string QtHttpFetcher::OpenURLWithin(const std::string& url, int timeoutMs) {
   const QUrl address(QString::fromStdString(url), QUrl::StrictMode);
   if (!address.isValid() ||
       (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https"))) {
@@ -36,7 +37,7 @@ std::string QtHttpFetcher::OpenURL(const std::string& url) {
     }
   });
   QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-  timer.start(timeoutMs_);
+  timer.start(std::max(0, std::min(timeoutMs, timeoutMs_)));
   if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
 
   const bool finished = reply->isFinished();

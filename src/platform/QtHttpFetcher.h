@@ -16,7 +16,9 @@ class QtHttpFetcher : public HttpFetcher {
   explicit QtHttpFetcher(int timeoutMs = kTimeoutMs, long long maxBytes = kMaxBytes)
       : timeoutMs_(timeoutMs), maxBytes_(maxBytes) {}
 
-  std::string OpenURL(const std::string& url) override;
+  std::string OpenURL(const std::string& url) override { return OpenURLWithin(url, timeoutMs_); }
+  // Waits for the shorter of timeoutMs and this fetcher's own time-out.
+  std::string OpenURLWithin(const std::string& url, int timeoutMs) override;
 
  private:
   int timeoutMs_;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <map>
 #include <optional>
+#include <thread>
 
 #include "core/Failure.h"
 #include "core/online/VersionCheck.h"
@@ -43,11 +44,14 @@ class RecordingDialog : public MessageDialog {
   bool CanAsk() override { return canAsk; }
   int Ask(Display display, const std::string& message, const std::string& subject) override {
     asked.push_back({display, message, subject, static_cast<int>(server_.Requests().size())});
+    std::this_thread::sleep_for(std::chrono::milliseconds(readingMs));
     if (fail) throw Failure(Failure::kInternalError, "dialog gone");
     return 1;
   }
   bool canAsk = true;
   bool fail = false;
+  // How long the user takes to answer.
+  int readingMs = 0;
   std::vector<Question> asked;
 
  private:
@@ -72,7 +76,8 @@ class RecordingNotes : public ReleaseNotesWindow {
 // The vendor's server on loopback with the keyword files of an earlier run in the lists folder.
 class VersionCheckFixture {
  public:
-  explicit VersionCheckFixture(std::map<std::string, Page> pages)
+  explicit VersionCheckFixture(std::map<std::string, Page> pages,
+                               int timeLimitMs = VersionCheck::kTimeLimitMs)
       : pages_(std::move(pages)),
         server_([this](const QString&, const QString& path) {
           const auto it = pages_.find(path.toStdString());
@@ -80,7 +85,7 @@ class VersionCheckFixture {
           return LoopbackServer::Response{page.status, QByteArray::fromStdString(page.body), {}};
         }),
         dialog_(server_),
-        check_(fetcher_, dialog_, notes_, Base(), lists_.Path()) {
+        check_(fetcher_, dialog_, notes_, Base(), lists_.Path(), timeLimitMs) {
     WriteFile(lists_ / "learn.lst", kOldLearn);
     WriteFile(lists_ / "naughty.lst", kOldNaughty);
   }
@@ -363,6 +368,24 @@ TEST(VersionCheckFailures, AFailingStepIsSkippedAndTheNextOneRuns) {
   EXPECT_EQ(ReadFile(f.lists_ / "naughty.lst"), "xxx\r\n");
   // Nothing half-written is left behind.
   EXPECT_EQ(Entries(f.lists_.Path()), 2);
+}
+
+// Each request may take the fetcher's 400 ms; together they get 600 ms, so a server that stalls
+// page after page holds the start-up up once, not four times.
+TEST(VersionCheckTimeLimit, StalledPagesShareOneLimit) {
+  VersionCheckFixture f({{kV, Ok("1.2.0")}, {kW, kSilent}, {kL, kSilent}, {kN, kNaughtyPage}}, 600);
+  f.check_.Run();
+  EXPECT_EQ(f.Paths(), (std::vector<std::string>{kV, kW, kL})) << "the time was up";
+  EXPECT_EQ(ReadFile(f.lists_ / "naughty.lst"), kOldNaughty);
+}
+
+TEST(VersionCheckTimeLimit, TheUsersReadingTimeDoesNotCount) {
+  VersionCheckFixture f({{kV, Ok("1.2.0")}, {kW, Ok("news")}, {kL, kLearnPage}, {kN, kNaughtyPage}},
+                        300);
+  f.dialog_.readingMs = 500;
+  f.check_.Run();
+  EXPECT_EQ(f.Paths(), (std::vector<std::string>{kV, kW, kL, kN}));
+  EXPECT_EQ(ReadFile(f.lists_ / "naughty.lst"), "xxx\r\n");
 }
 
 TEST(VersionCheckWanted, OnlyAnAutoUpdateOfExactlyOne) {

@@ -23,12 +23,13 @@ bool StartsWithFolded(std::string_view text, std::string_view marker) {
 }  // namespace
 
 VersionCheck::VersionCheck(HttpFetcher& fetcher, MessageDialog& dialog, ReleaseNotesWindow& notes,
-                           std::string serverBase, std::string listsFolder)
+                           std::string serverBase, std::string listsFolder, int timeLimitMs)
     : fetcher_(fetcher),
       dialog_(dialog),
       notes_(notes),
       serverBase_(std::move(serverBase)),
-      listsFolder_(std::move(listsFolder)) {}
+      listsFolder_(std::move(listsFolder)),
+      timeLimitMs_(timeLimitMs) {}
 
 bool VersionCheck::Wanted(Settings& settings) {
   return settings.ReadNumber(SettingKey::kAutoUpdate) == 1;
@@ -45,6 +46,7 @@ std::string VersionCheck::NoticeText() const {
 }
 
 void VersionCheck::Run() noexcept {
+  deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeLimitMs_);
   std::string version;
   if (!Fetch(kVersionPath, version) || !Plausible(version)) return;
   // Any other version counts as new, an older one too: the server knows which one to run.
@@ -54,8 +56,12 @@ void VersionCheck::Run() noexcept {
 }
 
 bool VersionCheck::Fetch(const char* path, std::string& answer) noexcept {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        deadline_ - std::chrono::steady_clock::now())
+                        .count();
+  if (left <= 0) return false;
   try {
-    answer = fetcher_.OpenURL(serverBase_ + path);
+    answer = fetcher_.OpenURLWithin(serverBase_ + path, static_cast<int>(left));
     return true;
   } catch (...) {
     return false;
@@ -65,7 +71,12 @@ bool VersionCheck::Fetch(const char* path, std::string& answer) noexcept {
 void VersionCheck::TellAboutNewVersion() noexcept {
   try {
     // Nobody to tell without a display; the notes window still opens for a later look.
-    if (dialog_.CanAsk()) dialog_.Ask(MessageDialog::Display::kOk, NoticeText(), "");
+    if (dialog_.CanAsk()) {
+      // The user's reading time is not the server's: it does not count against the limit.
+      const auto asked = std::chrono::steady_clock::now();
+      dialog_.Ask(MessageDialog::Display::kOk, NoticeText(), "");
+      deadline_ += std::chrono::steady_clock::now() - asked;
+    }
   } catch (...) {
   }
   std::string notes;

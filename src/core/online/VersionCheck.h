@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -12,7 +13,9 @@ namespace gobbleroo {
 
 // The start-up's one look at the vendor's server: is there another version (then tell the user
 // and show the release notes), and fresh keyword lists. Runs on the caller's thread, one request
-// after the other, and never stops the start-up: every failure is ignored.
+// after the other, and never stops the start-up: every failure is ignored. All its requests
+// share one time limit, so a server that answers slowly or not at all holds the start-up up by
+// that limit at most, however many pages it stalls.
 class VersionCheck {
  public:
   static constexpr const char* kVersionPath = "/products/gobbleroo/version.asp";
@@ -21,10 +24,13 @@ class VersionCheck {
   static constexpr const char* kNaughtyPath = "/products/gobbleroo/naughty.html";
   static constexpr const char* kDetailsPath = "/products/gobbleroo/details.asp";
 
+  // The time limit of one check: that of one request.
+  static constexpr int kTimeLimitMs = 10000;
+
   // serverBase: the vendor's server without a trailing "/"; listsFolder: where learn.lst and
   // naughty.lst live.
   VersionCheck(HttpFetcher& fetcher, MessageDialog& dialog, ReleaseNotesWindow& notes,
-               std::string serverBase, std::string listsFolder);
+               std::string serverBase, std::string listsFolder, int timeLimitMs = kTimeLimitMs);
 
   // Whether the start-up runs the check at all: "AutoUpdate" read as a number is exactly 1. A
   // value that is not a number is thrown for the start-up to report.
@@ -41,7 +47,7 @@ class VersionCheck {
   std::string NoticeText() const;
 
  private:
-  // False when no answer came (the failure is dropped).
+  // False when no answer came (the failure is dropped) or the check's time is up.
   bool Fetch(const char* path, std::string& answer) noexcept;
   void TellAboutNewVersion() noexcept;
   // Writes the page's list, the text after its marker line, as fileName.
@@ -52,6 +58,8 @@ class VersionCheck {
   ReleaseNotesWindow& notes_;
   std::string serverBase_;
   std::string listsFolder_;
+  int timeLimitMs_;
+  std::chrono::steady_clock::time_point deadline_;
 };
 
 }  // namespace gobbleroo

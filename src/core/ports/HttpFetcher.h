@@ -11,6 +11,12 @@ class HttpFetcher {
  public:
   virtual ~HttpFetcher() = default;
   virtual std::string OpenURL(const std::string& url) = 0;
+  // As OpenURL, giving up after timeoutMs at most (a fetcher without a clock of its own ignores
+  // it), for a caller whose several requests share one time limit.
+  virtual std::string OpenURLWithin(const std::string& url, int timeoutMs) {
+    (void)timeoutMs;
+    return OpenURL(url);
+  }
 };
 
 }  // namespace gobbleroo

@@ -1,0 +1,504 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/Failure.h"
+#include "core/lists/KeywordLists.h"
+#include "core/lists/UrlListStore.h"
+#include "core/online/VersionCheck.h"
+#include "e2e/E2eSupport.h"
+#include "platform/QtHttpFetcher.h"
+
+namespace gobbleroo::test {
+namespace {
+
+// Every figure a run measures goes to standard output, for docs/RELIABILITY.md.
+void Result(const std::string& text) {
+  std::printf("RESULT %s\n", text.c_str());
+  std::fflush(stdout);
+}
+
+std::string Key(int n) {
+  return "http://h" + std::to_string(n) + ".example/";
+}
+
+std::string ListOf(int first, int count) {
+  std::string text;
+  for (int n = first; n < first + count; ++n) text += Key(n) + "\r\n";
+  return text;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(dir);
+  }
+  return names;
+}
+
+// Lines of a list file that are neither a whole key of ours ("http://NAME/") nor blank (a blanked
+// removal), and a last line without its line end.
+int TornLines(const std::string& content) {
+  int torn = 0;
+  std::size_t start = 0;
+  while (start < content.size()) {
+    const std::size_t end = content.find("\r\n", start);
+    if (end == std::string::npos) return torn + 1;
+    const std::string line = content.substr(start, end - start);
+    const bool blank = line.find_first_not_of(' ') == std::string::npos;
+    const bool key = line.compare(0, 7, "http://") == 0 && line.size() > 8 && line.back() == '/' &&
+                     line.find_first_of(" ,\r\"") == std::string::npos;
+    if (!blank && !key) ++torn;
+    start = end + 2;
+  }
+  return torn;
+}
+
+class QuietReporter : public ErrorReporter {
+ public:
+  void SetErrorNumber(int) override {}
+  void SetErrorLocation(int) override {}
+  void SetErrorDescription(const std::string&) override {}
+  void Show() override {}
+};
+
+// A child process adds, batch-adds and removes on the blocked list without pause and is killed
+// at a random moment; 200 times. Every list file must stay whole, and the temporary files of
+// killed rewrites must be gone once the next rewrite ran.
+TEST(FaultRuns, KillDuringListRewritesAndAppends) {
+  TempDir root;
+  const std::string file = root / "blockedurls.lst";
+  WriteFile(file, ListOf(0, 3000));
+  std::mt19937 random(20040101);
+  int leftoversSeen = 0;
+  int maxLeftovers = 0;
+  int torn = 0;
+  for (int round = 0; round < 200; ++round) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(ready[0]);
+      QuietReporter reporter;
+      UrlListStore store(reporter, root.Path());
+      store.LoadList("BLOCKED");
+      std::mt19937 own(static_cast<unsigned>(round));
+      if (::write(ready[1], "r", 1) != 1) ::_exit(2);
+      for (int n = 100000 + round * 1000;; ++n) {
+        switch (own() % 3) {
+          case 0:
+            store.AddURL(Key(n), "BLOCKED");
+            break;
+          case 1: {
+            std::vector<std::string> batch;
+            for (int i = 0; i < 50; ++i) batch.push_back(Key(n * 100 + i));
+            store.AddBatch(ListCategory::kBlocked, batch);
+            break;
+          }
+          default:
+            store.RemoveURL(Key(static_cast<int>(own() % 3000)), "BLOCKED");
+        }
+      }
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 60000));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round;
+    const int leftovers = static_cast<int>(FilesIn(root.Path()).size()) - 1;
+    leftoversSeen += leftovers > 0;
+    maxLeftovers = std::max(maxLeftovers, leftovers);
+    const int tornNow = TornLines(ReadFile(file));
+    EXPECT_EQ(tornNow, 0) << "round " << round;
+    torn += tornNow;
+  }
+  // One more rewrite, as the next start of the program would make.
+  QuietReporter reporter;
+  UrlListStore store(reporter, root.Path());
+  store.LoadList("BLOCKED");
+  store.RemoveURL(Key(1), "BLOCKED");
+  const std::vector<std::string> after = FilesIn(root.Path());
+  EXPECT_EQ(after, std::vector<std::string>{"blockedurls.lst"});
+  Result("kill -9 during list writes: 200 kills, " + std::to_string(torn) + " torn lines, " +
+         std::to_string(leftoversSeen) + " kills left a temporary file (at most " +
+         std::to_string(maxLeftovers) + " at once), " + std::to_string(after.size() - 1) +
+         " left after the next rewrite; list of " +
+         std::to_string(store.Table(ListCategory::kBlocked).Count()) + " entries at the end");
+}
+
+// A small file system of its own for the lists, which can be filled or made read-only.
+class SmallFileSystem {
+ public:
+  explicit SmallFileSystem(const std::string& path) : path_(path) {
+    ::mkdir(path.c_str(), 0755);
+    mounted_ = ::mount("tmpfs", path.c_str(), "tmpfs", 0, "size=1m") == 0;
+  }
+  ~SmallFileSystem() {
+    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+  }
+  bool Mounted() const { return mounted_; }
+  // Writes a filler file until nothing more fits.
+  void Fill() {
+    std::ofstream filler(path_ + "/filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+    }
+  }
+  void Free() { ::unlink((path_ + "/filler").c_str()); }
+  bool ReadOnly(bool on) {
+    return ::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | (on ? MS_RDONLY : 0), "size=1m") ==
+           0;
+  }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+};
+
+// One file operation of the program, on a lists folder holding a blocked list of 3000 entries
+// and a keyword file. It leaves its mark in the file it changes.
+struct FileOperation {
+  const char* name;
+  const char* file;
+  std::function<void(const std::string& folder, ErrorReporter& reporter)> run;
+  std::function<bool(const std::string& content)> done;
+};
+
+class PagesFetcher : public HttpFetcher {
+ public:
+  std::string OpenURL(const std::string& url) override {
+    if (url.find("version") != std::string::npos) return "9.9.9";
+    if (url.find("learn") != std::string::npos) return "learnlist\r\nfresh\r\nwords";
+    throw Failure(Failure::kNetworkError, "no page");
+  }
+};
+
+class NoOne : public MessageDialog {
+ public:
+  bool CanAsk() override { return false; }
+  int Ask(Display, const std::string&, const std::string&) override { return 0; }
+};
+
+class NoNotes : public ReleaseNotesWindow {
+ public:
+  void SetReleaseNotes(const std::string&) override {}
+  void Show() override {}
+};
+
+std::vector<FileOperation> FileOperations() {
+  const auto store = [](const std::string& folder, ErrorReporter& reporter) {
+    auto s = std::make_unique<UrlListStore>(reporter, folder);
+    s->LoadList("BLOCKED");
+    return s;
+  };
+  return {
+      {"append", "blockedurls.lst",
+       [=](const std::string& folder, ErrorReporter& reporter) {
+         store(folder, reporter)->AddURL("http://added.example/", "BLOCKED");
+       },
+       [](const std::string& c) { return c.find("http://added.example/") != std::string::npos; }},
+      {"batch append", "blockedurls.lst",
+       [=](const std::string& folder, ErrorReporter& reporter) {
+         std::vector<std::string> batch;
+         for (int n = 0; n < 2000; ++n) batch.push_back(Key(50000 + n));
+         store(folder, reporter)->AddBatch(ListCategory::kBlocked, batch);
+       },
+       [](const std::string& c) { return c.find(Key(51999)) != std::string::npos; }},
+      {"removal (rewrite)", "blockedurls.lst",
+       [=](const std::string& folder, ErrorReporter& reporter) {
+         store(folder, reporter)->RemoveURL(Key(7), "BLOCKED");
+       },
+       [](const std::string& c) { return c.find(Key(7) + "\r\n") == std::string::npos; }},
+      {"new list file", "notifyurls.lst",
+       [](const std::string& folder, ErrorReporter& reporter) {
+         UrlListStore(reporter, folder).LoadList("NOTIFY");
+       },
+       [](const std::string&) { return true; }},
+      {"keyword download", "learn.lst",
+       [](const std::string& folder, ErrorReporter&) {
+         PagesFetcher fetcher;
+         NoOne dialog;
+         NoNotes notes;
+         VersionCheck(fetcher, dialog, notes, "http://vendor.localhost", folder).Run();
+       },
+       [](const std::string& c) { return c == "fresh\r\nwords\r\n"; }},
+  };
+}
+
+enum class Fault { kDiskFull, kReadOnlyFolder, kReadOnlyFileSystem };
+
+// What one operation under one fault did: "done" (it could still work), "reported" (refused,
+// reported, the old file as it was), "kept" (refused silently, the old file as it was) or what
+// went wrong; then " / again: done" once the fault is gone.
+std::string RunUnderFault(const FileOperation& op, Fault fault, const std::string& base) {
+  SmallFileSystem fs(base);
+  if (!fs.Mounted()) return "no file system";
+  const std::string folder = base + "/lists";
+  ::mkdir(folder.c_str(), 0755);
+  const std::string path = folder + "/" + op.file;
+  WriteFile(folder + "/blockedurls.lst", ListOf(0, 3000));
+  WriteFile(folder + "/learn.lst", "old\r\nwords\r\n");
+  const bool existed = FileExists(path);
+  const std::string before = existed ? ReadFile(path) : "";
+
+  const auto attempt = [&]() -> std::string {
+    RecordingReporter reporter;
+    op.run(folder, reporter);
+    const bool exists = FileExists(path);
+    const std::string after = exists ? ReadFile(path) : "";
+    if (exists && TornLines(after) != 0 && op.file != std::string("learn.lst")) return "TORN";
+    if (exists && op.done(after) && (after != before || !existed)) {
+      return reporter.reports.empty() ? "done" : "done but reported";
+    }
+    if (exists != existed || after != before) return "DAMAGED";
+    return reporter.reports.empty() ? "kept" : "reported";
+  };
+
+  std::string result;
+  switch (fault) {
+    case Fault::kDiskFull:
+      fs.Fill();
+      result = attempt();
+      fs.Free();
+      break;
+    case Fault::kReadOnlyFileSystem:
+      if (!fs.ReadOnly(true)) return "no read-only remount";
+      result = attempt();
+      fs.ReadOnly(false);
+      break;
+    case Fault::kReadOnlyFolder: {
+      // The files stay the user's and writable; only the folder refuses new names. Root ignores
+      // that, so the operation runs as another user who owns the files.
+      const std::string own = "chown -R 65534:65534 '" + base + "'";
+      if (std::system(own.c_str()) != 0) return "no chown";
+      ::chmod(folder.c_str(), 0555);
+      result = RunUnprivileged(attempt);
+      ::chmod(folder.c_str(), 0755);
+      break;
+    }
+  }
+  // The same operation once the fault is gone: the program goes on.
+  for (const std::string& name : FilesIn(folder)) {
+    if (name.find(".rewrite-") != std::string::npos) result += " LEFTOVER " + name;
+  }
+  RecordingReporter reporter;
+  op.run(folder, reporter);
+  const bool ok = reporter.reports.empty() && FileExists(path) && op.done(ReadFile(path));
+  return result + (ok ? " / again: done" : " / again: FAILED");
+}
+
+TEST(FaultRuns, DiskFullAndReadOnlyDuringEachFileOperation) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root for its small file systems";
+  TempDir root;
+  const struct {
+    Fault fault;
+    const char* name;
+  } faults[] = {{Fault::kDiskFull, "disk full"},
+                {Fault::kReadOnlyFolder, "read-only folder"},
+                {Fault::kReadOnlyFileSystem, "read-only file system"}};
+  for (const auto& fault : faults) {
+    for (const FileOperation& op : FileOperations()) {
+      const std::string result = RunUnderFault(op, fault.fault, root / "fs");
+      Result(std::string(fault.name) + ", " + op.name + ": " + result);
+      EXPECT_EQ(result.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos)
+          << fault.name << ", " << op.name << ": " << result;
+      EXPECT_NE(result.find("/ again: done"), std::string::npos) << result;
+    }
+  }
+}
+
+// Listening TCP sockets (IPv4 and IPv6) held by any process whose command line mentions
+// marker.
+int ListeningSocketsOf(const std::string& marker) {
+  std::set<std::string> listening;
+  for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+    std::ifstream in(table);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+      char state[8] = {};
+      unsigned long inode = 0;
+      if (std::sscanf(line.c_str(), "%*s %*s %*s %7s %*s %*s %*s %*s %*s %lu", state, &inode) ==
+              2 &&
+          std::string(state) == "0A") {
+        listening.insert("socket:[" + std::to_string(inode) + "]");
+      }
+    }
+  }
+  int found = 0;
+  for (const std::string& pid : FilesIn("/proc")) {
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string command = ReadFile("/proc/" + pid + "/cmdline");
+    if (command.find(marker) == std::string::npos) continue;
+    for (const std::string& fd : FilesIn("/proc/" + pid + "/fd")) {
+      char target[128] = {};
+      const std::string link = "/proc/" + pid + "/fd/" + fd;
+      if (::readlink(link.c_str(), target, sizeof target - 1) > 0 && listening.count(target)) {
+        ++found;
+      }
+    }
+  }
+  return found;
+}
+
+// The protected browser killed at a random moment of a page load, 50 times: each time the
+// program lives on, holds no paused request, starts the browser again on the next address and
+// screens again (a banner of a blocked host is refused, never fetched).
+TEST(FaultRuns, BrowserKilledAndStartedAgainFiftyTimes) {
+  ProgramFixture f;
+  f.Page("/", "<title>Site</title><iframe src=\"" + f.Url("ads.localhost", "/banner").toUtf8() +
+                  "\"></iframe>");
+  f.WriteList("blockedurls.lst", {f.Url("ads.localhost")});
+  f.Start();
+  std::mt19937 random(50);
+  int maxPausedAfterKill = 0;
+  int portsSeen = 0;
+  QElapsedTimer clock;
+  clock.start();
+  for (int round = 0; round < 50; ++round) {
+    const auto blocked = f.Count().intAdsBlocked;
+    const QString page = f.Url("site.localhost", QStringLiteral("/?round=%1").arg(round));
+    f.pages[QStringLiteral("/?round=%1").arg(round)] = f.pages[QStringLiteral("/")];
+    f.Open(page);
+    ASSERT_TRUE(f.WaitForRequest(page, 60000)) << "round " << round << ": monitoring did not resume";
+    ASSERT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked > blocked; })) << round;
+    portsSeen += ListeningSocketsOf(f.root.Path());
+    // Killed at once, or a while into the page's life.
+    Settle(static_cast<int>(random() % 400));
+    const qint64 pid = f.program->Protected().BrowserProcessId();
+    ASSERT_GT(pid, 0);
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+    ASSERT_TRUE(WaitUntil([&] { return !f.program->Browser().IsConnected(); })) << round;
+    maxPausedAfterKill = std::max(maxPausedAfterKill, f.program->Browser().PausedRequests());
+    EXPECT_TRUE(f.program->Events().Enabled());
+  }
+  EXPECT_EQ(f.server.CountFrom("ads.localhost"), 0);
+  EXPECT_EQ(maxPausedAfterKill, 0);
+  EXPECT_EQ(portsSeen, 0);
+  Result("browser killed 50 times in " + std::to_string(clock.elapsed() / 1000) +
+         " s: monitoring resumed 50 times, " + std::to_string(f.Count().intAdsBlocked) +
+         " banners refused, " + std::to_string(f.server.CountFrom("ads.localhost")) +
+         " fetched, paused requests left after a kill: " + std::to_string(maxPausedAfterKill) +
+         ", listening TCP sockets of the program or browser: " + std::to_string(portsSeen) +
+         ", reports: " + std::to_string(f.reporter.reports.size()));
+}
+
+// A vendor's server gone wrong, on loopback.
+class BadServer {
+ public:
+  enum class Kind { kSilent, kGarbage, kHugePage, kDrip, kVersionThenSilent };
+
+  explicit BadServer(Kind kind) : kind_(kind) {
+    server_.listen(QHostAddress::LocalHost);
+    QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+      while (QTcpSocket* socket = server_.nextPendingConnection()) Serve(socket);
+    });
+  }
+  QString Base() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
+
+ private:
+  void Serve(QTcpSocket* socket) {
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+      const QByteArray request = socket->readAll();
+      switch (kind_) {
+        case Kind::kSilent:
+          return;
+        case Kind::kVersionThenSilent:
+          if (request.contains("version")) {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n9.9.9");
+          }
+          return;
+        case Kind::kGarbage:
+          socket->write(QByteArray(5000, '\x07') + "\r\n\r\n\x01\x02garbage");
+          socket->disconnectFromHost();
+          return;
+        case Kind::kHugePage: {
+          socket->write("HTTP/1.1 200 OK\r\nContent-Length: 1073741824\r\n\r\n");
+          // A gigabyte, a megabyte at a time as the socket takes it.
+          auto sent = std::make_shared<int>(0);
+          auto more = [socket, sent] {
+            if (socket->bytesToWrite() < (1 << 20) && *sent < 1024) {
+              socket->write(QByteArray(1 << 20, 'a'));
+              ++*sent;
+            }
+          };
+          QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+          more();
+          return;
+        }
+        case Kind::kDrip: {
+          socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
+          auto* timer = new QTimer(socket);
+          QObject::connect(timer, &QTimer::timeout, socket, [socket] { socket->write("l"); });
+          timer->start(100);
+          return;
+        }
+      }
+    });
+  }
+
+  Kind kind_;
+  QTcpServer server_;
+};
+
+TEST(FaultRuns, AVendorServerGoneWrongNeverHoldsUpTheStartUp) {
+  const struct {
+    BadServer::Kind kind;
+    const char* name;
+  } servers[] = {{BadServer::Kind::kSilent, "never answers"},
+                 {BadServer::Kind::kGarbage, "answers garbage"},
+                 {BadServer::Kind::kHugePage, "sends a 1 GiB page"},
+                 {BadServer::Kind::kDrip, "drips a byte every 100 ms"},
+                 {BadServer::Kind::kVersionThenSilent, "answers the version, then nothing"}};
+  for (const auto& row : servers) {
+    BadServer server(row.kind);
+    TempDir lists;
+    WriteFile(lists / "learn.lst", "old\r\nwords\r\n");
+    WriteFile(lists / "naughty.lst", "bad\r\nwords\r\n");
+    QtHttpFetcher fetcher;
+    NoOne dialog;
+    NoNotes notes;
+    QElapsedTimer clock;
+    clock.start();
+    VersionCheck(fetcher, dialog, notes, server.Base().toStdString(), lists.Path()).Run();
+    const qint64 ms = clock.elapsed();
+    const bool whole = ReadFile(lists / "learn.lst") == "old\r\nwords\r\n" &&
+                       ReadFile(lists / "naughty.lst") == "bad\r\nwords\r\n" &&
+                       FilesIn(lists.Path()).size() == 2;
+    Result(std::string("vendor server ") + row.name + ": the online check took " +
+           std::to_string(ms) + " ms (time-out " + std::to_string(QtHttpFetcher::kTimeoutMs) +
+           " ms), keyword files " + (whole ? "unchanged" : "CHANGED"));
+    EXPECT_LE(ms, QtHttpFetcher::kTimeoutMs + 1000) << row.name;
+    EXPECT_TRUE(whole) << row.name;
+  }
+}
+
+}  // namespace
+}  // namespace gobbleroo::test
