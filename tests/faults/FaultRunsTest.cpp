@@ -21,11 +21,13 @@
 #include <vector>
 
 #include "core/Failure.h"
+#include "core/ReportError.h"
 #include "core/lists/KeywordLists.h"
 #include "core/lists/UrlListStore.h"
 #include "core/online/VersionCheck.h"
 #include "e2e/E2eSupport.h"
 #include "platform/QtHttpFetcher.h"
+#include "platform/QtSettingsStore.h"
 
 namespace gobbleroo::test {
 namespace {
@@ -249,6 +251,13 @@ std::vector<FileOperation> FileOperations() {
          VersionCheck(fetcher, dialog, notes, "http://vendor.localhost", folder).Run();
        },
        [](const std::string& c) { return c == "fresh\r\nwords\r\n"; }},
+      // As the options page saves a choice: a failure is trapped and reported.
+      {"settings save", "Gobbleroo2004.ini",
+       [](const std::string& folder, ErrorReporter& reporter) {
+         ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+         Trap(reporter, 30, [] { QtSettingsStore().SaveSetting("AdMode", "2"); });
+       },
+       [](const std::string& c) { return c.find("AdMode=2") != std::string::npos; }},
   };
 }
 
@@ -265,6 +274,7 @@ std::string RunUnderFault(const FileOperation& op, Fault fault, const std::strin
   const std::string path = folder + "/" + op.file;
   WriteFile(folder + "/blockedurls.lst", ListOf(0, 3000));
   WriteFile(folder + "/learn.lst", "old\r\nwords\r\n");
+  WriteFile(folder + "/Gobbleroo2004.ini", "[Settings]\nAdMode=1\n");
   const bool existed = FileExists(path);
   const std::string before = existed ? ReadFile(path) : "";
 
@@ -273,7 +283,10 @@ std::string RunUnderFault(const FileOperation& op, Fault fault, const std::strin
     op.run(folder, reporter);
     const bool exists = FileExists(path);
     const std::string after = exists ? ReadFile(path) : "";
-    if (exists && TornLines(after) != 0 && op.file != std::string("learn.lst")) return "TORN";
+    if (exists && TornLines(after) != 0 &&
+        std::string(op.file).find("urls.lst") != std::string::npos) {
+      return "TORN";
+    }
     if (exists && op.done(after) && (after != before || !existed)) {
       return reporter.reports.empty() ? "done" : "done but reported";
     }
@@ -387,7 +400,8 @@ TEST(FaultRuns, BrowserKilledAndStartedAgainFiftyTimes) {
     const QString page = f.Url("site.localhost", QStringLiteral("/?round=%1").arg(round));
     f.pages[QStringLiteral("/?round=%1").arg(round)] = f.pages[QStringLiteral("/")];
     f.Open(page);
-    ASSERT_TRUE(f.WaitForRequest(page, 60000)) << "round " << round << ": monitoring did not resume";
+    ASSERT_TRUE(f.WaitForRequest(page, 60000))
+        << "round " << round << ": monitoring did not resume";
     ASSERT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked > blocked; })) << round;
     portsSeen += ListeningSocketsOf(f.root.Path());
     // Killed at once, or a while into the page's life.
