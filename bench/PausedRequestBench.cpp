@@ -15,6 +15,7 @@
 #include "browser/cdp/CdpBrowser.h"
 #include "core/ProgramState.h"
 #include "core/policy/NavigationScreening.h"
+#include "core/policy/RequestVeto.h"
 
 namespace gobbleroo::bench {
 namespace {
@@ -73,7 +74,8 @@ void BM_PausedRequestToAnswer(benchmark::State& run) {
   NoQuestions dialog;
   NoPump pump;
   NavigationScreening screening(state, keyboard, dialog, reporter);
-  PolicyScreening policy(screening);
+  RequestVeto veto(state, reporter);
+  PolicyScreening policy(screening, veto);
   LastAnswer transport;
   CdpBrowser browser(reporter);
   browser.Connect(transport);

@@ -45,10 +45,13 @@ Program::Program(const Environment& environment, ErrorReporter& reporter, Settin
       state_(reporter, environment.dataRoot),
       popUps_(state_, keyboard, reporter),
       screening_(state_, keyboard, dialog, reporter),
-      browserScreening_(screening_),
+      veto_(state_, reporter),
+      browserScreening_(screening_, veto_),
       browser_(reporter),
       protected_(browser_, BrowserOptions(environment), reporter),
-      events_(browser_, reporter, pump_, &browserScreening_, this) {}
+      events_(browser_, reporter, pump_, &browserScreening_, this) {
+  browser_.SetRequestScreening(&browserScreening_);
+}
 
 Program::~Program() {
   events_.SetEnabled(false);

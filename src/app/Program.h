@@ -69,6 +69,7 @@ class Program : private ForwardingHost {
   QtEventPump pump_;
   PopUpDecision popUps_;
   NavigationScreening screening_;
+  RequestVeto veto_;
   PolicyScreening browserScreening_;
   CdpBrowser browser_;
   ProtectedBrowser protected_;

@@ -80,6 +80,8 @@ constexpr int kBrowserBeforeNavigate2 = 205;
 constexpr int kBrowserTitleChange = 215;
 // "--import-blocked": a block list that cannot be read.
 constexpr int kImportBlocked = 300;
+// The veto on requests that are no navigation.
+constexpr int kRequestVeto = 303;
 }  // namespace loc
 
 }  // namespace gobbleroo

@@ -8,6 +8,7 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include "browser/RequestScreening.h"
 #include "browser/cdp/CdpBrowser.h"
 #include "browser/cdp/MessageSkimmer.h"
 #include "browser/cdp/PipeTransport.h"
@@ -100,12 +101,23 @@ QByteArray Attached(const char* session, const char* id, const char* type = "pag
                parentSession);
 }
 
-QByteArray Paused(const char* requestId, const char* frameId, const char* url) {
+QByteArray Paused(const char* requestId, const char* frameId, const char* url,
+                  const char* type = "Document") {
   return Event("Fetch.requestPaused", {{"requestId", requestId},
                                        {"frameId", frameId},
-                                       {"resourceType", "Document"},
+                                       {"resourceType", type},
                                        {"request", QJsonObject{{"url", url}, {"method", "GET"}}}});
 }
+
+// Refuses the addresses of ads.localhost; writes down what it was asked.
+class FakeRequestScreening : public RequestScreening {
+ public:
+  bool Refuses(const std::string& URL, const std::string& pageUrl) override {
+    asked.push_back(URL + " on " + pageUrl);
+    return URL.find("ads.localhost") != std::string::npos;
+  }
+  std::vector<std::string> asked;
+};
 
 class CdpBrowserTest : public ::testing::Test {
  protected:
@@ -179,6 +191,40 @@ TEST_F(CdpBrowserTest, EachPausedRequestGetsExactlyOneAnswer) {
     EXPECT_EQ(transport.Take(), c.answer);
     EXPECT_EQ(browser.PausedRequests(), 0);
   }
+}
+
+TEST_F(CdpBrowserTest, RequestsThatAreNoNavigationOfAKnownWindowMeetTheRequestScreening) {
+  FakeRequestScreening requests;
+  browser.SetRequestScreening(&requests);
+  browser.HandleMessage(
+      Event("Target.targetInfoChanged",
+            {{"targetInfo",
+              QJsonObject{{"targetId", "T1"}, {"type", "page"}, {"url", "http://site/"}}}}));
+  struct Case {
+    const char* frame;
+    const char* url;
+    const char* type;
+    std::string answer;
+    std::string asked;  // empty: the window's events decide
+  };
+  const Case cases[] = {
+      {"T1", "http://ads.localhost/a.js", "Script", "Fetch.failRequest R BlockedByClient",
+       "http://ads.localhost/a.js on http://site/"},
+      {"T1", "http://cdn.localhost/i.png", "Image", "Fetch.continueRequest R",
+       "http://cdn.localhost/i.png on http://site/"},
+      {"F404", "http://ads.localhost/", "Document", "Fetch.failRequest R BlockedByClient",
+       "http://ads.localhost/ on "},
+      {"T1", "http://ads.localhost/", "Document", "Fetch.continueRequest R", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + c.frame);
+    requests.asked.clear();
+    browser.HandleMessage(Paused("R", c.frame, c.url, c.type));
+    EXPECT_EQ(transport.Take(), std::vector<std::string>{c.answer});
+    EXPECT_EQ(requests.asked,
+              c.asked.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.asked});
+  }
+  EXPECT_EQ(sink->seen, std::vector<std::string>{"BeforeNavigate2 http://ads.localhost/"});
 }
 
 TEST_F(CdpBrowserTest, FramesAtAnyDepthAreRaisedOnTheirWindow) {

@@ -14,15 +14,16 @@ class HostilePagesTest : public ::testing::Test {
   QByteArray U(const char* host, const char* path) const {
     return f.Url(QString::fromLatin1(host), QString::fromLatin1(path)).toUtf8();
   }
-  bool SawTitle(const std::string& text, int timeoutMs = 20000) {
+  // Waits until windows have shown the title text so many times.
+  bool SawTitle(const std::string& text, int timeoutMs = 20000, int times = 1) {
     return WaitUntil(
         [&] {
+          int seen = 0;
           for (const std::string& e : f.observer.Matching("TitleChange")) {
-            if (e.size() >= text.size() &&
-                e.compare(e.size() - text.size(), text.size(), text) == 0)
-              return true;
+            seen += e.size() >= text.size() &&
+                    e.compare(e.size() - text.size(), text.size(), text) == 0;
           }
-          return false;
+          return seen >= times;
         },
         timeoutMs);
   }
@@ -143,6 +144,86 @@ TEST_F(HostilePagesTest, AnOversizedPostIsAnsweredAndStillScreened) {
   EXPECT_TRUE(SawTitle("Posted", 30000));
   EXPECT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked >= 1; }));
   ExpectNothingFromAds();
+}
+
+// A script that makes every kind of request a page can make, each to the address url() gives for
+// it, and adds a promise for its end (loaded or refused) to the page's list "waits".
+QByteArray EveryKindOfRequest(const std::function<QByteArray(const char*)>& url,
+                              bool socket = true) {
+  QByteArray script = "{";
+  for (const char* element : {"script", "img", "link", "video"}) {
+    script += "{ const e = document.createElement('" + QByteArray(element) + "');";
+    if (QByteArray(element) == "link") {
+      script += "e.rel = 'stylesheet'; e.href = '" + url("style.css") + "';";
+    } else if (QByteArray(element) == "video") {
+      script += "e.preload = 'auto'; e.src = '" + url("clip.webm") + "';";
+    } else {
+      script += "e.src = '" + url(element) + "';";
+    }
+    script += "ended(e, 'load', 'error', 'loadeddata'); document.body.append(e); }";
+  }
+  script += "{ const l = document.createElement('link'); l.rel = 'prefetch'; l.href = '" +
+            url("prefetch") +
+            "'; ended(l, 'load', 'error'); document.head.append(l); }"
+            "{ const x = new XMLHttpRequest(); x.open('GET', '" +
+            url("xhr") +
+            "'); ended(x, 'loadend'); x.send(); }"
+            "waits.push(fetch('" +
+            url("fetch") + "').catch(() => 0));" +
+            (socket ? "{ const w = new WebSocket('" + url("socket").replace("http://", "ws://") +
+                          "'); ended(w, 'error', 'close', 'open'); }"
+                    : QByteArray()) +
+            "navigator.sendBeacon('" + url("beacon") +
+            "', 'x');"
+            "{ const f = new FontFace('F' + waits.length, 'url(" +
+            url("font.woff") + ")'); waits.push(f.load().catch(() => 0)); }}";
+  return script;
+}
+
+TEST_F(HostilePagesTest, EveryKindOfRequestOfABlockedHostIsRefused) {
+  const char* kinds[] = {"font.woff", "script", "img",   "style.css", "clip.webm",
+                         "prefetch",  "xhr",    "fetch", "beacon"};
+  f.WriteList("allowedurls.lst", {f.Url("own.localhost")});
+  f.WriteList("notifyurls.lst", {f.Url("notify.localhost")});
+  f.Page("/",
+         "<title>loading</title><body><script>const waits = [];"
+         "const ended = (e, ...events) => waits.push(new Promise(done => "
+         "  events.forEach(name => e.addEventListener(name, done))));" +
+             // The protocol cannot hold the opening of a web socket: not screened.
+             EveryKindOfRequest(
+                 [&](const char* what) {
+                   return U("ads.localhost", (std::string("/") + what).c_str());
+                 },
+                 false) +
+             EveryKindOfRequest([&](const char* what) {
+               return U("cdn.localhost", (std::string("/") + what).c_str());
+             }) +
+             "Promise.all(waits).then(() => { document.title = 'done'; });</script>"
+             "<img src='" +
+             U("notify.localhost", "/img") + "'><img src='/own.png'>");
+  f.Start();
+  f.Open(f.Url("site.localhost"));
+  ASSERT_TRUE(SawTitle("done")) << f.server.Requests().join(' ').toStdString();
+  for (const char* kind : kinds) {
+    EXPECT_TRUE(f.server.WasAsked(f.Url("cdn.localhost", QStringLiteral("/") + kind))) << kind;
+  }
+  EXPECT_TRUE(f.server.WasAsked(f.Url("notify.localhost", "/img")));
+  EXPECT_TRUE(f.server.WasAsked(f.Url("site.localhost", "/own.png")));
+  ExpectNothingFromAds();
+  EXPECT_GE(f.Count().intAdsBlocked, static_cast<std::int64_t>(std::size(kinds)));
+  EXPECT_TRUE(f.dialog.asked.empty());
+  auto& lists = f.program->State().lists;
+  for (const char* host : {"ads.localhost", "cdn.localhost", "notify.localhost"}) {
+    EXPECT_FALSE(lists.IsNewURL(f.Key(host))) << host;
+  }
+  EXPECT_EQ(f.Count().intNewURLs, 1) << "only the page itself is new";
+
+  // A page that is itself allowed is not touched.
+  f.Open(f.Url("own.localhost"));
+  ASSERT_TRUE(SawTitle("done", 20000, 2));
+  for (const char* kind : kinds) {
+    EXPECT_TRUE(f.server.WasAsked(f.Url("ads.localhost", QStringLiteral("/") + kind))) << kind;
+  }
 }
 
 }  // namespace

@@ -5,31 +5,37 @@
 namespace gobbleroo::test {
 namespace {
 
-// Ten windows that each navigate a hundred times, opening bursts of pop-ups on the way: nothing
-// hangs, every paused request is answered, every pop-up is decided, and the program's own timers
-// keep running meanwhile.
+// Ten windows that each navigate a hundred times, loading images of their own and of a blocked
+// host and opening bursts of pop-ups on the way: nothing hangs, every paused request is answered,
+// every pop-up is decided, and the program's own timers keep running meanwhile.
 TEST(LoadTest, TenWindowsOfAHundredNavigationsWithPopUpBursts) {
   constexpr int kWindows = 10;
   constexpr int kNavigations = 100;
   constexpr int kBurstEvery = 25;
   constexpr int kBurst = 3;
   ProgramFixture f;
-  f.dynamicPages = [](const QString&, const QString& path) {
+  f.dynamicPages = [&f](const QString&, const QString& path) {
     QByteArray body = "<title>" + path.toUtf8() + "</title>";
     if (path.startsWith(QLatin1String("/load/"))) {
       const int n = path.mid(6).toInt();
+      // Sub-resources of its own and of the blocked host.
+      body += "<img src='/pixel/" + QByteArray::number(n) +
+              "'><img src='http://ads.localhost:" + QByteArray::number(f.server.Port()) +
+              "/pixel/" + QByteArray::number(n) + "'>";
       body += "<script>";
       if (n % kBurstEvery == 0) {
         body += "for (let i = 0; i < " + QByteArray::number(kBurst) +
                 "; ++i) window.open('/burst/" + QByteArray::number(n) + "/' + i);";
       }
       if (n < kNavigations) {
-        body += "setTimeout(() => { location = '/load/" + QByteArray::number(n + 1) + "'; }, 0);";
+        body += "onload = () => setTimeout(() => { location = '/load/" + QByteArray::number(n + 1) +
+                "'; }, 0);";
       }
       body += "</script>";
     }
     return LoopbackServer::Response{200, body, {}};
   };
+  f.WriteList("blockedurls.lst", {f.Url("ads.localhost")});
   f.Start();  // pop-up mode 1: every burst is eaten
   int ticks = 0;
   QTimer ticker;
@@ -52,8 +58,12 @@ TEST(LoadTest, TenWindowsOfAHundredNavigationsWithPopUpBursts) {
   EXPECT_TRUE(WaitUntil([&] { return f.Count().intPopUpsEaten == eaten; }, 30000))
       << f.Count().intPopUpsEaten;
   EXPECT_TRUE(WaitUntil([&] { return f.program->Browser().PausedRequests() == 0; }));
-  for (const QString& r : f.server.Requests())
+  for (const QString& r : f.server.Requests()) {
     EXPECT_FALSE(r.contains("/burst/")) << r.toStdString();
+    EXPECT_FALSE(r.contains("ads.localhost")) << r.toStdString();
+  }
+  EXPECT_GE(f.server.Requests().filter(QStringLiteral("/pixel/")).size(), kWindows * kNavigations);
+  EXPECT_GE(f.Count().intAdsBlocked, kWindows * kNavigations);
   EXPECT_EQ(f.Count().intPopUpsAllowed, 0);
   EXPECT_GE(f.Count().intURLsAccessed, kWindows * (kNavigations + 1));
   EXPECT_GT(ticks, 0);

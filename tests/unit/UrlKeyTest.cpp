@@ -39,6 +39,21 @@ TEST(UrlKeyTest, NavigationAndPopUpKeys) {
   }
 }
 
+TEST(UrlKeyTest, RequestKeysGiveWebSocketsTheKeyOfTheirWebScheme) {
+  struct Case {
+    const char* url;
+    const char* key;
+  } cases[] = {
+      {"http://Ads.example/x.js", "http://ads.example/"},
+      {"ws://Ads.example:81/socket", "http://ads.example:81/"},
+      {"WSS://ads.example/s", "https://ads.example/"},
+      {"wss://ads.example", "https://ads.example"},
+      {"blob:http://ads.example/1", "blob:http://ads.example/"},
+      {"wsx://a/", "wsx://a/"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(UrlKey::ForRequest(c.url), c.key) << c.url;
+}
+
 TEST(UrlKeyTest, TitleChangeSkipsShortLocationsAndOtherwiseCutsLikeNavigation) {
   std::string key = "unchanged";
   EXPECT_FALSE(UrlKey::ForTitleChange("http://a", key));

@@ -44,6 +44,11 @@ bool MakesNoDocumentRequest(const QString& address) {
          !address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
 
+// Every request, of every kind: documents are navigations, the rest meet the request veto.
+QJsonObject EveryRequest() {
+  return {{"urlPattern", "*"}, {"requestStage", "Request"}};
+}
+
 std::string HeaderText(const QJsonObject& headers) {
   std::string text;
   for (auto it = headers.begin(); it != headers.end(); ++it) {
@@ -84,9 +89,7 @@ void CdpBrowser::SetUp() {
     const QStringList addresses = std::exchange(toOpen_, {});
     for (const QString& address : addresses) OpenUrl(address);
   };
-  QJsonObject pattern{
-      {"urlPattern", "*"}, {"resourceType", "Document"}, {"requestStage", "Request"}};
-  Command("Fetch.enable", {{"patterns", QJsonArray{pattern}}}, {}, done);
+  Command("Fetch.enable", {{"patterns", QJsonArray{EveryRequest()}}}, {}, done);
   Command("Target.setDiscoverTargets", {{"discover", true}}, {}, done);
   Command("Target.setAutoAttach",
           {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}}, {}, done);
@@ -189,7 +192,7 @@ void CdpBrowser::Dispatch(const CdpMessage& message) {
   const QString& method = message.method;
   const QJsonObject& params = message.params;
   if (method == QLatin1String("Fetch.requestPaused")) {
-    OnRequestPaused(params);
+    OnRequestPaused(params, message.sessionId);
   } else if (method == QLatin1String("Target.targetCreated")) {
     OnTargetCreated(params.value(QLatin1String("targetInfo")).toObject());
   } else if (method == QLatin1String("Target.targetInfoChanged")) {
@@ -443,38 +446,54 @@ void CdpBrowser::ClosePopUp(const std::shared_ptr<CdpWindow>& popUp) {
   if (!popUp->sessionId.isEmpty()) CloseTarget(popUp->TargetId());
 }
 
-void CdpBrowser::Answer(const QString& requestId, bool cancel) {
-  if (!paused_.remove(requestId)) return;
+void CdpBrowser::Answer(const QString& session, const QString& requestId, bool cancel,
+                        const char* reason) {
+  // A worker's own requests are paused, and answered, on its session.
+  if (!paused_.remove(session + QLatin1Char('/') + requestId)) return;
   if (cancel) {
-    // Aborted keeps the old page: a true cancel, with no error page.
-    Command("Fetch.failRequest", {{"requestId", requestId}, {"errorReason", "Aborted"}});
+    Command("Fetch.failRequest", {{"requestId", requestId}, {"errorReason", reason}}, session);
   } else {
-    Command("Fetch.continueRequest", {{"requestId", requestId}});
+    Command("Fetch.continueRequest", {{"requestId", requestId}}, session);
   }
 }
 
-void CdpBrowser::OnRequestPaused(const QJsonObject& params) {
+bool CdpBrowser::RefusesRequest(const std::shared_ptr<CdpWindow>& page, const QString& url) {
+  if (requests_ == nullptr) return false;
+  return requests_->Refuses(Std(url), page ? page->LocationURL() : std::string());
+}
+
+void CdpBrowser::OnRequestPaused(const QJsonObject& params, const QString& session) {
   const QString requestId = Text(params, "requestId");
-  if (requestId.isEmpty() || paused_.contains(requestId)) return;
-  paused_.insert(requestId);
+  const QString key = session + QLatin1Char('/') + requestId;
+  if (requestId.isEmpty() || paused_.contains(key)) return;
+  paused_.insert(key);
   // Exactly one answer, whatever happens below: what Cancel holds when the handlers are done
-  // (or when one of them fails).
+  // (or when one of them fails). Aborted keeps the old page: a true cancel, with no error page.
   bool cancel = false;
+  const char* reason = "Aborted";
   struct AnswerOnExit {
     CdpBrowser* self;
+    const QString& session;
     const QString& id;
     bool& cancel;
-    ~AnswerOnExit() { self->Answer(id, cancel); }
-  } answer{this, requestId, cancel};
+    const char*& reason;
+    ~AnswerOnExit() { self->Answer(session, id, cancel, reason); }
+  } answer{this, session, requestId, cancel, reason};
 
   const QString frameId = Text(params, "frameId");
   const std::shared_ptr<CdpWindow> page = PageOfFrame(frameId);
-  if (!page) return;
+  const QJsonObject request = params.value(QLatin1String("request")).toObject();
+  if (!page || Text(params, "resourceType") != QLatin1String("Document")) {
+    reason = "BlockedByClient";
+    cancel = RefusesRequest(page, Text(request, "url"));
+    return;
+  }
   const bool top = frameId == page->TargetId();
   if (top && !page->openerId.isEmpty() && !page->popUpDecided) {
     if (DecidePopUp(page)) {
       // Its page never reaches the server; then the window goes.
-      Answer(requestId, true);
+      cancel = true;
+      Answer(session, requestId, true, reason);
       ClosePopUp(page);
       return;
     }
@@ -483,7 +502,6 @@ void CdpBrowser::OnRequestPaused(const QJsonObject& params) {
     cancel = true;
     return;
   }
-  const QJsonObject request = params.value(QLatin1String("request")).toObject();
   const FrameRef frame{Std(frameId), top};
   const std::string url = Std(Text(request, "url"));
   const std::string postData = Std(Text(request, "postData"));

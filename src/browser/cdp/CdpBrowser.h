@@ -15,6 +15,7 @@
 #include "CdpMessage.h"
 #include "CdpTransport.h"
 #include "CdpWindow.h"
+#include "browser/RequestScreening.h"
 #include "browser/WindowList.h"
 #include "core/ports/ErrorReporter.h"
 
@@ -22,7 +23,8 @@ namespace gobbleroo {
 
 // Watches a Chromium browser through the DevTools protocol and presents its page targets as the
 // list of browser windows, raising their events: a paused document request is BeforeNavigate2 and
-// is answered with what the handlers leave in Cancel; a pop-up's first document request (or its
+// is answered with what the handlers leave in Cancel (every other request is put to the request
+// screening); a pop-up's first document request (or its
 // creation, when it makes none) is NewWindow2 on the window that opened it; a title observer
 // installed in every document brings TitleChange. Lives across browser restarts: Connect starts
 // watching a browser, Disconnected ends it.
@@ -46,6 +48,9 @@ class CdpBrowser : public WindowList {
   bool IsConnected() const { return transport_ != nullptr; }
   // Monitoring is in place (request interception, target discovery, auto-attach).
   bool IsReady() const { return ready_; }
+
+  // Screens the requests that are no navigation of a known window (may be null: all let through).
+  void SetRequestScreening(RequestScreening* screening) { requests_ = screening; }
 
   // Opens address in a new window once monitoring is in place.
   void OpenUrl(const QString& address);
@@ -82,7 +87,7 @@ class CdpBrowser : public WindowList {
   QString TakeClickOpener(const QString& address);
   void OnAttached(const CdpMessage& message);
   void OnDetached(const QString& sessionId);
-  void OnRequestPaused(const QJsonObject& params);
+  void OnRequestPaused(const QJsonObject& params, const QString& session);
   void OnFrameNavigated(const QString& page, const QJsonObject& frame);
   void OnDownload(const QJsonObject& params);
 
@@ -90,7 +95,9 @@ class CdpBrowser : public WindowList {
   bool DecidePopUp(const std::shared_ptr<CdpWindow>& popUp);
   // Lets an eaten pop-up run (never close one held at the debugger), then closes it.
   void ClosePopUp(const std::shared_ptr<CdpWindow>& popUp);
-  void Answer(const QString& requestId, bool cancel);
+  // A request that is no navigation of a known window: its page's eaten state and the veto decide.
+  bool RefusesRequest(const std::shared_ptr<CdpWindow>& page, const QString& url);
+  void Answer(const QString& session, const QString& requestId, bool cancel, const char* reason);
   std::shared_ptr<CdpWindow> PageOfSession(const QString& sessionId) const;
   std::shared_ptr<CdpWindow> PageOfFrame(const QString& frameId) const;
   void RevokeAll();
@@ -98,6 +105,7 @@ class CdpBrowser : public WindowList {
   void Revoked();
 
   ErrorReporter& reporter_;
+  RequestScreening* requests_ = nullptr;
   CdpTransport* transport_ = nullptr;
   bool ready_ = false;
   qint64 nextId_ = 1;
@@ -111,7 +119,7 @@ class CdpBrowser : public WindowList {
   QHash<QString, QString> framePage_;                // frame -> page target
   QHash<QString, std::deque<QString>> windowOpens_;  // opener page -> addresses it asked for
   QHash<QString, std::deque<QString>> clickOpens_;   // page -> addresses clicked into new tabs
-  QSet<QString> paused_;
+  QSet<QString> paused_;                             // session "/" request id
   std::vector<WindowListEvents*> sinks_;
   QObject timers_;
 };

@@ -40,6 +40,13 @@ std::string UrlKey::ForNavigation(const std::string& url) {
   return Lower(cut == std::string::npos ? url : url.substr(0, cut));
 }
 
+std::string UrlKey::ForRequest(const std::string& url) {
+  const std::string key = ForNavigation(url);
+  if (StartsWith(key, "ws://")) return "http" + key.substr(2);
+  if (StartsWith(key, "wss://")) return "https" + key.substr(3);
+  return key;
+}
+
 std::string UrlKey::ForPopUp(const std::string& url) {
   const std::size_t cut = CutAfterHost(url);
   return cut == std::string::npos ? std::string() : Lower(url.substr(0, cut));

@@ -12,6 +12,9 @@ class UrlKey {
  public:
   // Key of a navigation address; without a "/" after the host, the whole text lower-cased.
   static std::string ForNavigation(const std::string& url);
+  // Key of a request that is no navigation: as a navigation's, and a web socket takes the key of
+  // its web scheme ("ws://h/" that of "http://h/", "wss://h/" that of "https://h/").
+  static std::string ForRequest(const std::string& url);
   // Key of a pop-up's address; without a "/" after the host, the empty text.
   static std::string ForPopUp(const std::string& url);
   // Text screened for a window's current location on a title change: the navigation key, or

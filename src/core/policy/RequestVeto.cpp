@@ -1,0 +1,25 @@
+#include "RequestVeto.h"
+
+#include "../ErrorLocation.h"
+#include "../ReportError.h"
+#include "UrlKey.h"
+
+namespace gobbleroo {
+
+bool RequestVeto::Refuses(const std::string& url, const std::string& pageUrl) {
+  bool refuse = false;
+  Trap(reporter_, loc::kRequestVeto, [&] {
+    if (state_.options.AdMode != 1) return;
+    const std::string key = UrlKey::ForRequest(url);
+    if (!UrlKey::IsScreened(key)) return;
+    UrlListStore& lists = state_.lists;
+    if (!lists.IsBlockedURL(key) || lists.IsAllowedURL(key)) return;
+    const std::string page = UrlKey::ForNavigation(pageUrl);
+    if (UrlKey::IsScreened(page) && lists.IsAllowedURL(page)) return;
+    ++state_.counters.intAdsBlocked;
+    refuse = true;
+  });
+  return refuse;
+}
+
+}  // namespace gobbleroo

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "../ProgramState.h"
+#include "../ports/ErrorReporter.h"
+
+namespace gobbleroo {
+
+// The veto on every request of a page that is no navigation: scripts, images, style sheets, fonts,
+// XHR and fetch, media, web sockets, beacons, prefetches. When ads are blocked, one whose key is on
+// the blocked list and not on the allowed list is refused and counted as an ad, unless the page it
+// belongs to is itself allowed. It never asks, never records a new address and never changes a
+// list: these requests are the page's own business, not the user's navigation.
+class RequestVeto {
+ public:
+  RequestVeto(ProgramState& state, ErrorReporter& reporter) : state_(state), reporter_(reporter) {}
+
+  // pageUrl: the address of the window the request belongs to (empty when not known). True to
+  // refuse. Failures are reported (303) and let the request through.
+  bool Refuses(const std::string& url, const std::string& pageUrl);
+
+ private:
+  ProgramState& state_;
+  ErrorReporter& reporter_;
+};
+
+}  // namespace gobbleroo
