@@ -146,6 +146,63 @@ TEST_F(HostilePagesTest, AnOversizedPostIsAnsweredAndStillScreened) {
   ExpectNothingFromAds();
 }
 
+TEST_F(HostilePagesTest, ASiteWithAServiceWorkerIsScreenedOnceBlocked) {
+  const QByteArray worker =
+      "self.addEventListener('install', e => self.skipWaiting());"
+      "self.addEventListener('activate', e => e.waitUntil(clients.claim()));"
+      "self.addEventListener('fetch', e => {"
+      "  if (new URL(e.request.url).pathname === '/made')"
+      "    e.respondWith(new Response('<title>made by the worker</title>',"
+      "                               {headers: {'Content-Type': 'text/html'}}));"
+      "  else e.respondWith(fetch(e.request));"
+      "});";
+  f.pages["/worker.js"] = {200, worker, {}, "text/javascript"};
+  f.Page("/",
+         "<title>installing</title><script>navigator.serviceWorker.register('/worker.js')"
+         ".then(() => navigator.serviceWorker.ready)"
+         ".then(() => { document.title = 'installed'; });</script>");
+  f.Page("/passed", "<title>passed</title>");
+  f.Page("/framed", "<title>framed</title><iframe src='" + U("worker.localhost", "/made") +
+                        "'></iframe><iframe src='" + U("worker.localhost", "/passed") +
+                        "'></iframe>");
+  for (const char* path : {"/made", "/passed"}) {
+    f.Page(QStringLiteral("/go") + path,
+           "<script>location = '" + U("worker.localhost", path) + "';</script>",
+           QStringLiteral("site.localhost"));
+  }
+  f.Page("/opener", "<script>window.open('/made');</script>");
+  f.Start();
+  f.Open(f.Url("worker.localhost"));
+  ASSERT_TRUE(SawTitle("installed"));
+  // Its pop-ups are decided (eaten, by the pop-up mode) though the worker makes their pages.
+  f.Open(f.Url("worker.localhost", "/opener"));
+  ASSERT_TRUE(WaitUntil([&] { return f.Count().intPopUpsEaten == 1; }));
+
+  Settle(500);  // the pages' last requests (icons) are in
+  f.program->State().lists.AddURL(f.Key("worker.localhost"), "BLOCKED");
+  // The browser itself checks an installed worker's script for updates, out of our sight: not a
+  // page of the site, and never run for one now.
+  const auto pagesAsked = [&] {
+    return f.server.CountFrom("worker.localhost") -
+           f.server.Requests().filter(QStringLiteral("/worker.js")).size();
+  };
+  const auto asked = pagesAsked();
+  f.observer.events.clear();
+
+  // Windows and frames of other sites that go there: their page loads (the control), the worker's
+  // site does not.
+  f.Open(f.Url("site.localhost", "/go/made"));
+  f.Open(f.Url("site.localhost", "/go/passed"));
+  f.Open(f.Url("site.localhost", "/framed"));
+  EXPECT_TRUE(SawTitle("framed"));
+  ASSERT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked >= 4; }))
+      << f.server.Requests().join(' ').toStdString() << " " << f.Count().intAdsBlocked;
+  Settle(300);
+  EXPECT_FALSE(SawTitle("made by the worker", 0)) << ::testing::PrintToString(f.observer.events);
+  EXPECT_EQ(pagesAsked(), asked) << f.server.Requests().join(' ').toStdString();
+  EXPECT_EQ(f.program->Browser().PausedRequests(), 0);
+}
+
 // A script that makes every kind of request a page can make, each to the address url() gives for
 // it, and adds a promise for its end (loaded or refused) to the page's list "waits".
 QByteArray EveryKindOfRequest(const std::function<QByteArray(const char*)>& url,

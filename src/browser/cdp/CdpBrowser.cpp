@@ -44,6 +44,8 @@ bool MakesNoDocumentRequest(const QString& address) {
          !address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
 
+constexpr char kNetworkEvent[] = R"({"method":"Network.)";
+
 // Every request, of every kind: documents are navigations, the rest meet the request veto.
 QJsonObject EveryRequest() {
   return {{"urlPattern", "*"}, {"requestStage", "Request"}};
@@ -169,6 +171,9 @@ void CdpBrowser::Revoked() {
 }
 
 void CdpBrowser::HandleMessage(const QByteArray& bytes) {
+  // The network domain is on only for the service-worker bypass: its events, several for every
+  // request, are dropped unread.
+  if (bytes.startsWith(kNetworkEvent)) return;
   Trap(reporter_, loc::kCdpMessage, [&] {
     const CdpMessage message = CdpMessage::Decode(bytes);
     if (message.IsReply()) {
@@ -381,9 +386,21 @@ void CdpBrowser::OnAttached(const CdpMessage& message) {
     page = PageOfSession(message.sessionId);
     if (page) framePage_.insert(targetId, page->TargetId());
   }
+  if (type == QLatin1String("service_worker") || type == QLatin1String("shared_worker")) {
+    // What a worker fetches for itself is screened too (the browser's own interception does not
+    // see it).
+    Command("Fetch.enable", {{"patterns", QJsonArray{EveryRequest()}}}, session);
+  }
   if (page) {
     sessionPage_.insert(session, page->TargetId());
     Command("Page.enable", {}, session);
+    // A page's navigations and requests go to the network, where they are screened, not to a
+    // service worker that could answer them itself. The bypass holds only while the session's
+    // network domain is on; that keeps no bodies and sends no posted data.
+    Command("Network.enable",
+            {{"maxTotalBufferSize", 0}, {"maxResourceBufferSize", 0}, {"maxPostDataSize", 0}},
+            session);
+    Command("Network.setBypassServiceWorker", {{"bypass", true}}, session);
     if (type == QLatin1String("page")) {
       page->sessionId = session;
       Command("Page.setLifecycleEventsEnabled", {{"enabled", true}}, session);
@@ -519,6 +536,11 @@ void CdpBrowser::OnFrameNavigated(const QString& page, const QJsonObject& frame)
   if (!top) framePage_.insert(frameId, page);
   const std::string url = Std(Text(frame, "url") + Text(frame, "urlFragment"));
   if (top) window->SetLocation(url);
+  // A pop-up whose page came without a request (a service worker made it) is decided now.
+  if (top && !window->openerId.isEmpty() && !window->popUpDecided && DecidePopUp(window)) {
+    ClosePopUp(window);
+    return;
+  }
   const FrameRef ref{Std(frameId), top};
   const QString unreachable = Text(frame, "unreachableUrl");
   if (!unreachable.isEmpty()) {
