@@ -333,11 +333,32 @@ TEST_F(CdpBrowserTest, ABlankPopUpIsDecidedAtCreationAndClosedOnlyOnceItRuns) {
   ASSERT_EQ(run.value("method").toString(), "Runtime.runIfWaitingForDebugger");
   auto sent = transport.Take();
   EXPECT_EQ(std::count(sent.begin(), sent.end(), "Target.closeTarget P1"), 0);
+  // Nothing its opener writes into it is fetched, from before it runs.
+  const auto blocked = std::find(sent.begin(), sent.end(), "Network.setBlockedURLs");
+  EXPECT_LT(blocked, std::find(sent.begin(), sent.end(), "Runtime.runIfWaitingForDebugger"));
   // It runs: now it can go without freezing its opener.
   browser.HandleMessage(
       QJsonDocument(QJsonObject{{"id", run.value("id")}, {"result", QJsonObject{}}})
           .toJson(QJsonDocument::Compact));
   EXPECT_EQ(transport.Take(), std::vector<std::string>{"Target.closeTarget P1"});
+}
+
+TEST_F(CdpBrowserTest, WhatTheOpenerWritesIntoAnEatenBlankPopUpLoadsNothing) {
+  sink->eatPopUps = true;
+  browser.HandleMessage(Event("Page.windowOpen", {{"url", "about:blank"}}, "S1"));
+  browser.HandleMessage(
+      Event("Target.targetCreated", {{"targetInfo", QJsonObject{{"targetId", "P1"},
+                                                                {"type", "page"},
+                                                                {"url", ""},
+                                                                {"openerId", "T1"},
+                                                                {"openerFrameId", "T1"}}}}));
+  transport.Take();
+  // Its requests name the frame that opened it.
+  browser.HandleMessage(Paused("R1", "T1", "http://site.localhost/written.png", "Image"));
+  EXPECT_EQ(transport.Take(), std::vector<std::string>{"Fetch.failRequest R1 BlockedByClient"});
+  browser.HandleMessage(Event("Target.targetDestroyed", {{"targetId", "P1"}}));
+  browser.HandleMessage(Paused("R2", "T1", "http://site.localhost/own.png", "Image"));
+  EXPECT_EQ(transport.Take(), std::vector<std::string>{"Fetch.continueRequest R2"});
 }
 
 TEST_F(CdpBrowserTest, TitlesArriveThroughTheBindingOfTheirWindow) {

@@ -146,6 +146,34 @@ TEST_F(HostilePagesTest, AnOversizedPostIsAnsweredAndStillScreened) {
   ExpectNothingFromAds();
 }
 
+TEST_F(HostilePagesTest, AnEatenBlankPopUpLoadsNothingItsOpenerWritesIntoIt) {
+  f.Page("/",
+         "<title>Opener</title><script>const w = window.open('');"
+         "w.document.write('<img src=\"/written.png\"><script src=\"/written.js\"></' + "
+         "'script>');w.document.close();</script>");
+  f.Start();
+  struct Case {
+    int mode;
+    bool loads;
+  };
+  for (const Case c : {Case{1, false}, Case{3, true}}) {
+    SCOPED_TRACE(c.mode);
+    f.program->State().options.PopUpMode = static_cast<std::int16_t>(c.mode);
+    const QString host = QStringLiteral("writer%1.localhost").arg(c.mode);
+    f.Open(f.Url(host));
+    ASSERT_TRUE(f.WaitForRequest(f.Url(host)));
+    if (c.loads) {
+      EXPECT_TRUE(f.WaitForRequest(f.Url(host, "/written.png")));
+      EXPECT_TRUE(f.WaitForRequest(f.Url(host, "/written.js")));
+    } else {
+      Settle(1000);
+      EXPECT_FALSE(f.server.WasAsked(f.Url(host, "/written.png")));
+      EXPECT_FALSE(f.server.WasAsked(f.Url(host, "/written.js")));
+    }
+  }
+  EXPECT_EQ(f.Count().intPopUpsEaten, 1);
+}
+
 TEST_F(HostilePagesTest, ASiteWithAServiceWorkerIsScreenedOnceBlocked) {
   const QByteArray worker =
       "self.addEventListener('install', e => self.skipWaiting());"

@@ -290,6 +290,7 @@ void CdpBrowser::OnTargetCreated(const QJsonObject& info) {
   const QString url = Text(info, "url");
   window->SetLocation(Std(url));
   window->openerId = Text(info, "openerId");
+  window->openerFrameId = Text(info, "openerFrameId");
   const QString clickOpener = TakeClickOpener(url);
   if (window->openerId.isEmpty()) window->openerId = clickOpener;
   // Paired before the window is announced: announcing it lets events run, and another pop-up
@@ -363,6 +364,14 @@ void CdpBrowser::Remove(const std::shared_ptr<CdpWindow>& window) {
   Revoked();
 }
 
+// A blank pop-up's requests name the frame that opened it until it shows a page of its own: while
+// an eaten one is still there, what that frame asks for is what its opener writes into it.
+bool CdpBrowser::EatenPopUpOfFrame(const QString& frameId) const {
+  return !frameId.isEmpty() && std::any_of(windows_.begin(), windows_.end(), [&](const auto& w) {
+    return w->eaten && !w->destroyed && w->openerFrameId == frameId;
+  });
+}
+
 bool CdpBrowser::AwaitsPopUps(const QString& openerId) const {
   return std::any_of(windows_.begin(), windows_.end(), [&](const auto& w) {
     return w->openerId == openerId && !w->popUpDecided && !w->destroyed;
@@ -403,6 +412,9 @@ void CdpBrowser::OnAttached(const CdpMessage& message) {
     Command("Network.setBypassServiceWorker", {{"bypass", true}}, session);
     if (type == QLatin1String("page")) {
       page->sessionId = session;
+      // A pop-up eaten before it runs (a blank one) fetches nothing: what its opener writes into
+      // it is fetched through the opener's frame once the window is gone, out of our sight.
+      if (page->eaten) Command("Network.setBlockedURLs", {{"urls", QJsonArray{"*"}}}, session);
       Command("Page.setLifecycleEventsEnabled", {{"enabled", true}}, session);
       Command("Runtime.enable", {}, session);
       Command("Runtime.addBinding",
@@ -474,7 +486,11 @@ void CdpBrowser::Answer(const QString& session, const QString& requestId, bool c
   }
 }
 
-bool CdpBrowser::RefusesRequest(const std::shared_ptr<CdpWindow>& page, const QString& url) {
+bool CdpBrowser::RefusesRequest(const std::shared_ptr<CdpWindow>& page, const QString& frameId,
+                                const QString& url) {
+  // Nothing of an eaten pop-up loads, whatever its opener writes into it.
+  if (page && page->eaten) return true;
+  if (EatenPopUpOfFrame(frameId)) return true;
   if (requests_ == nullptr) return false;
   return requests_->Refuses(Std(url), page ? page->LocationURL() : std::string());
 }
@@ -502,7 +518,7 @@ void CdpBrowser::OnRequestPaused(const QJsonObject& params, const QString& sessi
   const QJsonObject request = params.value(QLatin1String("request")).toObject();
   if (!page || Text(params, "resourceType") != QLatin1String("Document")) {
     reason = "BlockedByClient";
-    cancel = RefusesRequest(page, Text(request, "url"));
+    cancel = RefusesRequest(page, frameId, Text(request, "url"));
     return;
   }
   const bool top = frameId == page->TargetId();

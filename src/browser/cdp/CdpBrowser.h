@@ -96,7 +96,9 @@ class CdpBrowser : public WindowList {
   // Lets an eaten pop-up run (never close one held at the debugger), then closes it.
   void ClosePopUp(const std::shared_ptr<CdpWindow>& popUp);
   // A request that is no navigation of a known window: its page's eaten state and the veto decide.
-  bool RefusesRequest(const std::shared_ptr<CdpWindow>& page, const QString& url);
+  bool RefusesRequest(const std::shared_ptr<CdpWindow>& page, const QString& frameId,
+                      const QString& url);
+  bool EatenPopUpOfFrame(const QString& frameId) const;
   void Answer(const QString& session, const QString& requestId, bool cancel, const char* reason);
   std::shared_ptr<CdpWindow> PageOfSession(const QString& sessionId) const;
   std::shared_ptr<CdpWindow> PageOfFrame(const QString& frameId) const;

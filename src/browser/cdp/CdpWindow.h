@@ -40,6 +40,7 @@ class CdpWindow : public WebBrowser {
 
   // Pop-up bookkeeping, kept by the adapter.
   QString openerId;
+  QString openerFrameId;
   bool popUpDecided = false;
   bool eaten = false;
   QString sessionId;
