@@ -39,6 +39,8 @@ constexpr int kTrackerWindowRevoked = 238;
 // Chromium adapter: a protocol message that cannot be used; the browser refusing to be watched.
 constexpr int kCdpMessage = 301;
 constexpr int kCdpConnection = 302;
+// The launcher: the protected profile's settings cannot be written.
+constexpr int kCdpProfile = 304;
 }  // namespace loc
 
 }  // namespace gobbleroo

@@ -231,6 +231,30 @@ TEST_F(HostilePagesTest, ASiteWithAServiceWorkerIsScreenedOnceBlocked) {
   EXPECT_EQ(f.program->Browser().PausedRequests(), 0);
 }
 
+// A prefetch link is a request of the page, refused like any other; speculation rules are fetched
+// by the browser itself, out of reach of the veto, so the protected profile does not preload.
+TEST_F(HostilePagesTest, PrefetchesAndPrerendersOfABlockedHostAreRefused) {
+  const auto rules = [&](const char* host) {
+    return "<link rel=prefetch href='" + U(host, "/linked") +
+           "'><script type=speculationrules>{\"prefetch\": [{\"source\": \"list\", \"urls\": [\"" +
+           U(host, "/speculated") + "\"]}], \"prerender\": [{\"source\": \"list\", \"urls\": [\"" +
+           U(host, "/prerendered") + "\", \"/go/" + host + "\"]}]}</script>";
+  };
+  f.Page("/", "<title>Site</title>" + rules("ads.localhost") + rules("cdn.localhost"));
+  f.Redirect("/go/ads.localhost", f.Url("ads.localhost", "/redirected"));
+  f.Redirect("/go/cdn.localhost", f.Url("cdn.localhost", "/redirected"));
+  f.Start();
+  f.Open(f.Url("site.localhost"));
+  EXPECT_TRUE(f.WaitForRequest(f.Url("cdn.localhost", "/linked")));
+  ASSERT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked >= 1; }))
+      << f.server.Requests().join(' ').toStdString();
+  Settle(1500);
+  ExpectNothingFromAds();
+  for (const char* path : {"/speculated", "/prerendered", "/redirected"}) {
+    EXPECT_FALSE(f.server.WasAsked(f.Url("cdn.localhost", QString::fromLatin1(path)))) << path;
+  }
+}
+
 // A script that makes every kind of request a page can make, each to the address url() gives for
 // it, and adds a promise for its end (loaded or refused) to the page's list "waits".
 QByteArray EveryKindOfRequest(const std::function<QByteArray(const char*)>& url,

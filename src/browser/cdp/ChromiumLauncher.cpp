@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ProfilePreferences.h"
+#include "browser/BrowserLocation.h"
+#include "core/ReportError.h"
+
 namespace gobbleroo {
 
 namespace {
@@ -57,6 +61,9 @@ std::unique_ptr<PipeTransport> ChromiumLauncher::Start() {
     return nullptr;
   }
   QDir().mkpath(options_.profileDir);
+  // Not written: the browser starts all the same, with what it preloads screened where it can be.
+  Trap(reporter_, loc::kCdpProfile,
+       [&] { ProfilePreferences::SwitchOffPreloading(options_.profileDir); });
 
   process_ = std::make_unique<QProcess>();
   process_->setProgram(options_.program);
