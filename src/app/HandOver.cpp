@@ -1,11 +1,15 @@
 #include "HandOver.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QProcess>
@@ -128,7 +132,26 @@ HandOver::HandOver(QString serverName, std::function<void(const QString&)> onReq
   QObject::connect(&server_, &QLocalServer::newConnection, this, [this] { Serve(); });
 }
 
+HandOver::~HandOver() {
+  if (lock_ >= 0) ::close(lock_);
+}
+
 bool HandOver::Listen() {
+  // The socket file cannot tell that another program is listening: a second listen replaces it
+  // without a word. A lock held for the program's life can, and ends with it however it ends.
+  // A lock file that is not this user's is not trusted and not used.
+  const QByteArray lockPath = QFile::encodeName(serverName_ + QStringLiteral(".lock"));
+  const int lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  struct stat st;
+  if (lock >= 0 && ::fstat(lock, &st) == 0 && st.st_uid == ::getuid()) {
+    if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+      ::close(lock);
+      return false;
+    }
+    lock_ = lock;
+  } else if (lock >= 0) {
+    ::close(lock);
+  }
   if (server_.listen(serverName_)) return true;
   // A socket file without a program behind it is left from one that died: take its place.
   QLocalSocket probe;

@@ -45,6 +45,9 @@ class HandOver : public QObject {
 
   HandOver(QString serverName, std::function<void(const QString&)> onRequest,
            ImportHandler onImport = {});
+  ~HandOver() override;
+  HandOver(const HandOver&) = delete;
+  HandOver& operator=(const HandOver&) = delete;
   // Starts taking requests; false when another program already does.
   bool Listen();
 
@@ -57,6 +60,8 @@ class HandOver : public QObject {
   std::function<void(const QString&)> onRequest_;
   ImportHandler onImport_;
   QLocalServer server_;
+  // Held while this program takes requests at the name; -1 for none.
+  int lock_ = -1;
 };
 
 }  // namespace gobbleroo

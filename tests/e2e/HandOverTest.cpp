@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <QString>
 #include <cstring>
+#include <memory>
 
 #include "app/HandOver.h"
 #include "unit/TestSupport.h"
@@ -52,6 +53,22 @@ TEST(HandOverTest, ARequestIsNeverHandedToAnotherUsersServer) {
 
   ::kill(server, SIGKILL);
   ::waitpid(server, nullptr, 0);
+}
+
+// Two programs started at once for one data root (a double click, or the log-in start beside a
+// "--browser"): only one may take requests, or both would write the same list files and start
+// browsers on the same profile. Whichever listens first keeps the name; the other is told no.
+TEST(HandOverTest, OnlyOneProgramListensAtAName) {
+  TempDir dir;
+  const QString name = QString::fromStdString(dir / "gobbleroo-socket");
+  auto first = std::make_unique<HandOver>(name, [](const QString&) {});
+  HandOver second(name, [](const QString&) {});
+  ASSERT_TRUE(first->Listen());
+  EXPECT_FALSE(second.Listen());
+  // Once the first is gone, its name is free again.
+  first.reset();
+  HandOver third(name, [](const QString&) {});
+  EXPECT_TRUE(third.Listen());
 }
 
 }  // namespace
