@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -144,11 +145,13 @@ bool HandOver::Listen() {
   const int lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   struct stat st;
   if (lock >= 0 && ::fstat(lock, &st) == 0 && st.st_uid == ::getuid()) {
-    if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    if (::flock(lock, LOCK_EX | LOCK_NB) == 0) {
+      lock_ = lock;
+    } else {
+      const bool held = errno == EWOULDBLOCK;
       ::close(lock);
-      return false;
+      if (held) return false;
     }
-    lock_ = lock;
   } else if (lock >= 0) {
     ::close(lock);
   }
