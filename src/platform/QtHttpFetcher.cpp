@@ -28,6 +28,9 @@ std::string QtHttpFetcher::OpenURLWithin(const std::string& url, int timeoutMs) 
   QEventLoop loop;
   QTimer timer;
   timer.setSingleShot(true);
+  // Never early (a coarse timer may fire 5 % early): requests that share a time limit must not
+  // leave a sliver of it to a next one.
+  timer.setTimerType(Qt::PreciseTimer);
   QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
   QObject::connect(reply, &QNetworkReply::readyRead, [&] {
     body += reply->readAll();

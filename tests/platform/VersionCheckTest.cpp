@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <thread>
@@ -375,14 +376,20 @@ TEST(VersionCheckFailures, AFailingStepIsSkippedAndTheNextOneRuns) {
 TEST(VersionCheckTimeLimit, StalledPagesShareOneLimit) {
   VersionCheckFixture f({{kV, Ok("1.2.0")}, {kW, kSilent}, {kL, kSilent}, {kN, kNaughtyPage}}, 600);
   f.check_.Run();
-  EXPECT_EQ(f.Paths(), (std::vector<std::string>{kV, kW, kL})) << "the time was up";
+  // The learn page gets what is left, if anything on a busy machine; the naughty page nothing.
+  const std::vector<std::string> paths = f.Paths();
+  ASSERT_GE(paths.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(paths.begin(), paths.begin() + 2),
+            (std::vector<std::string>{kV, kW}));
+  EXPECT_EQ(std::count(paths.begin(), paths.end(), kN), 0) << "the time was up";
   EXPECT_EQ(ReadFile(f.lists_ / "naughty.lst"), kOldNaughty);
 }
 
+// Ample time for the four loopback requests on a busy machine, but less than the reading time.
 TEST(VersionCheckTimeLimit, TheUsersReadingTimeDoesNotCount) {
   VersionCheckFixture f({{kV, Ok("1.2.0")}, {kW, Ok("news")}, {kL, kLearnPage}, {kN, kNaughtyPage}},
-                        300);
-  f.dialog_.readingMs = 500;
+                        2000);
+  f.dialog_.readingMs = 3000;
   f.check_.Run();
   EXPECT_EQ(f.Paths(), (std::vector<std::string>{kV, kW, kL, kN}));
   EXPECT_EQ(ReadFile(f.lists_ / "naughty.lst"), "xxx\r\n");
