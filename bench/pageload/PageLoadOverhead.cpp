@@ -99,7 +99,9 @@ class PageServer {
       body = "<p>frame</p>";
     }
     socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + type +
-                  "\r\nCache-Control: no-store\r\nContent-Length: " +
+                  "\r\nCache-Control: no-store\r\n"
+                  // The pages fetch from their other hosts.
+                  "Access-Control-Allow-Origin: *\r\nContent-Length: " +
                   QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
     socket->disconnectFromHost();
   }
@@ -237,7 +239,23 @@ int main(int argc, char** argv) {
           env.insert(QStringLiteral("GOBBLEROO_BROWSER_FLAGS"), quoted.join(QLatin1Char(' ')));
           env.remove(QStringLiteral("GOBBLEROO_CDP_URL"));
           resident.setProcessEnvironment(env);
+          QDir sockets(runtime.path());
+          for (const QString& name :
+               sockets.entryList({QStringLiteral("gobbleroo-*")}, QDir::System)) {
+            sockets.remove(name);
+          }
           resident.start(program, {});
+          // Until the program listens, --browser would start a second program of its own.
+          if (!WaitUntil(
+                  [&] {
+                    return !sockets.entryList({QStringLiteral("gobbleroo-*")}, QDir::System)
+                                .isEmpty();
+                  },
+                  60000)) {
+            std::fprintf(stderr, "the program did not start listening\n");
+            Stop(resident);
+            return 1;
+          }
           QProcess hand;
           hand.setProcessEnvironment(env);
           hand.start(program, {QStringLiteral("--browser"), QString::fromUtf8(first)});
