@@ -26,13 +26,17 @@ class NullView : public ListViewSink {
   void Refill(const UrlTable& rows, RowTicks&) override { benchmark::DoNotOptimize(rows.Count()); }
 };
 
-std::vector<std::string> ListPaths() {
+// The real lists' paths; none, with the benchmark marked skipped, when they are not fetched.
+std::vector<std::string> ListPaths(benchmark::State& state) {
   const char* folder = std::getenv("GOBBLEROO_BLOCK_LISTS");
   const std::string base = folder != nullptr ? folder : GOBBLEROO_BLOCK_LISTS;
   std::vector<std::string> paths;
   for (const char* name : {"easylist.txt", "easyprivacy.txt"}) {
     const std::string path = base + "/" + name;
-    if (::access(path.c_str(), R_OK) != 0) return {};
+    if (::access(path.c_str(), R_OK) != 0) {
+      state.SkipWithError("no block lists: run scripts/fetch-block-lists");
+      return {};
+    }
     paths.push_back(path);
   }
   return paths;
@@ -49,11 +53,8 @@ std::vector<std::string> ParseAll(const std::vector<std::string>& paths, std::si
 // Both lists into an empty blocked list: reading and parsing, the batch, the file append and the
 // indexes.
 void BM_ImportEasyList(benchmark::State& state) {
-  const std::vector<std::string> paths = ListPaths();
-  if (paths.empty()) {
-    state.SkipWithError("no block lists: run scripts/fetch-block-lists");
-    return;
-  }
+  const std::vector<std::string> paths = ListPaths(state);
+  if (paths.empty()) return;
   BenchFolder folder;
   NullReporter reporter;
   NullView view;
@@ -80,11 +81,8 @@ BENCHMARK(BM_ImportEasyList)->Unit(benchmark::kMillisecond)->Iterations(10);
 // One lookup of a key the imported blocked list does not hold: the exact probe and one domain
 // probe per label of the host.
 void BM_LookupImportedBlocked(benchmark::State& state) {
-  const std::vector<std::string> paths = ListPaths();
-  if (paths.empty()) {
-    state.SkipWithError("no block lists: run scripts/fetch-block-lists");
-    return;
-  }
+  const std::vector<std::string> paths = ListPaths(state);
+  if (paths.empty()) return;
   BenchFolder folder;
   NullReporter reporter;
   UrlListStore store(reporter, folder.Lists());
@@ -104,11 +102,8 @@ BENCHMARK(BM_LookupImportedBlocked);
 // A key on no list, screened with the imported lists as the blocked list (domain entries
 // included) beside full allowed, notify and new lists.
 void BM_ScreenImported(benchmark::State& state) {
-  const std::vector<std::string> paths = ListPaths();
-  if (paths.empty()) {
-    state.SkipWithError("no block lists: run scripts/fetch-block-lists");
-    return;
-  }
+  const std::vector<std::string> paths = ListPaths(state);
+  if (paths.empty()) return;
   std::size_t skipped = 0;
   const std::vector<std::string> imported = ParseAll(paths, skipped);
   static FullTables* tables = new FullTables(&imported);
