@@ -1,6 +1,6 @@
 #include "UrlKey.h"
 
-#include <algorithm>
+#include <string_view>
 
 #include "../lists/CaseFold.h"
 
@@ -8,25 +8,40 @@ namespace gobbleroo {
 
 namespace {
 
-// Position just after the first "/" that follows "://", or npos.
-std::size_t CutAfterHost(const std::string& url) {
+// The key of url: lower case, cut just after the first "/" that follows "://" and without the
+// user-info of the address ("user:password@"), so that a password typed into an address never
+// ends up in a list. Without such a "/" the whole text, or nothing when uncut is false. One pass
+// and one allocation: every navigation pays for it.
+std::string Key(std::string_view url, bool uncut) {
+  std::size_t size = url.size();
+  std::size_t dropFrom = 0;
+  std::size_t dropTo = 0;
   const std::size_t scheme = url.find("://");
-  if (scheme == std::string::npos) return std::string::npos;
-  const std::size_t slash = url.find('/', scheme + 3);
-  return slash == std::string::npos ? std::string::npos : slash + 1;
-}
-
-// Lower case, without the user-info of the address ("user:password@"): a password typed into
-// an address must not end up in a list.
-std::string Lower(std::string text) {
-  for (char& c : text) c = CaseFold::Fold(c);
-  const std::size_t scheme = text.find("://");
-  if (scheme == std::string::npos) return text;
-  const std::size_t host = scheme + 3;
-  const std::size_t end = std::min(text.find_first_of("/?#\\", host), text.size());
-  const std::size_t at = text.rfind('@', end == 0 ? 0 : end - 1);
-  if (at != std::string::npos && at >= host && at < end) text.erase(host, at + 1 - host);
-  return text;
+  if (scheme == std::string_view::npos && !uncut) return std::string();
+  if (scheme != std::string_view::npos) {
+    const std::size_t host = scheme + 3;
+    const std::size_t slash = url.find('/', host);
+    if (slash != std::string_view::npos) {
+      size = slash + 1;
+    } else if (!uncut) {
+      return std::string();
+    }
+    // The host follows the last "@" of the authority, which runs to the first "/", "?", "#" or
+    // "\\".
+    for (std::size_t i = host; i < size; ++i) {
+      const char c = url[i];
+      if (c == '/' || c == '?' || c == '#' || c == '\\') break;
+      if (c == '@') {
+        dropFrom = host;
+        dropTo = i + 1;
+      }
+    }
+  }
+  std::string key(size - (dropTo - dropFrom), '\0');
+  char* out = key.data();
+  for (std::size_t i = 0; i < dropFrom; ++i) *out++ = CaseFold::Fold(url[i]);
+  for (std::size_t i = dropTo; i < size; ++i) *out++ = CaseFold::Fold(url[i]);
+  return key;
 }
 
 bool StartsWith(const std::string& text, const char* prefix) {
@@ -36,8 +51,7 @@ bool StartsWith(const std::string& text, const char* prefix) {
 }  // namespace
 
 std::string UrlKey::ForNavigation(const std::string& url) {
-  const std::size_t cut = CutAfterHost(url);
-  return Lower(cut == std::string::npos ? url : url.substr(0, cut));
+  return Key(url, true);
 }
 
 std::string UrlKey::ForRequest(const std::string& url) {
@@ -48,8 +62,7 @@ std::string UrlKey::ForRequest(const std::string& url) {
 }
 
 std::string UrlKey::ForPopUp(const std::string& url) {
-  const std::size_t cut = CutAfterHost(url);
-  return cut == std::string::npos ? std::string() : Lower(url.substr(0, cut));
+  return Key(url, false);
 }
 
 bool UrlKey::ForTitleChange(const std::string& location, std::string& key) {
