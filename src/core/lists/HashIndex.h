@@ -29,6 +29,11 @@ class HashIndex {
                  std::vector<const std::string*>& out) const;
   // An entry equals key, or equals it without its last character. hash = Hash(key).
   bool ContainsEntryOrTrimmed(std::string_view key, std::size_t hash) const;
+  // Starts reading the slot a probe for hash begins at, so that probes of several indexes overlap
+  // their waits for memory.
+  void Prefetch(std::size_t hash) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+  }
   void Clear();
   void Reserve(std::size_t entries);
   std::size_t Size() const { return size_ / 2; }

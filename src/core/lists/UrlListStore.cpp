@@ -262,6 +262,14 @@ bool UrlListStore::Lookup(ListCategory category, int location, const std::string
   return found;
 }
 
+void UrlListStore::PrefetchLookups(std::string_view key) const {
+  const std::size_t hash = HashIndex::Hash(key);
+  for (ListCategory category : {ListCategory::kAllowed, ListCategory::kBlocked,
+                                ListCategory::kNotify, ListCategory::kNew}) {
+    Table(category).Prefetch(hash);
+  }
+}
+
 bool UrlListStore::IsAllowedURL(const std::string& key) {
   return Lookup(ListCategory::kAllowed, loc::kIsAllowedURL, key);
 }

@@ -63,6 +63,9 @@ class UrlListStore {
   // append, one sort or merge, one view refill. A failure is reported (178) and adds nothing.
   BatchCounts AddBatch(ListCategory to, std::vector<std::string> texts);
 
+  // A hint that the saved lists and NEW are about to be asked about key: their first memory reads
+  // start now and overlap instead of waiting one after another. Changes nothing.
+  void PrefetchLookups(std::string_view key) const;
   virtual bool IsAllowedURL(const std::string& key);
   virtual bool IsBlockedURL(const std::string& key);
   virtual bool IsNotifyURL(const std::string& key);

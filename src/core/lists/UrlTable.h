@@ -36,6 +36,8 @@ class UrlTable {
     return index_.ContainsEntryOrTrimmed(key, HashIndex::Hash(key)) ||
            (!domains_.Empty() && domains_.Matches(key));
   }
+  // Starts the memory reads of a lookup whose key has hash = HashIndex::Hash(key).
+  void Prefetch(std::size_t hash) const { index_.Prefetch(hash); }
   // How many domain entries take part in the lookups.
   std::size_t DomainCount() const { return domains_.Size(); }
 
