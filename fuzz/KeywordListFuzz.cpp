@@ -1,5 +1,6 @@
 // A keyword file (any bytes) and a text to screen, cut where the first byte says: the keyword
-// table's automaton answers exactly as the plain case-insensitive scan of its words.
+// table's automaton answers exactly as the plain case-insensitive scan of its words, alone and
+// walked beside another table.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -25,8 +26,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   reader.Finish();
   table.BuildMatcher();
   const std::string_view text = data.substr(cut);
-  if (table.FoundIn(text) != KeywordMatcher::LiteralContainsAny(table.Words(), text)) {
-    std::abort();
+  const bool found = KeywordMatcher::LiteralContainsAny(table.Words(), text);
+  if (table.FoundIn(text) != found) std::abort();
+  // Beside a second table (the words read backwards) in one pass: the same answers.
+  KeywordTable reversed(64);
+  for (const std::string& word : table.Words()) {
+    reversed.Add(std::string(word.rbegin(), word.rend()));
   }
+  reversed.BuildMatcher();
+  bool inTable = !found;
+  bool inReversed = false;
+  KeywordTable::FoundInEach(table, reversed, text, inTable, inReversed);
+  if (inTable != found || inReversed != KeywordMatcher::LiteralContainsAny(reversed.Words(), text))
+    std::abort();
   return 0;
 }

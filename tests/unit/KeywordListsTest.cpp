@@ -78,6 +78,8 @@ TEST_F(KeywordListsTest, AMissingListsFolderIsReportedByBothLoaders) {
   EXPECT_EQ(reporter.Locations(), (std::vector<int>{190, 191}));
 }
 
+// Each round also walks a second matcher beside the first in one pass: both answers stay those
+// of the scans alone, wherever either walk finds its first keyword.
 TEST(KeywordMatcherTest, AgreesWithTheLiteralScan) {
   std::mt19937 rng(99);
   const std::string alphabet = "abcAB.-/\xe9\x01";
@@ -87,16 +89,29 @@ TEST(KeywordMatcherTest, AgreesWithTheLiteralScan) {
     for (std::size_t i = 0; i < n; ++i) t.push_back(alphabet[rng() % alphabet.size()]);
     return t;
   };
-  for (int round = 0; round < 200; ++round) {
+  auto randomWords = [&] {
     Texts words;
     const int count = 1 + static_cast<int>(rng() % 20);
     for (int i = 0; i < count; ++i) words.push_back(randomText(4));
+    return words;
+  };
+  for (int round = 0; round < 200; ++round) {
+    const Texts words = randomWords();
+    const Texts others = randomWords();
     KeywordMatcher matcher;
     matcher.Build(words);
+    KeywordMatcher other;
+    other.Build(others);
     ASSERT_TRUE(matcher.UsesAutomaton());
     for (int probe = 0; probe < 100; ++probe) {
       const std::string text = randomText(16);
-      ASSERT_EQ(matcher.ContainsAny(text), KeywordMatcher::LiteralContainsAny(words, text)) << text;
+      const bool inWords = KeywordMatcher::LiteralContainsAny(words, text);
+      ASSERT_EQ(matcher.ContainsAny(text), inWords) << text;
+      bool inFirst = !inWords;
+      bool inSecond = false;
+      KeywordMatcher::ContainsAnyOfEach(matcher, other, text, inFirst, inSecond);
+      ASSERT_EQ(inFirst, inWords) << text;
+      ASSERT_EQ(inSecond, KeywordMatcher::LiteralContainsAny(others, text)) << text;
     }
   }
 }
@@ -109,6 +124,14 @@ TEST(KeywordMatcherTest, HugeKeywordSetsFallBackToTheScan) {
   EXPECT_FALSE(matcher.UsesAutomaton());
   EXPECT_TRUE(matcher.ContainsAny("a" + std::string(100000, '\x05') + "b"));
   EXPECT_FALSE(matcher.ContainsAny(std::string(99999, '\x05')));
+  KeywordMatcher small;
+  small.Build({"b"});
+  bool inHuge = false;
+  bool inSmall = false;
+  KeywordMatcher::ContainsAnyOfEach(matcher, small, "a" + std::string(100000, '\x05') + "b", inHuge,
+                                    inSmall);
+  EXPECT_TRUE(inHuge);
+  EXPECT_TRUE(inSmall);
 }
 
 }  // namespace

@@ -102,16 +102,47 @@ void KeywordMatcher::Build(const std::vector<std::string>& keywords) {
   acceptsEmpty_ = accepting[0] != 0;
 }
 
-bool KeywordMatcher::ContainsAny(std::string_view text) const {
-  if (delta_.empty()) return LiteralContainsAny(fallback_, text);
-  if (acceptsEmpty_) return true;
-  std::uint32_t row = 0;
+bool KeywordMatcher::WalkFinds(std::uint32_t row, std::string_view text) const {
   for (char c : text) {
     const std::uint32_t next = delta_[row + classOf_[static_cast<unsigned char>(c)]];
     if (next & kAccepting) return true;
     row = next;
   }
   return false;
+}
+
+bool KeywordMatcher::ContainsAny(std::string_view text) const {
+  if (delta_.empty()) return LiteralContainsAny(fallback_, text);
+  return acceptsEmpty_ || WalkFinds(0, text);
+}
+
+void KeywordMatcher::ContainsAnyOfEach(const KeywordMatcher& first, const KeywordMatcher& second,
+                                       std::string_view text, bool& inFirst, bool& inSecond) {
+  if (first.delta_.empty() || second.delta_.empty() || first.acceptsEmpty_ ||
+      second.acceptsEmpty_) {
+    inFirst = first.ContainsAny(text);
+    inSecond = second.ContainsAny(text);
+    return;
+  }
+  // Each step's two loads depend only on their own walk, so the processor overlaps them.
+  std::uint32_t a = 0;
+  std::uint32_t b = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const std::uint32_t nextA = first.delta_[a + first.classOf_[c]];
+    const std::uint32_t nextB = second.delta_[b + second.classOf_[c]];
+    if (((nextA | nextB) & kAccepting) != 0) {
+      // One of them found a keyword here; the other goes on alone.
+      const std::string_view rest = text.substr(i + 1);
+      inFirst = (nextA & kAccepting) != 0 || first.WalkFinds(nextA, rest);
+      inSecond = (nextB & kAccepting) != 0 || second.WalkFinds(nextB, rest);
+      return;
+    }
+    a = nextA;
+    b = nextB;
+  }
+  inFirst = false;
+  inSecond = false;
 }
 
 }  // namespace gobbleroo

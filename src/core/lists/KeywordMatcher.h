@@ -17,12 +17,19 @@ class KeywordMatcher {
 
   void Build(const std::vector<std::string>& keywords);
   bool ContainsAny(std::string_view text) const;
+  // ContainsAny of both matchers in one pass over text: the two walks interleave, so together
+  // they cost about as much as one.
+  static void ContainsAnyOfEach(const KeywordMatcher& first, const KeywordMatcher& second,
+                                std::string_view text, bool& inFirst, bool& inSecond);
   bool UsesAutomaton() const { return !delta_.empty(); }
 
   // The plain scan: each keyword in turn, as a case-insensitive substring.
   static bool LiteralContainsAny(const std::vector<std::string>& keywords, std::string_view text);
 
  private:
+  // The automaton's walk on from row over text: true at the first keyword's end.
+  bool WalkFinds(std::uint32_t row, std::string_view text) const;
+
   std::vector<std::string> fallback_;
   std::uint8_t classOf_[256] = {};
   std::size_t classes_ = 1;

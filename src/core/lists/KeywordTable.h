@@ -25,6 +25,11 @@ class KeywordTable {
   void BuildMatcher() { matcher_.Build(words_); }
   // Does any word occur in text, ignoring letter case.
   bool FoundIn(std::string_view text) const { return matcher_.ContainsAny(text); }
+  // FoundIn of both tables, in one pass over text.
+  static void FoundInEach(const KeywordTable& first, const KeywordTable& second,
+                          std::string_view text, bool& inFirst, bool& inSecond) {
+    KeywordMatcher::ContainsAnyOfEach(first.matcher_, second.matcher_, text, inFirst, inSecond);
+  }
 
  private:
   std::size_t capacity_;

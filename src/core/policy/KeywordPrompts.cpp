@@ -29,23 +29,14 @@ std::string KeywordPrompts::LearnMessage(const std::string& key) {
   return Message(kLearnOpening, key);
 }
 
-bool KeywordPrompts::AskQuestionableURL(const std::string& key) {
-  return Ask(key, state_.options.DisableQuestionable, state_.keywords.Naughty(),
-             kQuestionableOpening, loc::kAskQuestionableURL);
-}
-
-bool KeywordPrompts::AskLearnURL(const std::string& key) {
-  return Ask(key, state_.options.DisableLearn, state_.keywords.Learn(), kLearnOpening,
-             loc::kAskLearnURL);
-}
-
-bool KeywordPrompts::Ask(const std::string& key, std::int16_t disabled, const KeywordTable& table,
+template <typename Found>
+bool KeywordPrompts::Ask(const std::string& key, std::int16_t disabled, Found found,
                          const char* opening, int location) {
   // After a hit the answer is "refuse" until the user's choice is filed, also on a failure.
   bool refuse = false;
   Trap(reporter_, location, [&] {
     // Nobody to ask: skipped, as if the prompt were switched off.
-    if (disabled != 0 || !dialog_.CanAsk() || !table.FoundIn(key)) return;
+    if (disabled != 0 || !dialog_.CanAsk() || !found()) return;
     refuse = true;
     const int answer = dialog_.Ask(MessageDialog::Display::kLearn, Message(opening, key), key);
     UrlListStore& lists = state_.lists;
@@ -61,6 +52,42 @@ bool KeywordPrompts::Ask(const std::string& key, std::int16_t disabled, const Ke
     }
   });
   return refuse;
+}
+
+bool KeywordPrompts::AskQuestionableURL(const std::string& key) {
+  const KeywordTable& naughty = state_.keywords.Naughty();
+  return Ask(
+      key, state_.options.DisableQuestionable, [&] { return naughty.FoundIn(key); },
+      kQuestionableOpening, loc::kAskQuestionableURL);
+}
+
+bool KeywordPrompts::AskLearnURL(const std::string& key) {
+  const KeywordTable& learn = state_.keywords.Learn();
+  return Ask(
+      key, state_.options.DisableLearn, [&] { return learn.FoundIn(key); }, kLearnOpening,
+      loc::kAskLearnURL);
+}
+
+bool KeywordPrompts::AskQuestionableOrLearnURL(const std::string& key) {
+  const KeywordTable& naughty = state_.keywords.Naughty();
+  const KeywordTable& learn = state_.keywords.Learn();
+  bool inLearn = false;
+  bool learnKnown = false;
+  const auto inNaughty = [&] {
+    if (state_.options.DisableLearn != 0) return naughty.FoundIn(key);
+    bool found = false;
+    KeywordTable::FoundInEach(naughty, learn, key, found, inLearn);
+    // A question shown in between may change what the learn prompt finds: then it looks again.
+    learnKnown = !found;
+    return found;
+  };
+  if (Ask(key, state_.options.DisableQuestionable, inNaughty, kQuestionableOpening,
+          loc::kAskQuestionableURL)) {
+    return true;
+  }
+  return Ask(
+      key, state_.options.DisableLearn, [&] { return learnKnown ? inLearn : learn.FoundIn(key); },
+      kLearnOpening, loc::kAskLearnURL);
 }
 
 }  // namespace gobbleroo

@@ -17,13 +17,19 @@ class KeywordPrompts {
 
   bool AskQuestionableURL(const std::string& key);
   bool AskLearnURL(const std::string& key);
+  // AskQuestionableURL, then AskLearnURL unless that refused: the same questions and answers,
+  // with both keyword tables read in one pass.
+  bool AskQuestionableOrLearnURL(const std::string& key);
   // The learn question about key, as the user sees it.
   static std::string LearnMessage(const std::string& key);
 
  private:
   static std::string Message(const char* opening, const std::string& key);
-  bool Ask(const std::string& key, std::int16_t disabled, const KeywordTable& table,
-           const char* opening, int location);
+  // found() tells whether the key holds a keyword of the prompt's table; it is called only when
+  // the prompt is on and somebody can answer.
+  template <typename Found>
+  bool Ask(const std::string& key, std::int16_t disabled, Found found, const char* opening,
+           int location);
 
   ProgramState& state_;
   MessageDialog& dialog_;

@@ -34,6 +34,7 @@ bool NavigationScreening::Screen(const std::string& key, const std::function<voi
     ++counters.intNewURLs;
     return false;
   }
+  lists.PrefetchLookups(key);
   if (lists.IsAllowedURL(key)) return false;
   if (lists.IsBlockedURL(key)) {
     ++counters.intAdsBlocked;
@@ -57,7 +58,7 @@ bool NavigationScreening::Screen(const std::string& key, const std::function<voi
     refuse();
     return true;
   }
-  if (prompts_.AskQuestionableURL(key) || prompts_.AskLearnURL(key)) {
+  if (prompts_.AskQuestionableOrLearnURL(key)) {
     refuse();
     ++counters.intNewURLs;
     return true;
