@@ -28,6 +28,13 @@ TEST(UrlKeyTest, NavigationAndPopUpKeys) {
       {"https://bare.example", "https://bare.example", ""},
       {"http://xn--bcher-kva.example/b", "http://xn--bcher-kva.example/",
        "http://xn--bcher-kva.example/"},
+      // Only ASCII letters fold; bytes above 0x7f stay as they are, also eight at a time.
+      {"http://B\xc3\x89"
+       "CHER\xc1\xda.EXAMPLE/x",
+       "http://b\xc3\x89"
+       "cher\xc1\xda.example/",
+       "http://b\xc3\x89"
+       "cher\xc1\xda.example/"},
       {"about:blank", "about:blank", ""},
       {"file:///home/u/a.html", "file:///", "file:///"},
       {"data:text/html,<b>x</b>", "data:text/html,<b>x</b>", ""},

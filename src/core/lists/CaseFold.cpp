@@ -5,6 +5,17 @@
 
 namespace gobbleroo {
 
+void CaseFold::CopyFolded(const char* from, std::size_t n, char* to) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, from + i, 8);
+    x = FoldWord(x);
+    std::memcpy(to + i, &x, 8);
+  }
+  for (; i < n; ++i) to[i] = Fold(from[i]);
+}
+
 int CaseFold::Compare(std::string_view a, std::string_view b) {
   const std::size_t n = a.size() < b.size() ? a.size() : b.size();
   std::size_t i = 0;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace gobbleroo {
@@ -22,6 +24,18 @@ class CaseFold {
  public:
   static unsigned char Fold(unsigned char c) { return kTable[c]; }
   static char Fold(char c) { return static_cast<char>(kTable[static_cast<unsigned char>(c)]); }
+  // Eight bytes at once (one byte per 8 bits, any order): ASCII letters folded to lower case.
+  static std::uint64_t FoldWord(std::uint64_t x) {
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    const std::uint64_t low = x & ~kHigh;
+    // The high bit of each byte: at least 'A', beyond 'Z', and neither nor above 0x7f.
+    const std::uint64_t atLeastA = low + 0x3f3f3f3f3f3f3f3fULL;
+    const std::uint64_t beyondZ = low + 0x2525252525252525ULL;
+    const std::uint64_t upper = atLeastA & ~beyondZ & ~x & kHigh;
+    return x | (upper >> 2);
+  }
+  // Copies n bytes from `from` to `to`, folded; to may not overlap from.
+  static void CopyFolded(const char* from, std::size_t n, char* to);
   // -1, 0 or 1.
   static int Compare(std::string_view a, std::string_view b);
   static bool Less(std::string_view a, std::string_view b) { return Compare(a, b) < 0; }

@@ -1,6 +1,7 @@
 #include "DomainIndex.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "../Failure.h"
 #include "CaseFold.h"
@@ -18,19 +19,22 @@ std::uint64_t Seed(DomainIndex::Scheme scheme) {
   return kSeeds[static_cast<int>(scheme)];
 }
 
-// Up to eight bytes as one word, ASCII letters folded to lower case all at once.
-std::uint64_t FoldedWord(const char* bytes, std::size_t n) {
+// Up to eight bytes as one word, ASCII letters folded to lower case all at once. The bytes up to
+// limit may be read: a whole word is loaded when it fits and the bytes past n are cut off.
+std::uint64_t FoldedWord(const char* bytes, std::size_t n, const char* limit) {
   std::uint64_t x = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    x |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+  if (limit - bytes >= 8) {
+    std::memcpy(&x, bytes, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    x = __builtin_bswap64(x);  // the first byte lowest, as below
+#endif
+    if (n < 8) x &= (std::uint64_t{1} << (8 * n)) - 1;
+  } else {
+    for (std::size_t i = 0; i < n; ++i) {
+      x |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+    }
   }
-  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-  const std::uint64_t low = x & ~kHigh;
-  // The high bit of each byte: at least 'A', beyond 'Z', and neither nor above 0x7f.
-  const std::uint64_t atLeastA = low + 0x3f3f3f3f3f3f3f3fULL;
-  const std::uint64_t beyondZ = low + 0x2525252525252525ULL;
-  const std::uint64_t upper = atLeastA & ~beyondZ & ~x & kHigh;
-  return x | (upper >> 2);
+  return CaseFold::FoldWord(x);
 }
 
 std::uint64_t Mix(std::uint64_t h, std::uint64_t word) {
@@ -40,11 +44,11 @@ std::uint64_t Mix(std::uint64_t h, std::uint64_t word) {
 
 // A suffix's hash is its labels', right to left, each label's bytes taken eight at a time: a
 // host's suffixes all come out of one pass over it.
-std::uint64_t AddLabel(std::uint64_t h, const char* label, std::size_t n) {
+std::uint64_t AddLabel(std::uint64_t h, const char* label, std::size_t n, const char* limit) {
   h ^= n;
   do {
     const std::size_t take = n < 8 ? n : 8;
-    h = Mix(h, FoldedWord(label, take));
+    h = Mix(h, FoldedWord(label, take, limit));
     label += take;
     n -= take;
   } while (n > 0);
@@ -136,7 +140,7 @@ std::size_t DomainIndex::Hash(Scheme scheme, std::string_view domain) {
   std::size_t end = domain.size();
   for (;;) {
     const std::size_t start = LabelStart(domain.data(), end);
-    h = AddLabel(h, domain.data() + start, end - start);
+    h = AddLabel(h, domain.data() + start, end - start, domain.data() + domain.size());
     if (start == 0) break;
     end = start - 1;
   }
@@ -284,7 +288,7 @@ bool DomainIndex::Matches(std::string_view key) const {
   // One pass over the labels from the right; each suffix's hash is a step of it.
   for (std::size_t end = host.size();;) {
     const std::size_t start = LabelStart(host.data(), end);
-    h = AddLabel(h, host.data() + start, end - start);
+    h = AddLabel(h, host.data() + start, end - start, key.data() + key.size());
     ++labels;
     if ((labelsPresent_ >> std::min(labels, kLabelBuckets - 1) & 1) != 0) {
       const std::size_t hash = Finish(h);

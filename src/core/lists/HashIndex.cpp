@@ -1,19 +1,38 @@
 #include "HashIndex.h"
 
 #include <algorithm>
-#include <functional>
+#include <cstring>
 
 #include "../Failure.h"
 
 namespace gobbleroo {
 
 std::size_t HashIndex::Hash(std::string_view key) {
-  std::size_t h = std::hash<std::string_view>{}(key);
+  // Eight bytes a step, inline: a navigation hashes its key for every list it is looked up in.
+  constexpr std::uint64_t kMultiplier = 0xc6a4a7935bd1e995ULL;
+  std::uint64_t h = 0x9e3779b97f4a7c15ULL ^ (key.size() * kMultiplier);
+  const char* bytes = key.data();
+  std::size_t n = key.size();
+  for (; n >= 8; bytes += 8, n -= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    word *= kMultiplier;
+    word ^= word >> 47;
+    word *= kMultiplier;
+    h = (h ^ word) * kMultiplier;
+  }
+  if (n > 0) {
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      word |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+    }
+    h = (h ^ word) * kMultiplier;
+  }
   // Spread the bits: the low ones pick the slot, the high ones are the tag.
   h ^= h >> 31;
   h *= 0x9e3779b97f4a7c15ULL;
   h ^= h >> 29;
-  return h;
+  return static_cast<std::size_t>(h);
 }
 
 std::string_view HashIndex::KeyOf(Slot slot) {

@@ -94,10 +94,18 @@ void KeywordMatcher::Build(const std::vector<std::string>& keywords) {
   // Class 0 never occurs in a keyword: back to the root from anywhere.
   for (std::size_t state = 0; state < nodes; ++state) delta[state * k] = 0;
 
+  // Rows in breadth-first order: the shallow states, which nearly every walk passes through, lie
+  // together in few cache lines and pages instead of spread over the whole table.
+  std::vector<std::uint32_t> row(nodes, 0);
+  for (std::size_t i = 0; i < queue.size(); ++i)
+    row[static_cast<std::size_t>(queue[i])] = static_cast<std::uint32_t>(i + 1);
   delta_.resize(delta.size());
-  for (std::size_t i = 0; i < delta.size(); ++i) {
-    const std::size_t next = static_cast<std::size_t>(delta[i]);
-    delta_[i] = static_cast<std::uint32_t>(next * k) | (accepting[next] ? kAccepting : 0);
+  for (std::size_t state = 0; state < nodes; ++state) {
+    std::uint32_t* out = &delta_[row[state] * k];
+    for (std::size_t c = 0; c < k; ++c) {
+      const std::size_t next = static_cast<std::size_t>(delta[state * k + c]);
+      out[c] = static_cast<std::uint32_t>(row[next] * k) | (accepting[next] ? kAccepting : 0);
+    }
   }
   acceptsEmpty_ = accepting[0] != 0;
 }

@@ -38,9 +38,8 @@ std::string Key(std::string_view url, bool uncut) {
     }
   }
   std::string key(size - (dropTo - dropFrom), '\0');
-  char* out = key.data();
-  for (std::size_t i = 0; i < dropFrom; ++i) *out++ = CaseFold::Fold(url[i]);
-  for (std::size_t i = dropTo; i < size; ++i) *out++ = CaseFold::Fold(url[i]);
+  CaseFold::CopyFolded(url.data(), dropFrom, key.data());
+  CaseFold::CopyFolded(url.data() + dropTo, size - dropTo, key.data() + dropFrom);
   return key;
 }
 
