@@ -7,32 +7,59 @@
 
 namespace gobbleroo {
 
+namespace {
+
+std::uint64_t Load8(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  return word;
+}
+
+std::uint64_t Load4(const char* bytes) {
+  std::uint32_t word;
+  std::memcpy(&word, bytes, 4);
+  return word;
+}
+
+// Both halves of the 128-bit product, folded.
+std::uint64_t Mum(std::uint64_t a, std::uint64_t b) {
+  const __uint128_t product = static_cast<__uint128_t>(a) * b;
+  return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+}
+
+}  // namespace
+
 std::size_t HashIndex::Hash(std::string_view key) {
-  // Eight bytes a step, inline: a navigation hashes its key for every list it is looked up in.
-  constexpr std::uint64_t kMultiplier = 0xc6a4a7935bd1e995ULL;
-  std::uint64_t h = 0x9e3779b97f4a7c15ULL ^ (key.size() * kMultiplier);
+  // Sixteen bytes a step, the last step's words overlapping the ones before instead of a loop
+  // over the tail: a navigation hashes its key for every list it is looked up in.
+  constexpr std::uint64_t kSeeds[] = {0xa0761d6478bd642fULL, 0xe7037ed1a0b428dbULL,
+                                      0x8ebc6af09c88c6e3ULL};
   const char* bytes = key.data();
-  std::size_t n = key.size();
-  for (; n >= 8; bytes += 8, n -= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, 8);
-    word *= kMultiplier;
-    word ^= word >> 47;
-    word *= kMultiplier;
-    h = (h ^ word) * kMultiplier;
-  }
-  if (n > 0) {
-    std::uint64_t word = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      word |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+  const std::size_t size = key.size();
+  std::uint64_t h = kSeeds[0] ^ size;
+  std::uint64_t a = 0;
+  std::uint64_t b = 0;
+  if (size > 16) {
+    std::size_t n = size;
+    for (; n > 16; bytes += 16, n -= 16) {
+      h = Mum(Load8(bytes) ^ kSeeds[1], Load8(bytes + 8) ^ h);
     }
-    h = (h ^ word) * kMultiplier;
+    a = Load8(bytes + n - 16);
+    b = Load8(bytes + n - 8);
+  } else if (size >= 8) {
+    a = Load8(bytes);
+    b = Load8(bytes + size - 8);
+  } else if (size >= 4) {
+    a = Load4(bytes);
+    b = Load4(bytes + size - 4);
+  } else if (size > 0) {
+    const auto byte = [bytes](std::size_t i) {
+      return static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i]));
+    };
+    a = byte(0) << 16 | byte(size / 2) << 8 | byte(size - 1);
   }
-  // Spread the bits: the low ones pick the slot, the high ones are the tag.
-  h ^= h >> 31;
-  h *= 0x9e3779b97f4a7c15ULL;
-  h ^= h >> 29;
-  return static_cast<std::size_t>(h);
+  // The high bits are the tag, the low ones pick the slot: both must depend on every byte.
+  return static_cast<std::size_t>(Mum(kSeeds[2] ^ size, Mum(a ^ kSeeds[1], b ^ h)));
 }
 
 std::string_view HashIndex::KeyOf(Slot slot) {

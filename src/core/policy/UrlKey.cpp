@@ -10,8 +10,8 @@ namespace {
 
 // The key of url: lower case, cut just after the first "/" that follows "://" and without the
 // user-info of the address ("user:password@"), so that a password typed into an address never
-// ends up in a list. Without such a "/" the whole text, or nothing when uncut is false. One pass
-// and one allocation: every navigation pays for it.
+// ends up in a list. Without such a "/" the whole text, or nothing when uncut is false. One
+// allocation and few passes over the text: every navigation pays for it.
 std::string Key(std::string_view url, bool uncut) {
   std::size_t size = url.size();
   std::size_t dropFrom = 0;
@@ -27,8 +27,9 @@ std::string Key(std::string_view url, bool uncut) {
       return std::string();
     }
     // The host follows the last "@" of the authority, which runs to the first "/", "?", "#" or
-    // "\\".
-    for (std::size_t i = host; i < size; ++i) {
+    // "\\". Hardly any address has an "@" before its cut; one search rules that out.
+    const bool at = url.substr(host, size - host).find('@') != std::string_view::npos;
+    for (std::size_t i = host; at && i < size; ++i) {
       const char c = url[i];
       if (c == '/' || c == '?' || c == '#' || c == '\\') break;
       if (c == '@') {
