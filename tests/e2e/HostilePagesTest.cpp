@@ -222,8 +222,10 @@ TEST_F(HostilePagesTest, ASiteWithAServiceWorkerIsScreenedOnceBlocked) {
   f.Open(f.Url("site.localhost", "/go/made"));
   f.Open(f.Url("site.localhost", "/go/passed"));
   f.Open(f.Url("site.localhost", "/framed"));
+  // And a window we open there ourselves, whose first page the worker would make.
+  f.Open(f.Url("worker.localhost", "/made"));
   EXPECT_TRUE(SawTitle("framed"));
-  ASSERT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked >= 4; }))
+  ASSERT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked >= 5; }))
       << f.server.Requests().join(' ').toStdString() << " " << f.Count().intAdsBlocked;
   Settle(300);
   EXPECT_FALSE(SawTitle("made by the worker", 0)) << ::testing::PrintToString(f.observer.events);

@@ -108,6 +108,7 @@ void CdpBrowser::Disconnected() {
   sessionPage_.clear();
   framePage_.clear();
   windowOpens_.clear();
+  toNavigate_.clear();
   RevokeAll();
 }
 
@@ -126,8 +127,27 @@ void CdpBrowser::OpenUrl(const QString& address) {
     toOpen_.append(address);
     return;
   }
-  Command("Target.createTarget",
-          {{"url", address.isEmpty() ? QStringLiteral("about:blank") : address}});
+  // A window opens blank and goes to its address once it is watched: a service worker could
+  // otherwise make its first page before the bypass holds.
+  if (address.isEmpty()) {
+    Command("Target.createTarget", {{"url", QStringLiteral("about:blank")}});
+    return;
+  }
+  Command("Target.createTarget", {{"url", QStringLiteral("about:blank")}}, {},
+          [this, address](const CdpMessage& reply) {
+            const QString targetId = Text(reply.result, "targetId");
+            if (targetId.isEmpty()) return;
+            toNavigate_.insert(targetId, address);
+            if (const auto window = pages_.value(targetId)) GoToFirstAddress(window);
+          });
+}
+
+void CdpBrowser::GoToFirstAddress(const std::shared_ptr<CdpWindow>& window) {
+  const QString targetId = window->TargetId();
+  if (!toNavigate_.contains(targetId)) return;
+  window->firstAddress = Std(toNavigate_.value(targetId));
+  if (!window->watched || window->sessionId.isEmpty()) return;
+  Command("Page.navigate", {{"url", toNavigate_.take(targetId)}}, window->sessionId);
 }
 
 void CdpBrowser::CloseTarget(const QString& targetId) {
@@ -357,6 +377,7 @@ void CdpBrowser::Remove(const std::shared_ptr<CdpWindow>& window) {
   windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
   windowOpens_.remove(targetId);
   clickOpens_.remove(targetId);
+  toNavigate_.remove(targetId);
   for (auto it = framePage_.begin(); it != framePage_.end();) {
     it = it.value() == targetId ? framePage_.erase(it) : std::next(it);
   }
@@ -400,16 +421,28 @@ void CdpBrowser::OnAttached(const CdpMessage& message) {
     // see it).
     Command("Fetch.enable", {{"patterns", QJsonArray{EveryRequest()}}}, session);
   }
+  Reply setUp;
   if (page) {
     sessionPage_.insert(session, page->TargetId());
-    Command("Page.enable", {}, session);
+    // A window we opened goes to its address once these hold, not before: its page would run
+    // unwatched in a new process.
+    if (type == QLatin1String("page")) {
+      const std::weak_ptr<CdpWindow> weak = page;
+      setUp = [this, weak, pending = std::make_shared<int>(3)](const CdpMessage&) {
+        const auto window = weak.lock();
+        if (--*pending != 0 || !window || pages_.value(window->TargetId()) != window) return;
+        window->watched = true;
+        GoToFirstAddress(window);
+      };
+    }
+    Command("Page.enable", {}, session, setUp);
     // A page's navigations and requests go to the network, where they are screened, not to a
     // service worker that could answer them itself. The bypass holds only while the session's
     // network domain is on; that keeps no bodies and sends no posted data.
     Command("Network.enable",
             {{"maxTotalBufferSize", 0}, {"maxResourceBufferSize", 0}, {"maxPostDataSize", 0}},
             session);
-    Command("Network.setBypassServiceWorker", {{"bypass", true}}, session);
+    Command("Network.setBypassServiceWorker", {{"bypass", true}}, session, setUp);
     if (type == QLatin1String("page")) {
       page->sessionId = session;
       // A pop-up eaten before it runs (a blank one) fetches nothing: what its opener writes into
@@ -433,12 +466,14 @@ void CdpBrowser::OnAttached(const CdpMessage& message) {
   // eaten pop-up is closed only once it runs: closing one held at the debugger freezes its opener.
   std::weak_ptr<CdpWindow> popUp;
   if (page && page->TargetId() == targetId) popUp = page;
-  Command("Runtime.runIfWaitingForDebugger", {}, session, [this, popUp](const CdpMessage&) {
-    const auto window = popUp.lock();
-    if (window && window->eaten && pages_.contains(window->TargetId())) {
-      CloseTarget(window->TargetId());
-    }
-  });
+  Command("Runtime.runIfWaitingForDebugger", {}, session,
+          [this, popUp, setUp](const CdpMessage& reply) {
+            const auto window = popUp.lock();
+            if (window && window->eaten && pages_.contains(window->TargetId())) {
+              CloseTarget(window->TargetId());
+            }
+            if (setUp) setUp(reply);
+          });
 }
 
 void CdpBrowser::OnDetached(const QString& sessionId) {
@@ -492,7 +527,12 @@ bool CdpBrowser::RefusesRequest(const std::shared_ptr<CdpWindow>& page, const QS
   if (page && page->eaten) return true;
   if (EatenPopUpOfFrame(frameId)) return true;
   if (requests_ == nullptr) return false;
-  return requests_->Refuses(Std(url), page ? page->LocationURL() : std::string());
+  std::string pageAddress = page ? page->LocationURL() : std::string();
+  // The page may run before its address is reported.
+  if (page && pageAddress == "about:blank" && !page->firstAddress.empty()) {
+    pageAddress = page->firstAddress;
+  }
+  return requests_->Refuses(Std(url), pageAddress);
 }
 
 void CdpBrowser::OnRequestPaused(const QJsonObject& params, const QString& session) {
@@ -522,6 +562,10 @@ void CdpBrowser::OnRequestPaused(const QJsonObject& params, const QString& sessi
     return;
   }
   const bool top = frameId == page->TargetId();
+  // The trace of a modifier click can come after the window it opened.
+  if (top && !std::exchange(page->asked, true) && page->openerId.isEmpty()) {
+    page->openerId = TakeClickOpener(Text(request, "url"));
+  }
   if (top && !page->openerId.isEmpty() && !page->popUpDecided) {
     if (DecidePopUp(page)) {
       // Its page never reaches the server; then the window goes.
@@ -552,6 +596,7 @@ void CdpBrowser::OnFrameNavigated(const QString& page, const QJsonObject& frame)
   if (!top) framePage_.insert(frameId, page);
   const std::string url = Std(Text(frame, "url") + Text(frame, "urlFragment"));
   if (top) window->SetLocation(url);
+  if (top && url != "about:blank") window->firstAddress.clear();
   // A pop-up whose page came without a request (a service worker made it) is decided now.
   if (top && !window->openerId.isEmpty() && !window->popUpDecided && DecidePopUp(window)) {
     ClosePopUp(window);

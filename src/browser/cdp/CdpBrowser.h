@@ -99,6 +99,7 @@ class CdpBrowser : public WindowList {
   bool RefusesRequest(const std::shared_ptr<CdpWindow>& page, const QString& frameId,
                       const QString& url);
   bool EatenPopUpOfFrame(const QString& frameId) const;
+  void GoToFirstAddress(const std::shared_ptr<CdpWindow>& window);
   void Answer(const QString& session, const QString& requestId, bool cancel, const char* reason);
   std::shared_ptr<CdpWindow> PageOfSession(const QString& sessionId) const;
   std::shared_ptr<CdpWindow> PageOfFrame(const QString& frameId) const;
@@ -114,6 +115,7 @@ class CdpBrowser : public WindowList {
   std::int64_t nextHandle_ = 1;
   QHash<qint64, Reply> replies_;
   QStringList toOpen_;
+  QHash<QString, QString> toNavigate_;  // window we opened -> its first address
 
   std::vector<std::shared_ptr<CdpWindow>> windows_;  // in the order they opened
   QHash<QString, std::shared_ptr<CdpWindow>> pages_;

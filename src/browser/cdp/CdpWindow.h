@@ -42,8 +42,12 @@ class CdpWindow : public WebBrowser {
   QString openerId;
   QString openerFrameId;
   bool popUpDecided = false;
+  bool asked = false;  // its first page has been asked for
   bool eaten = false;
   QString sessionId;
+  // The address a window we opened blank is going to: its page's until the page shows.
+  std::string firstAddress;
+  bool watched = false;  // its session is set up
   // Gone in the browser, but still listed until the pop-ups it opened are decided.
   bool destroyed = false;
 
