@@ -562,10 +562,6 @@ void CdpBrowser::OnRequestPaused(const QJsonObject& params, const QString& sessi
     return;
   }
   const bool top = frameId == page->TargetId();
-  // The trace of a modifier click can come after the window it opened.
-  if (top && !std::exchange(page->asked, true) && page->openerId.isEmpty()) {
-    page->openerId = TakeClickOpener(Text(request, "url"));
-  }
   if (top && !page->openerId.isEmpty() && !page->popUpDecided) {
     if (DecidePopUp(page)) {
       // Its page never reaches the server; then the window goes.

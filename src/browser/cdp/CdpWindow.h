@@ -42,7 +42,6 @@ class CdpWindow : public WebBrowser {
   QString openerId;
   QString openerFrameId;
   bool popUpDecided = false;
-  bool asked = false;  // its first page has been asked for
   bool eaten = false;
   QString sessionId;
   // The address a window we opened blank is going to: its page's until the page shows.
