@@ -97,8 +97,9 @@ void KeywordMatcher::Build(const std::vector<std::string>& keywords) {
   // Rows in breadth-first order: the shallow states, which nearly every walk passes through, lie
   // together in few cache lines and pages instead of spread over the whole table.
   std::vector<std::uint32_t> row(nodes, 0);
-  for (std::size_t i = 0; i < queue.size(); ++i)
+  for (std::size_t i = 0; i < queue.size(); ++i) {
     row[static_cast<std::size_t>(queue[i])] = static_cast<std::uint32_t>(i + 1);
+  }
   delta_.resize(delta.size());
   for (std::size_t state = 0; state < nodes; ++state) {
     std::uint32_t* out = &delta_[row[state] * k];
