@@ -21,11 +21,15 @@
 
 #include "../BenchFolder.h"
 #include "../HostNameGenerator.h"
+#include "e2e/BrowserFlags.h"
 
 namespace {
 
 using gobbleroo::bench::BenchFolder;
 using gobbleroo::bench::HostNameGenerator;
+using gobbleroo::test::AsFlagsVariable;
+using gobbleroo::test::TestBrowserFlags;
+using gobbleroo::test::WaitUntil;
 
 constexpr int kFrames = 20;
 constexpr int kImages = 40;
@@ -35,19 +39,6 @@ constexpr int kHosts = 10;
 
 const QByteArray kGif =
     QByteArray::fromBase64("R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7");
-
-QStringList BrowserFlags() {
-  return {QStringLiteral("--headless=new"),
-          QStringLiteral("--no-sandbox"),
-          QStringLiteral("--disable-gpu"),
-          QStringLiteral("--disable-quic"),
-          QStringLiteral("--no-first-run"),
-          QStringLiteral("--disable-background-networking"),
-          QStringLiteral("--disable-component-update"),
-          QStringLiteral("--disable-sync"),
-          QStringLiteral("--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE *.localhost , "
-                         "EXCLUDE localhost , EXCLUDE 127.0.0.1")};
-}
 
 // The pages: /frames/<run>/<n> (20 frames from 10 hosts) and /subs/<run>/<n> (40 images, 30
 // scripts and 30 fetches from 10 hosts). Page n reports its time when it asks for page n + 1.
@@ -146,18 +137,6 @@ class PageServer {
   std::map<QString, std::map<int, double>> times_;
 };
 
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QEventLoop loop;
-    QTimer::singleShot(20, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  return true;
-}
-
 void Stop(QProcess& process) {
   if (process.state() == QProcess::NotRunning) return;
   process.terminate();
@@ -231,12 +210,8 @@ int main(int argc, char** argv) {
           env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
           env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
           env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-          QStringList quoted;
-          for (const QString& flag : BrowserFlags()) {
-            quoted << (flag.contains(QLatin1Char(' ')) ? QLatin1Char('"') + flag + QLatin1Char('"')
-                                                       : flag);
-          }
-          env.insert(QStringLiteral("GOBBLEROO_BROWSER_FLAGS"), quoted.join(QLatin1Char(' ')));
+          env.insert(QStringLiteral("GOBBLEROO_BROWSER_FLAGS"),
+                     AsFlagsVariable(TestBrowserFlags()));
           env.remove(QStringLiteral("GOBBLEROO_CDP_URL"));
           resident.setProcessEnvironment(env);
           QDir sockets(runtime.path());
@@ -263,9 +238,9 @@ int main(int argc, char** argv) {
         } else {
           browser.start(
               QStringLiteral("chromium"),
-              BrowserFlags() + QStringList{QStringLiteral("--disable-popup-blocking"),
-                                           QStringLiteral("--user-data-dir=") + profile.path(),
-                                           QString::fromUtf8(first)});
+              TestBrowserFlags() + QStringList{QStringLiteral("--disable-popup-blocking"),
+                                               QStringLiteral("--user-data-dir=") + profile.path(),
+                                               QString::fromUtf8(first)});
         }
         auto& times = server.Times(run);
         const bool finished =

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BrowserFlags.h"
 #include "LoopbackServer.h"
 #include "app/Program.h"
 #include "core/ports/KeyboardState.h"
@@ -19,16 +20,6 @@
 #include "unit/TestSupport.h"
 
 namespace gobbleroo::test {
-
-// The flags every test browser runs with: headless, and no name outside *.localhost resolves.
-QStringList TestBrowserFlags();
-// flags as GOBBLEROO_BROWSER_FLAGS takes them (a flag with spaces in quotes).
-QString AsFlagsVariable(const QStringList& flags);
-
-// Runs the event loop until done() holds or timeoutMs pass; false on time-out.
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 20000);
-// Runs the event loop for ms.
-void Settle(int ms);
 
 class ScriptedKeyboard : public KeyboardState {
  public:

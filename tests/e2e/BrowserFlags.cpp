@@ -1,0 +1,46 @@
+#include "BrowserFlags.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+namespace gobbleroo::test {
+
+QStringList TestBrowserFlags() {
+  return {QStringLiteral("--headless=new"),
+          QStringLiteral("--no-sandbox"),
+          QStringLiteral("--disable-gpu"),
+          QStringLiteral("--disable-quic"),
+          QStringLiteral("--no-first-run"),
+          QStringLiteral("--disable-background-networking"),
+          QStringLiteral("--disable-component-update"),
+          QStringLiteral("--disable-sync"),
+          QStringLiteral("--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE *.localhost , "
+                         "EXCLUDE localhost , EXCLUDE 127.0.0.1")};
+}
+
+QString AsFlagsVariable(const QStringList& flags) {
+  QStringList words;
+  for (const QString& flag : flags) {
+    words << (flag.contains(QLatin1Char(' ')) ? QLatin1Char('"') + flag + QLatin1Char('"') : flag);
+  }
+  return words.join(QLatin1Char(' '));
+}
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    Settle(10);
+  }
+  return true;
+}
+
+void Settle(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+}  // namespace gobbleroo::test
