@@ -16,7 +16,8 @@ QStringList TestBrowserFlags() {
           QStringLiteral("--disable-component-update"),
           QStringLiteral("--disable-sync"),
           QStringLiteral("--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE *.localhost , "
-                         "EXCLUDE localhost , EXCLUDE 127.0.0.1")};
+                         "EXCLUDE localhost , EXCLUDE 127.0.0.1 , EXCLUDE *.localhost. , "
+                         "EXCLUDE ::ffff:7f00:1")};
 }
 
 QString AsFlagsVariable(const QStringList& flags) {

@@ -233,6 +233,33 @@ TEST_F(HostilePagesTest, ASiteWithAServiceWorkerIsScreenedOnceBlocked) {
   EXPECT_EQ(f.program->Browser().PausedRequests(), 0);
 }
 
+// The browser connects to "ads.localhost." as to "ads.localhost", and to "[::ffff:127.0.0.1]" as to
+// "127.0.0.1", though it writes them apart in its addresses.
+TEST_F(HostilePagesTest, OtherSpellingsOfABlockedHostAreRefused) {
+  f.WriteList("blockedurls.lst", {f.Url("ads.localhost"), f.Url("127.0.0.1")});
+  const auto image = [&](const char* host) { return "<img src='" + U(host, "/img") + "'>"; };
+  f.Page("/", "<title>Spellings</title>" + image("ads.localhost.") + image("[::ffff:127.0.0.1]") +
+                  image("[::ffff:7f00:1]") + image("cdn.localhost.") + image("localhost"));
+  f.Page("/top", "<title>top</title>");
+  f.Start();
+  f.Open(f.Url("site.localhost"));
+  f.Open(f.Url("ads.localhost.", "/top"));
+  f.Open(f.Url("[::ffff:127.0.0.1]", "/top"));
+  // The controls: another host with a trailing dot, and another name of the loopback address.
+  EXPECT_TRUE(f.WaitForRequest(f.Url("cdn.localhost.", "/img")));
+  EXPECT_TRUE(f.WaitForRequest(f.Url("localhost", "/img")));
+  EXPECT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked >= 5; }))
+      << f.server.Requests().join(' ').toStdString();
+  Settle(300);
+  for (const QString& request : f.server.Requests()) {
+    EXPECT_FALSE(request.startsWith(QLatin1String("http://ads.localhost")) ||
+                 request.startsWith(QLatin1String("http://[")) ||
+                 request.startsWith(QLatin1String("http://127.")))
+        << request.toStdString();
+  }
+  EXPECT_EQ(f.program->Browser().PausedRequests(), 0);
+}
+
 // A prefetch link is a request of the page, refused like any other; speculation rules are fetched
 // by the browser itself, out of reach of the veto, so the protected profile does not preload.
 TEST_F(HostilePagesTest, PrefetchesAndPrerendersOfABlockedHostAreRefused) {

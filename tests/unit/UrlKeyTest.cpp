@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+
+#include "core/policy/HostSpelling.h"
 #include "core/policy/UrlKey.h"
 
 namespace gobbleroo {
@@ -59,6 +63,71 @@ TEST(UrlKeyTest, RequestKeysGiveWebSocketsTheKeyOfTheirWebScheme) {
       {"wsx://a/", "wsx://a/"},
   };
   for (const Case& c : cases) EXPECT_EQ(UrlKey::ForRequest(c.url), c.key) << c.url;
+}
+
+// Spellings the browser keeps apart in its addresses but connects to alike get one key.
+TEST(UrlKeyTest, EverySpellingOfAHostGetsOneKey) {
+  struct Case {
+    const char* url;
+    const char* key;
+  } cases[] = {
+      {"http://ads.example./x", "http://ads.example/"},
+      {"http://Ads.Example..:8080/x", "http://ads.example:8080/"},
+      {"http://user@ads.example.?q=/", "http://ads.example?q=/"},
+      {"http://ads.example.", "http://ads.example"},
+      {"http://[::ffff:7f00:1]:81/x", "http://127.0.0.1:81/"},
+      {"http://[::FFFF:127.0.0.1]/x", "http://127.0.0.1/"},
+      {"http://[0:0:0:0:0:ffff:c0a8:0101]/", "http://192.168.1.1/"},
+      {"ws://[::ffff:7f00:1]:81/s", "http://127.0.0.1:81/"},
+      // Other addresses, and what is no host, stay as they are.
+      {"http://[::1]/", "http://[::1]/"},
+      {"http://[::ffff:0:7f00:1]/", "http://[::ffff:0:7f00:1]/"},
+      {"http://[::ffff:127.0.0.01]/", "http://[::ffff:127.0.0.01]/"},
+      {"http://[::ffff:7f00:1]x/", "http://[::ffff:7f00:1]x/"},
+      {"http://[::ffff:7f00:1/", "http://[::ffff:7f00:1/"},
+      {"http://./", "http://./"},
+      {"http://a.b/c./d", "http://a.b/"},
+      {"file:///", "file:///"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UrlKey::ForRequest(c.url), c.key) << c.url;
+    EXPECT_EQ(UrlKey::ForNavigation(c.key), c.key) << "a key is its own key: " << c.key;
+  }
+  EXPECT_EQ(UrlKey::ForPopUp("http://ads.example.:8080/x"), "http://ads.example:8080/");
+}
+
+TEST(UrlKeyTest, Ipv6AddressesAreReadAsInetPtonReadsThem) {
+  struct Case {
+    const char* text;
+    bool valid;
+    std::array<std::uint16_t, 8> groups;
+  } cases[] = {
+      {"::", true, {}},
+      {"::1", true, {0, 0, 0, 0, 0, 0, 0, 1}},
+      {"1::", true, {1, 0, 0, 0, 0, 0, 0, 0}},
+      {"1:2:3:4:5:6:7:8", true, {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"1:2:3:4:5:6:1.2.3.4", true, {1, 2, 3, 4, 5, 6, 0x102, 0x304}},
+      {"::ffff:255.0.0.1", true, {0, 0, 0, 0, 0, 0xffff, 0xff00, 1}},
+      {"1:2:3:4:5:6:7::", true, {1, 2, 3, 4, 5, 6, 7, 0}},
+      {"1:2:3:4:5:6:7:8::", false, {}},  // "::" must stand for at least one group
+      {"01234::", false, {}},
+      {"1:2:3:4:5:6:7:8:9", false, {}},
+      {"1::2::3", false, {}},
+      {":1::", false, {}},
+      {"1:", false, {}},
+      {"12345::", false, {}},
+      {"::1.2.3", false, {}},
+      {"::1.2.3.4.", false, {}},
+      {"::256.1.1.1", false, {}},
+      {"::01.1.1.1", false, {}},
+      {"::g", false, {}},
+      {"", false, {}},
+  };
+  for (const Case& c : cases) {
+    std::array<std::uint16_t, 8> groups{};
+    EXPECT_EQ(HostSpelling::ParseIpv6(c.text, groups), c.valid) << c.text;
+    if (c.valid) EXPECT_EQ(groups, c.groups) << c.text;
+  }
 }
 
 TEST(UrlKeyTest, TitleChangeSkipsShortLocationsAndOtherwiseCutsLikeNavigation) {

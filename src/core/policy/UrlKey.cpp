@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "../lists/CaseFold.h"
+#include "HostSpelling.h"
 
 namespace gobbleroo {
 
@@ -10,8 +11,9 @@ namespace {
 
 // The key of url: lower case, cut just after the first "/" that follows "://" and without the
 // user-info of the address ("user:password@"), so that a password typed into an address never
-// ends up in a list. Without such a "/" the whole text, or nothing when uncut is false. One
-// allocation and few passes over the text: every navigation pays for it.
+// ends up in a list, and with the one spelling of its host. Without such a "/" the whole text, or
+// nothing when uncut is false. One allocation and few passes over the text: every navigation pays
+// for it.
 std::string Key(std::string_view url, bool uncut) {
   std::size_t size = url.size();
   std::size_t dropFrom = 0;
@@ -41,6 +43,7 @@ std::string Key(std::string_view url, bool uncut) {
   std::string key(size - (dropTo - dropFrom), '\0');
   CaseFold::CopyFolded(url.data(), dropFrom, key.data());
   CaseFold::CopyFolded(url.data() + dropTo, size - dropTo, key.data() + dropFrom);
+  if (scheme != std::string_view::npos) HostSpelling::Normalise(key, scheme + 3);
   return key;
 }
 

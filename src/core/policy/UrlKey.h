@@ -6,7 +6,8 @@ namespace gobbleroo {
 
 // The texts addresses are reduced to before any list operation. A key is cut just after the
 // first "/" that follows the scheme's "://" (so "http://Host.com/a/b" gives "http://host.com/"),
-// then lower-cased, and the user-info ("user:password@") before the host is dropped. Cutting
+// then lower-cased, the user-info ("user:password@") before the host is dropped, and the host is
+// written in its one spelling (no trailing dot, an IPv4-mapped address as IPv4). Cutting
 // after the scheme (rather than at a fixed character position) keeps every https site its own key.
 class UrlKey {
  public:
