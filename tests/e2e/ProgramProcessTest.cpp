@@ -77,7 +77,11 @@ class ProgramProcessTest : public ::testing::Test {
 };
 
 TEST_F(ProgramProcessTest, ABrowserRequestIsHandedToTheRunningProgram) {
-  Run(resident, {}, Environment());
+  // The browser ends with a status of its own when the program ends, as one killed then would.
+  const std::string browser = home / "chromium-ending-badly";
+  WriteFile(browser, "#!/bin/sh\nchromium \"$@\"\nexit 3\n");
+  ::chmod(browser.c_str(), 0700);
+  Run(resident, {}, Environment(QString::fromStdString(browser)));
   ASSERT_TRUE(WaitUntil([&] { return ResidentListens(); }));
 
   Run(second, {"--browser", server.Url("site.localhost", "/handed")}, Environment());
@@ -94,7 +98,10 @@ TEST_F(ProgramProcessTest, ABrowserRequestIsHandedToTheRunningProgram) {
 
   resident.terminate();
   ASSERT_TRUE(WaitUntil([&] { return resident.state() == QProcess::NotRunning; }));
-  EXPECT_EQ(resident.exitCode(), 0) << resident.readAllStandardError().toStdString();
+  const std::string errors = resident.readAllStandardError().toStdString();
+  EXPECT_EQ(resident.exitCode(), 0) << errors;
+  // Nothing says the browser it watched could not be watched.
+  EXPECT_EQ(errors.find("before it could be watched"), std::string::npos) << errors;
 }
 
 TEST_F(ProgramProcessTest, ABrowserThatCannotRunIsSaidOnceAndTheProgramKeepsRunning) {

@@ -36,7 +36,7 @@ ProtectedBrowser::ProtectedBrowser(CdpBrowser& browser, Options options, ErrorRe
   launcher_.onExited = [this](int code) {
     // A browser that ends before it could be watched (its profile in use by another one, a
     // flag it refuses) says why in its log.
-    if (!browser_.IsReady() && code != 0) {
+    if (!watched_ && !browser_.IsReady() && code != 0) {
       std::fprintf(stderr,
                    "Gobbleroo: the browser ended before it could be watched (exit code %d); "
                    "see %s\n",
@@ -116,7 +116,12 @@ bool ProtectedBrowser::Launch() {
   if (!pipe_) return false;
   PipeTransport* transport = pipe_.get();
   transport->onMessage = [this](const QByteArray& message) { browser_.HandleMessage(message); };
-  transport->onClosed = [this] { browser_.Disconnected(); };
+  // Its end says nothing once it was watched: it may be ending with us.
+  watched_ = false;
+  transport->onClosed = [this] {
+    watched_ = watched_ || browser_.IsReady();
+    browser_.Disconnected();
+  };
   browser_.Connect(*transport);
   return true;
 }
@@ -135,6 +140,7 @@ void ProtectedBrowser::Open(const QString& address) {
 
 void ProtectedBrowser::Stop() {
   retry_.stop();
+  watched_ = watched_ || browser_.IsReady();
   if (pipe_) {
     launcher_.Stop(pipe_.get(), 3000);
     Retire(pipe_);

@@ -52,6 +52,7 @@ class ProtectedBrowser : public QObject {
   std::unique_ptr<PipeTransport> pipe_;
   std::unique_ptr<WebSocketTransport> socket_;
   QUrl devTools_;
+  bool watched_ = false;  // the browser we started last was watched at some point
   QTimer retry_;
   QNetworkAccessManager network_;
 };
