@@ -21,11 +21,6 @@ void IEEvents::SetEnabled(bool blnNewValue) {
   }
 }
 
-void IEEvents::Refresh() {
-  oBrowserEvents.reset();
-  CreateTracker();
-}
-
 void IEEvents::NewWindow(WebBrowserPtr& Browser, WebBrowserPtr& ppDisp, bool& Cancel,
                          std::string& URL) {
   // The address is the location of the window that asked for the new one; when it cannot be

@@ -28,7 +28,6 @@ class IEEvents : private ForwardingHost {
 
   bool Enabled() const { return oBrowserEvents != nullptr; }
   void SetEnabled(bool blnNewValue);
-  void Refresh();
   cBrowsers& Browsers() { return m_oBrowsers; }
   // The tracker, while monitoring is on.
   cBrowserEvents* Tracker() { return oBrowserEvents.get(); }

@@ -78,7 +78,6 @@ class UrlListStore {
   // The check marks of the list's view rows.
   RowTicks& Ticks(ListCategory category) { return ticks_[ListCategories::Index(category)]; }
   std::string FilePath(ListCategory category) const;
-  ListSorter& Sorter() { return sorter_; }
 
  private:
   UrlTable& TableOf(ListCategory category) { return tables_[ListCategories::Index(category)]; }

@@ -35,8 +35,6 @@ class NavigationScreening {
   // Screens the window's current location; refusing closes the window. Failures: 215.
   void TitleChange(BrowserWindow& browser, const std::function<void()>& relay = {});
 
-  KeywordPrompts& Prompts() { return prompts_; }
-
  private:
   // The screening steps after the count; refuse() cancels or closes. True when refused.
   bool Screen(const std::string& key, const std::function<void()>& refuse);
