@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the list-file reader, whole and cut in two at a point taken from the
 // input, and checks both ways give the same fields and that no field is empty. Each field written
-// back as a list file writes it reads back as that one field (a quote in a quoted one as %22).
+// back as a list file writes it reads back as that one field (a quote in a quoted one as %22, line
+// ends as %0D and %0A).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -38,9 +39,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     gobbleroo::ListFile::AppendEntry(line, field);
     const std::vector<std::string> back = Read(line.data(), line.size(), line.size());
     if (back.size() != 1) std::abort();
+    const bool quoted = line.front() == '"';
     std::string expected;
     for (char c : field) {
-      expected += c == '"' && back[0] != field ? std::string("%22") : std::string(1, c);
+      if (c == '\r') {
+        expected += "%0D";
+      } else if (c == '\n') {
+        expected += "%0A";
+      } else if (c == '"' && quoted) {
+        expected += "%22";
+      } else {
+        expected += c;
+      }
     }
     if (back[0] != expected) std::abort();
   }

@@ -15,6 +15,8 @@ std::string Failure::DescriptionOf(int number) {
       return "Overflow";
     case kOutOfMemory:
       return "Out of memory";
+    case kSubscriptOutOfRange:
+      return "Subscript out of range";
     case kTypeMismatch:
       return "Type mismatch";
     case kInternalError:
@@ -49,9 +51,12 @@ Failure Failure::FromErrno(int err, const std::string& detail) {
     case ENOTDIR:
       number = kPathNotFound;
       break;
+    case EROFS:
+      // Said as what it is: no permission would help.
+      return Failure(kPathFileAccessError,
+                     "Read-only file system" + (detail.empty() ? "" : " (" + detail + ")"));
     case EACCES:
     case EPERM:
-    case EROFS:
     case ETXTBSY:
       number = kPermissionDenied;
       break;

@@ -12,6 +12,7 @@ class Failure : public std::runtime_error {
   enum Number : int {
     kOverflow = 6,
     kOutOfMemory = 7,
+    kSubscriptOutOfRange = 9,
     kTypeMismatch = 13,
     kInternalError = 51,
     kBadFileName = 52,

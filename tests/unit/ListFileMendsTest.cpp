@@ -37,6 +37,8 @@ TEST(ListFileMendsTest, EntriesWithCommasQuotesAndEdgeSpacesReadBackWhole) {
       {"http://c,\"d\"/", "http://c,%22d%22/"},
       {"\"start", "%22start"},
       {"plain", "plain"},
+      {"http://cr\r\nlf/", "http://cr%0D%0Alf/"},
+      {"\"q\r", "%22q%0D"},
   };
   test::TempDir dir;
   Texts expected;
@@ -53,6 +55,17 @@ TEST(ListFileMendsTest, EntriesWithCommasQuotesAndEdgeSpacesReadBackWhole) {
   rewritten.Rewrite(entries);
   EXPECT_EQ(Fields(rewritten), expected);
   EXPECT_EQ(ReadFile(rewritten.Path()).substr(0, 20), "\"http://a,b@host/\"\r\n");
+}
+
+// A half-written line with an open quote, then whole appends: each append reads back whole.
+TEST(ListFileMendsTest, AnOpenQuoteBeforeAppendedEntriesSwallowsNone) {
+  test::TempDir dir;
+  ListFile file(dir / "list.lst");
+  WriteFile(file.Path(), "http://a/\r\n\"http://half, and more");
+  file.AppendLines({"http://b/", "http://c/"});
+  file.AppendLine("http://d/");
+  EXPECT_EQ(Fields(file),
+            (Texts{"http://a/", "http://half, and more", "http://b/", "http://c/", "http://d/"}));
 }
 
 TEST(ListFileMendsTest, ARewriteThroughASymbolicLinkReplacesItsTargetAndKeepsTheLink) {

@@ -37,18 +37,33 @@ TEST(ListFileTest, AppendStartsANewLineAfterAHandEditedLastLine) {
   EXPECT_EQ(ReadFile(file.Path()), "http://a.com/\r\nhttp://b.com/\r\n");
 }
 
-TEST(ListFileTest, RewriteReplacesTheContentAndKeepsTheMode) {
+// The lists are the user's browsing history: whatever the umask or the old file's mode, a list
+// file the program writes is the user's alone.
+TEST(ListFileTest, RewriteReplacesTheContentAndLeavesTheFileToItsUserAlone) {
   test::TempDir dir;
   ListFile file(dir / "f.lst");
   WriteFile(file.Path(), "old\r\n");
-  ::chmod(file.Path().c_str(), 0640);  // not the temporary file's 0600
+  ::chmod(file.Path().c_str(), 0664);
   file.Rewrite({"a", "b"});
   EXPECT_EQ(ReadFile(file.Path()), "a\r\nb\r\n");
-  struct stat st;
-  ASSERT_EQ(::stat(file.Path().c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  const auto mode = [](const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0u;
+  };
+  EXPECT_EQ(mode(file.Path()), 0600u);
+  ::chmod(file.Path().c_str(), 0400);
   file.Rewrite({});
   EXPECT_EQ(ReadFile(file.Path()), "");
+  EXPECT_EQ(mode(file.Path()), 0400u) << "the owner's own choice stays";
+
+  const mode_t oldMask = ::umask(0);
+  ListFile(dir / "appended.lst").AppendLine("a");
+  ListFile(dir / "created.lst").CreateIfMissing();
+  ListFile(dir / "replaced.lst").Replace("a\r\n");
+  ::umask(oldMask);
+  for (const char* name : {"appended.lst", "created.lst", "replaced.lst"}) {
+    EXPECT_EQ(mode(dir / name), 0600u) << name;
+  }
 }
 
 TEST(ListFileTest, DiskFullDuringAnAppendLeavesTheOldFileWhole) {

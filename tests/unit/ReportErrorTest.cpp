@@ -62,13 +62,17 @@ TEST(FailureTest, SystemErrorsMapToTheTable) {
   struct Case {
     int err;
     int number;
-  } cases[] = {{ENOENT, 53}, {ENOTDIR, 76}, {EACCES, 70}, {EROFS, 70},
-               {ENOSPC, 61}, {EFBIG, 61},   {EIO, 57},    {EISDIR, 75}};
+  } cases[] = {{ENOENT, 53}, {ENOTDIR, 76}, {EACCES, 70}, {ENOSPC, 61},
+               {EFBIG, 61},  {EIO, 57},     {EISDIR, 75}};
   for (const Case& c : cases) {
     const Failure f = Failure::FromErrno(c.err, "x");
     EXPECT_EQ(f.Number(), c.number) << c.err;
     EXPECT_EQ(f.Description(), Failure::DescriptionOf(c.number) + " (x)");
   }
+  // A read-only file system is said as what it is: no permission would help.
+  const Failure readOnly = Failure::FromErrno(EROFS, "x");
+  EXPECT_EQ(readOnly.Number(), Failure::kPathFileAccessError);
+  EXPECT_EQ(readOnly.Description(), "Read-only file system (x)");
 }
 
 }  // namespace

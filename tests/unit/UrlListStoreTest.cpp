@@ -172,7 +172,40 @@ TEST_F(UrlListStoreTest, ListsStopAtTheirCapacityAndLoadingLeavesTheFileAlone) {
   EXPECT_EQ(store.Table(ListCategory::kNew).Count(), 50000u);
   EXPECT_TRUE(store.IsNewURL("http://n049999/"));
   EXPECT_FALSE(store.IsNewURL("http://n050000/"));
-  EXPECT_TRUE(reporter.reports.empty());
+  // Each load said how many entries it left in the file.
+  ASSERT_EQ(reporter.Locations(), (std::vector<int>{179, 179, 179}));
+  for (const auto& report : reporter.reports) {
+    EXPECT_NE(report.description.find("10 entries of "), std::string::npos) << report.description;
+  }
+}
+
+TEST_F(UrlListStoreTest, ARemovalFromAnOverfullListKeepsTheEntriesTheLoadLeftInTheFile) {
+  const std::size_t capacity = 100000;
+  const auto host = [](std::size_t i) { return "http://host" + std::to_string(i) + ".example/"; };
+  std::string content;
+  for (std::size_t i = 0; i < capacity + 500; ++i) content += host(i) + "\r\n";
+  // The last one beyond the capacity is one of the texts removed, and one needs quoting.
+  content += "\"http://a,b/\"\r\nhttp://gone/\r\n";
+  WriteFile(lists + "/allowedurls.lst", content);
+  store.LoadList("ALLOWED");
+  EXPECT_EQ(store.OverCapacity(ListCategory::kAllowed), 502u);
+  EXPECT_EQ(reporter.Locations(), std::vector<int>{179});
+
+  store.Ticks(ListCategory::kAllowed).Set(0, true);
+  const std::string first = store.Table(ListCategory::kAllowed).At(0);
+  store.RemoveURL("http://gone/", "ALLOWED");
+  store.DeleteTicked(ListCategory::kAllowed);
+  const std::string file = File("allowedurls.lst");
+  EXPECT_EQ(file.find(first), std::string::npos);
+  EXPECT_EQ(file.find("http://gone/"), std::string::npos);
+  EXPECT_NE(file.find("\"http://a,b/\"\r\n"), std::string::npos);
+  // Every other entry is still in the file: 100 502 lines less the two removed.
+  EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), static_cast<long>(capacity + 500));
+  EXPECT_NE(file.find(host(capacity + 499)), std::string::npos);
+  // The reload moved one of them into the table and did not report the rest again.
+  EXPECT_EQ(store.Table(ListCategory::kAllowed).Count(), capacity);
+  EXPECT_EQ(store.OverCapacity(ListCategory::kAllowed), 500u);
+  EXPECT_EQ(reporter.Locations(), std::vector<int>{179});
 }
 
 TEST_F(UrlListStoreTest, OddFilesLoadWithoutLoss) {
@@ -274,6 +307,18 @@ TEST_F(UrlListStoreTest, AReloadThatFailsAfterEmptyingTheTableRefillsTheView) {
   EXPECT_EQ(store.Table(ListCategory::kBlocked).Count(), 0u) << "what was read so far: nothing";
   EXPECT_TRUE(views[1].Current());
   EXPECT_TRUE(views[1].items.empty());
+
+  // A removal now would rewrite the file from the part read: it is refused until a load reads
+  // the file whole.
+  ::rmdir((lists + "/blockedurls.lst").c_str());
+  WriteFile(lists + "/blockedurls.lst", "http://a.com/\r\nhttp://b.com/\r\n");
+  store.RemoveURL("http://a.com/", "BLOCKED");
+  EXPECT_EQ(reporter.Locations(), (std::vector<int>{179, 181}));
+  EXPECT_EQ(File("blockedurls.lst"), "http://a.com/\r\nhttp://b.com/\r\n");
+  store.LoadList("BLOCKED");
+  store.RemoveURL("http://a.com/", "BLOCKED");
+  EXPECT_EQ(File("blockedurls.lst"), "http://b.com/\r\n");
+  EXPECT_EQ(reporter.Locations(), (std::vector<int>{179, 181}));
 }
 
 // The store against a literal model: packed slot tables scanned from slot 1, a full re-sort per

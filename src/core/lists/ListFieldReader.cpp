@@ -49,13 +49,18 @@ bool ListFieldReader::Feed(const char* data, std::size_t size) {
         break;
       }
       case State::kQuoted: {
+        // A quote left open (a hand edit, a half-written line) ends with its line, so it cannot
+        // swallow the entries after it.
         std::size_t j = i;
-        while (j < size && data[j] != '"') ++j;
+        while (j < size && data[j] != '"' && data[j] != '\r' && data[j] != '\n') ++j;
         field_.append(data + i, j - i);
         i = j;
         if (i < size) {
-          ++i;
-          state_ = State::kAfterQuote;
+          if (data[i++] == '"') {
+            state_ = State::kAfterQuote;
+          } else {
+            Emit();
+          }
         }
         break;
       }

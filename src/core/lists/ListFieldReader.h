@@ -8,9 +8,10 @@ namespace gobbleroo {
 
 // Splits list-file text into fields. A field ends at a comma or at a line end (CR LF, a bare LF or
 // a bare CR). Spaces before a field are skipped. A field that begins with a double quote runs to
-// the next double quote (commas and line ends inside stay part of it); the quotes are dropped and
-// whatever follows up to the next comma or line end is ignored. Spaces at the end of an unquoted
-// field are dropped too, so a hand-edited "a.com  " reads as "a.com". Empty fields (blank lines,
+// the next double quote or the end of its line, whichever comes first (commas inside stay part of
+// it); the quotes are dropped and whatever follows up to the next comma or line end is ignored.
+// Spaces at the end of an unquoted field are dropped too, so a hand-edited "a.com  " reads as
+// "a.com". Empty fields (blank lines,
 // ",,", "") are skipped: an empty entry would end every scan of a table. All other bytes, NUL
 // included, are taken as they are.
 //

@@ -94,23 +94,23 @@ void RemoveLeftovers(const std::string& path) {
 
 void ListFile::AppendEntry(std::string& out, std::string_view entry) {
   const bool quoted =
-      entry.find_first_of(",\r\n") != std::string_view::npos ||
+      entry.find(',') != std::string_view::npos ||
       (!entry.empty() && (entry.front() == ' ' || entry.front() == '"' || entry.back() == ' '));
-  if (!quoted) {
-    out.append(entry.data(), entry.size());
-  } else {
-    // The reader's quotes keep commas, line ends and spaces; a quoted field cannot hold a quote,
-    // which becomes the %22 it stands for in an address.
-    out += '"';
-    for (char c : entry) {
-      if (c == '"') {
-        out += "%22";
-      } else {
-        out += c;
-      }
+  // Line ends always end a field, quoted or not; in an entry they stand for the %0D and %0A they
+  // are in an address. A quoted field cannot hold a quote either: %22.
+  if (quoted) out += '"';
+  for (char c : entry) {
+    if (c == '\r') {
+      out += "%0D";
+    } else if (c == '\n') {
+      out += "%0A";
+    } else if (c == '"' && quoted) {
+      out += "%22";
+    } else {
+      out += c;
     }
-    out += '"';
   }
+  if (quoted) out += '"';
   out += kLineEnd;
 }
 
@@ -118,7 +118,7 @@ void ListFile::CreateIfMissing() const {
   struct stat st;
   if (::stat(path_.c_str(), &st) == 0) return;
   if (errno != ENOENT) throw Failure::FromErrno(errno, "looking up " + path_);
-  Fd fd(::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+  Fd fd(::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
   if (fd.Get() < 0) throw Failure::FromErrno(errno, "creating " + path_);
   if (fd.Close() != 0) throw Failure::FromErrno(errno, "creating " + path_);
 }
@@ -144,7 +144,7 @@ void ListFile::ReadFields(const std::function<void(std::size_t size)>& opened,
 }
 
 void ListFile::AppendLines(const std::vector<std::string_view>& entries) const {
-  Fd fd(::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+  Fd fd(::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
   if (fd.Get() < 0) throw Failure::FromErrno(errno, "opening " + path_);
   struct stat st;
   if (::fstat(fd.Get(), &st) != 0) throw Failure::FromErrno(errno, "appending to " + path_);
@@ -172,19 +172,27 @@ void ListFile::AppendLines(const std::vector<std::string_view>& entries) const {
 }
 
 void ListFile::Rewrite(const std::vector<std::string_view>& entries,
-                       const std::function<bool(std::string_view entry)>& dropped) const {
+                       const std::function<bool(std::string_view entry)>& dropped,
+                       std::string_view tail) const {
   const auto inPlace = [&](const Failure& failure) { BlankInPlace(dropped, failure); };
   ReplaceAtomically(
       [&](int fd) {
         std::string chunk;
         chunk.reserve(1 << 16);
-        for (std::string_view entry : entries) {
+        const auto add = [&](std::string_view entry) {
           AppendEntry(chunk, entry);
           if (chunk.size() >= (1 << 16)) {
             WriteAll(fd, chunk.data(), chunk.size(), path_);
             chunk.clear();
           }
-        }
+        };
+        for (std::string_view entry : entries) add(entry);
+        ListFieldReader rest([&](std::string&& entry) {
+          if (!dropped || !dropped(entry)) add(entry);
+          return true;
+        });
+        rest.Feed(tail.data(), tail.size());
+        rest.Finish();
         WriteAll(fd, chunk.data(), chunk.size(), path_);
       },
       dropped ? std::function<void(const Failure&)>(inPlace) : nullptr);
@@ -263,7 +271,8 @@ void ListFile::ReplaceAtomically(const std::function<void(int fd)>& write,
   }
   try {
     struct stat st;
-    const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    // The lists are the user's browsing history: the owner's access stays, nobody else's.
+    const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07700) : 0600;
     if (::fchmod(fd.Get(), mode) != 0) throw Failure::FromErrno(errno, "rewriting " + path_);
     write(fd.Get());
     if (::fsync(fd.Get()) != 0) throw Failure::FromErrno(errno, "rewriting " + path_);

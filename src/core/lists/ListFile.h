@@ -40,19 +40,23 @@ class ListFile {
   // with spaces, one write per line, which the reader skips. A kill at any moment leaves whole
   // lines, each blanked or as it was. A dropped entry on a line of several fields cannot be
   // blanked alone: then nothing changes and the failure is thrown.
+  //
+  // tail: more entries as list-file text (the ones a full table could not take), written after
+  // entries, each that dropped picks left out.
   void Rewrite(const std::vector<std::string_view>& entries,
-               const std::function<bool(std::string_view entry)>& dropped = {}) const;
+               const std::function<bool(std::string_view entry)>& dropped = {},
+               std::string_view tail = {}) const;
   // Replaces the content with exactly these bytes, atomically as Rewrite does.
   void Replace(std::string_view content) const;
 
   // Adds entry and its line end to out, written so that the reader gives it back whole: an entry
-  // with a comma, a line end, or a space or quote at an end is quoted (a quote inside becomes
-  // %22, which a quoted field cannot hold).
+  // with a comma, or a space or quote at an end is quoted (a quote inside becomes %22, which a
+  // quoted field cannot hold); a line end inside becomes %0D or %0A.
   static void AppendEntry(std::string& out, std::string_view entry);
 
  private:
   // Writes a temporary file in the same folder through write, flushes it and renames it over the
-  // file; the file keeps its mode. A failure removes the temporary file and leaves the old one.
+  // file; the file keeps its owner's access and gives others none (new files: 0600). A failure removes the temporary file and leaves the old one.
   // A symbolic link is followed: the file it points at is replaced and the link stays. The
   // temporary files that killed rewrites of the file left behind are removed first.
   // With inPlace given, a folder that refuses the temporary file calls it with the failure.

@@ -79,13 +79,30 @@ void UrlListStore::RemoveURL(const std::string& url, const std::string& category
 
 template <typename Drop>
 void UrlListStore::RewriteWithout(ListCategory category, Drop drop) {
+  if (readBroken_[ListCategories::Index(category)]) {
+    throw Failure(Failure::kPathFileAccessError,
+                  "The list file " + FilePath(category) +
+                      " could not be read whole at its last load, so it is not rewritten");
+  }
   const UrlTable& table = TableOf(category);
   std::vector<std::string_view> keep;
   keep.reserve(table.Count());
   for (std::size_t i = 0; i < table.Count(); ++i) {
     if (!drop(table.At(i))) keep.emplace_back(table.At(i));
   }
-  ListFile(FilePath(category)).Rewrite(keep, drop);
+  // The entries a full table could not take stay in the file, less those removed.
+  std::string& overflow = overflow_[ListCategories::Index(category)];
+  ListFile(FilePath(category)).Rewrite(keep, drop, overflow);
+  if (!overflow.empty()) {
+    std::string rest;
+    ListFieldReader reader([&](std::string&& entry) {
+      if (!drop(entry)) ListFile::AppendEntry(rest, entry);
+      return true;
+    });
+    reader.Feed(overflow.data(), overflow.size());
+    reader.Finish();
+    overflow.swap(rest);
+  }
 }
 
 void UrlListStore::LoadList(const std::string& category) {
@@ -103,7 +120,10 @@ void UrlListStore::Reload(ListCategory category, const TextSet& keepTicked) {
       // Fields are collected and indexed in one go; after a failure the ones read so far stay,
       // unsorted, and the view shows them.
       const auto before = table.Version();
+      const int i = ListCategories::Index(category);
       std::vector<std::string> fields;
+      std::string overflow;
+      std::size_t over = 0;
       try {
         file.ReadFields(
             [&](std::size_t size) {
@@ -112,15 +132,36 @@ void UrlListStore::Reload(ListCategory category, const TextSet& keepTicked) {
               fields.reserve(std::min(table.Capacity(), size / 16 + 1));
             },
             [&](std::string&& field) {
-              fields.push_back(std::move(field));
-              return fields.size() < table.Capacity();
+              if (fields.size() < table.Capacity()) {
+                fields.push_back(std::move(field));
+              } else {
+                ListFile::AppendEntry(overflow, field);
+                ++over;
+              }
+              return true;
             });
       } catch (...) {
         table.AppendMany(std::move(fields));
+        // A rewrite from a table read in part would drop the rest of the file.
+        readBroken_[i] = true;
         if (table.Version() != before) Show(category, keepTicked);
         throw;
       }
       table.AppendMany(std::move(fields));
+      readBroken_[i] = false;
+      overflow_[i] = std::move(overflow);
+      overCapacity_[i] = over;
+      // Said once, and again only when more are left out: not after every removal's reload.
+      const std::size_t reported = reportedOver_[i];
+      reportedOver_[i] = over;
+      if (over > reported) {
+        ReportFailure(
+            reporter_, loc::kLoadList,
+            Failure(Failure::kSubscriptOutOfRange,
+                    std::to_string(over) + " entries of " + file.Path() +
+                        " are beyond the list's capacity of " + std::to_string(table.Capacity()) +
+                        ": they are not used, and they stay in the file"));
+      }
     }
     // A table read from its file needs the sort; NEW is kept in order by every change.
     if (!table.IsSorted()) SortAll(table);

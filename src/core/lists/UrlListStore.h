@@ -78,6 +78,11 @@ class UrlListStore {
   // The check marks of the list's view rows.
   RowTicks& Ticks(ListCategory category) { return ticks_[ListCategories::Index(category)]; }
   std::string FilePath(ListCategory category) const;
+  // How many entries of the list's file the last load found beyond the list's capacity. They are
+  // not used, and every rewrite of the file keeps them.
+  std::size_t OverCapacity(ListCategory category) const {
+    return overCapacity_[ListCategories::Index(category)];
+  }
 
  private:
   UrlTable& TableOf(ListCategory category) { return tables_[ListCategories::Index(category)]; }
@@ -103,6 +108,13 @@ class UrlListStore {
   std::array<UrlTable, ListCategories::kCount> tables_;
   std::array<RowTicks, ListCategories::kCount> ticks_;
   std::array<ListViewSink*, ListCategories::kCount> views_{};
+  // Per list: the file's entries beyond the capacity, as list-file text; their number; their
+  // number at the last load.
+  std::array<std::string, ListCategories::kCount> overflow_;
+  std::array<std::size_t, ListCategories::kCount> overCapacity_{};
+  std::array<std::size_t, ListCategories::kCount> reportedOver_{};
+  // The last load of the list's file failed part way.
+  std::array<bool, ListCategories::kCount> readBroken_{};
 };
 
 }  // namespace gobbleroo
