@@ -1,7 +1,6 @@
 #include "HandOver.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +21,8 @@
 #include <memory>
 #include <string_view>
 
+#include "core/DataRootLock.h"
+#include "core/Failure.h"
 #include "core/HandOverRequest.h"
 
 namespace gobbleroo {
@@ -44,18 +45,36 @@ bool PeerIsThisUser(qintptr descriptor) {
 
 }  // namespace
 
-QString HandOver::ServerName(const std::string& dataRoot) {
+QString HandOver::ServerName(const std::string& dataRoot, std::string* problem) {
   const QByteArray hash =
       QCryptographicHash::hash(QByteArray::fromStdString(dataRoot), QCryptographicHash::Sha256)
           .toHex()
           .left(16);
-  QString folder = QString::fromLocal8Bit(std::getenv("XDG_RUNTIME_DIR"));
-  QString name = QStringLiteral("gobbleroo-") + QString::fromLatin1(hash);
-  if (folder.isEmpty()) {
-    folder = QDir::tempPath();
-    name = QStringLiteral("gobbleroo-%1-").arg(::getuid()) + QString::fromLatin1(hash);
+  const QString name = QStringLiteral("gobbleroo-") + QString::fromLatin1(hash);
+  const QString runtime = QString::fromLocal8Bit(std::getenv("XDG_RUNTIME_DIR"));
+  if (!runtime.isEmpty()) return runtime + QLatin1Char('/') + name;
+  // Without a runtime folder: a folder of this user's alone in the temporary folder. In the shared
+  // folder itself another user could take the name first; so could they the folder, which is
+  // therefore used only when it is a real folder, this user's, closed to everybody else.
+  const QString folder = QDir::tempPath() + QStringLiteral("/gobbleroo-%1").arg(::getuid());
+  const QByteArray path = QFile::encodeName(folder);
+  ::mkdir(path.constData(), 0700);
+  struct stat st;
+  if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+      (st.st_mode & 077) != 0) {
+    if (problem != nullptr) {
+      *problem = "the folder " + folder.toStdString() +
+                 " is not a folder of this user's alone; remove it, or set XDG_RUNTIME_DIR";
+    }
+    return {};
   }
   return folder + QLatin1Char('/') + name;
+}
+
+bool HandOver::Listening(const QString& serverName) {
+  QLocalSocket probe;
+  probe.connectToServer(serverName);
+  return probe.waitForConnected(1000) && PeerIsThisUser(probe.socketDescriptor());
 }
 
 bool HandOver::Send(const QString& serverName, const QString& address, int timeoutMs) {
@@ -124,42 +143,40 @@ int HandOver::Request(const QString& serverName, const QString& address) {
   return 1;
 }
 
-HandOver::HandOver(QString serverName, std::function<void(const QString&)> onRequest,
-                   ImportHandler onImport)
+HandOver::HandOver(QString serverName, std::string dataRoot,
+                   std::function<void(const QString&)> onRequest, ImportHandler onImport)
     : serverName_(std::move(serverName)),
+      dataRoot_(std::move(dataRoot)),
       onRequest_(std::move(onRequest)),
       onImport_(std::move(onImport)) {
   server_.setSocketOptions(QLocalServer::UserAccessOption);
   QObject::connect(&server_, &QLocalServer::newConnection, this, [this] { Serve(); });
 }
 
-HandOver::~HandOver() {
-  if (lock_ >= 0) ::close(lock_);
-}
+HandOver::~HandOver() = default;
 
 bool HandOver::Listen() {
   // The socket file cannot tell that another program is listening: a second listen replaces it
-  // without a word. A lock held for the program's life can, and ends with it however it ends.
-  // A lock file that is not this user's is not trusted and not used.
-  const QByteArray lockPath = QFile::encodeName(serverName_ + QStringLiteral(".lock"));
-  const int lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  struct stat st;
-  if (lock >= 0 && ::fstat(lock, &st) == 0 && st.st_uid == ::getuid()) {
-    if (::flock(lock, LOCK_EX | LOCK_NB) == 0) {
-      lock_ = lock;
-    } else {
-      const bool held = errno == EWOULDBLOCK;
-      ::close(lock);
-      if (held) return false;
+  // without a word. The data root's lock can, and ends with its holder however it ends; a program
+  // started with another XDG_RUNTIME_DIR holds it too. An import holds it for a while: wait.
+  auto lock = std::make_unique<DataRootLock>(dataRoot_);
+  QElapsedTimer waited;
+  waited.start();
+  try {
+    while (!lock->TryTake("program")) {
+      if (lock->Holder() == "program" || Listening(serverName_) ||
+          waited.elapsed() >= kImportTimeoutMs) {
+        return false;
+      }
+      QThread::msleep(100);
     }
-  } else if (lock >= 0) {
-    ::close(lock);
+    lock_ = std::move(lock);
+  } catch (const Failure&) {
+    // A data root that cannot be made is reported by the start-up; nothing to lock then.
   }
   if (server_.listen(serverName_)) return true;
   // A socket file without a program behind it is left from one that died: take its place.
-  QLocalSocket probe;
-  probe.connectToServer(serverName_);
-  if (probe.waitForConnected(1000) && PeerIsThisUser(probe.socketDescriptor())) return false;
+  if (Listening(serverName_)) return false;
   QLocalServer::removeServer(serverName_);
   return server_.listen(serverName_);
 }

@@ -6,9 +6,11 @@
 #include <QString>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/DataRootLock.h"
 #include "core/lists/UrlListStore.h"
 
 namespace gobbleroo {
@@ -29,8 +31,11 @@ class HandOver : public QObject {
   using ImportHandler = std::function<void(std::vector<std::string> keys, ImportReply reply)>;
   enum class Delivery { kNoProgram, kTaken, kFailed };
 
-  // In $XDG_RUNTIME_DIR, named after the data root.
-  static QString ServerName(const std::string& dataRoot);
+  // In $XDG_RUNTIME_DIR, named after the data root; without it in a folder of this user's alone
+  // under the temporary folder. Empty, with the problem said, when that folder is not safe.
+  static QString ServerName(const std::string& dataRoot, std::string* problem = nullptr);
+  // Whether a program of this user's takes requests at the name.
+  static bool Listening(const QString& serverName);
   // Hands address to the running program; true when it took it.
   static bool Send(const QString& serverName, const QString& address, int timeoutMs = 3000);
   // "--browser": hands address to the running program, starting one (this executable, without
@@ -43,12 +48,14 @@ class HandOver : public QObject {
   static Delivery SendImport(const QString& serverName, const std::vector<std::string>& keys,
                              UrlListStore::BatchCounts& counts, int timeoutMs = kImportTimeoutMs);
 
-  HandOver(QString serverName, std::function<void(const QString&)> onRequest,
+  // dataRoot: the data root whose lock the program holds while it takes requests.
+  HandOver(QString serverName, std::string dataRoot, std::function<void(const QString&)> onRequest,
            ImportHandler onImport = {});
   ~HandOver() override;
   HandOver(const HandOver&) = delete;
   HandOver& operator=(const HandOver&) = delete;
-  // Starts taking requests; false when another program already does.
+  // Takes the data root's lock (waiting while an import holds it) and starts taking requests;
+  // false when another program already does.
   bool Listen();
 
  private:
@@ -57,11 +64,12 @@ class HandOver : public QObject {
   void Import(QLocalSocket* socket, QTimer* idle, std::vector<std::string> keys);
 
   QString serverName_;
+  std::string dataRoot_;
   std::function<void(const QString&)> onRequest_;
   ImportHandler onImport_;
   QLocalServer server_;
-  // Held while this program takes requests at the name; -1 for none.
-  int lock_ = -1;
+  // Held while this program takes requests at the name.
+  std::unique_ptr<DataRootLock> lock_;
 };
 
 }  // namespace gobbleroo

@@ -141,7 +141,12 @@ int main(int argc, char* argv[]) {
                                              QCoreApplication::applicationDirPath().toStdString(),
                                              std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
 
-  const QString serverName = HandOver::ServerName(root);
+  std::string socketProblem;
+  const QString serverName = HandOver::ServerName(root, &socketProblem);
+  if (serverName.isEmpty()) {
+    std::fprintf(stderr, "Gobbleroo: %s\n", socketProblem.c_str());
+    return 1;
+  }
   if (browserRequest) return HandOver::Request(serverName, address);
 
   // The auto-start gate, the lists folder and the tips switch.
@@ -208,7 +213,7 @@ int main(int argc, char* argv[]) {
   mainWindowShown = &mainWindow;
 
   HandOver handOver(
-      serverName, [&](const QString& url) { program.OpenBrowser(url); },
+      serverName, root, [&](const QString& url) { program.OpenBrowser(url); },
       [&](std::vector<std::string> keys, HandOver::ImportReply reply) {
         program.AfterLists([&program, keys = std::move(keys), reply = std::move(reply)]() mutable {
           reply(program.State().lists.AddBatch(ListCategory::kBlocked, std::move(keys)));

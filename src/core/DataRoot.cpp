@@ -10,8 +10,9 @@ namespace gobbleroo {
 
 namespace {
 
+// The lists are the user's browsing history: folders we make are the user's alone.
 void MakeFolder(const std::string& path) {
-  if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) {
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
     throw Failure::FromErrno(errno, "creating " + path);
   }
 }
@@ -45,15 +46,34 @@ std::string DataRoot::Resolve(const char* gobblerooHome, const std::string& exec
   return base + "/gobbleroo2004";
 }
 
+void DataRoot::MakeFolders(const std::string& path) {
+  for (std::size_t i = 1; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '/') MakeFolder(path.substr(0, i));
+  }
+}
+
+void DataRoot::KeepToUser(const std::string& folder) {
+  struct stat st;
+  if (::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+      (st.st_mode & 077) != 0) {
+    ::chmod(folder.c_str(), st.st_mode & 07700);
+  }
+}
+
+void DataRoot::CreateRoot(const std::string& root) {
+  // An installed copy's data folder may not exist yet.
+  MakeFolders(root);
+}
+
 void DataRoot::CreateListsFolder(const std::string& root) {
   const std::string lists = ListsFolder(root);
   struct stat st;
-  if (::lstat(lists.c_str(), &st) == 0) return;
-  if (errno != ENOENT) throw Failure::FromErrno(errno, "looking up " + lists);
-  // An installed copy's data folder may not exist yet.
-  for (std::size_t i = 1; i <= root.size(); ++i) {
-    if (i == root.size() || root[i] == '/') MakeFolder(root.substr(0, i));
+  if (::lstat(lists.c_str(), &st) == 0) {
+    KeepToUser(lists);
+    return;
   }
+  if (errno != ENOENT) throw Failure::FromErrno(errno, "looking up " + lists);
+  CreateRoot(root);
   MakeFolder(lists);
 }
 

@@ -18,6 +18,14 @@ class DataRoot {
 
   static std::string ListsFolder(const std::string& root) { return root + "/lists"; }
 
+  // Creates the folders of path that are missing, each the user's alone whatever the umask.
+  // Failures are thrown.
+  static void MakeFolders(const std::string& path);
+  // Takes group's and others' access away from a folder of the user's made wider (by an earlier
+  // version, or under a wide umask). Anything else is left alone.
+  static void KeepToUser(const std::string& folder);
+  // Creates the root and the folders above it that are missing.
+  static void CreateRoot(const std::string& root);
   // Creates the lists folder (and the root) when no file or folder of that name exists; an
   // existing file of that name counts as present. Failures are thrown.
   static void CreateListsFolder(const std::string& root);

@@ -8,8 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QString>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "app/HandOver.h"
 #include "unit/TestSupport.h"
@@ -55,19 +57,72 @@ TEST(HandOverTest, ARequestIsNeverHandedToAnotherUsersServer) {
   ::waitpid(server, nullptr, 0);
 }
 
+// Without XDG_RUNTIME_DIR the socket goes into a folder of the user's alone under the temporary
+// folder; a folder of that name that another user could have made or can enter is not used.
+TEST(HandOverTest, WithoutARuntimeFolderTheSocketsFolderIsTheUsersAlone) {
+  TempDir temp;
+  ::chmod(temp.Path().c_str(), 01777);
+  const std::string runtime = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+  const std::string tmpdir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+  ::unsetenv("XDG_RUNTIME_DIR");
+  ::setenv("TMPDIR", temp.Path().c_str(), 1);
+  const std::string folder = temp / ("gobbleroo-" + std::to_string(::getuid()));
+  std::string problem;
+  {
+    SCOPED_TRACE("made fresh");
+    const mode_t oldMask = ::umask(0);
+    const QString name = HandOver::ServerName("/some/root", &problem);
+    ::umask(oldMask);
+    EXPECT_EQ(name.toStdString().rfind(folder + "/gobbleroo-", 0), 0u) << name.toStdString();
+    struct stat st;
+    ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    HandOver server(name, temp / "root", [](const QString&) {});
+    EXPECT_TRUE(server.Listen());
+    EXPECT_TRUE(HandOver::Listening(name));
+  }
+  {
+    SCOPED_TRACE("a folder others can enter");
+    ::chmod(folder.c_str(), 0777);
+    EXPECT_TRUE(HandOver::ServerName("/some/root", &problem).isEmpty());
+    EXPECT_NE(problem.find(folder), std::string::npos) << problem;
+  }
+  {
+    SCOPED_TRACE("a link in the folder's place");
+    ::rmdir(folder.c_str());
+    TempDir elsewhere;
+    ::chmod(elsewhere.Path().c_str(), 0700);
+    ASSERT_EQ(::symlink(elsewhere.Path().c_str(), folder.c_str()), 0);
+    EXPECT_TRUE(HandOver::ServerName("/some/root", &problem).isEmpty());
+    ::unlink(folder.c_str());
+  }
+  if (::geteuid() == 0) {
+    SCOPED_TRACE("another user's folder");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    EXPECT_TRUE(HandOver::ServerName("/some/root", &problem).isEmpty());
+  }
+  if (!runtime.empty()) ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  if (tmpdir.empty()) {
+    ::unsetenv("TMPDIR");
+  } else {
+    ::setenv("TMPDIR", tmpdir.c_str(), 1);
+  }
+}
+
 // Two programs started at once for one data root (a double click, or the log-in start beside a
 // "--browser"): only one may take requests, or both would write the same list files and start
 // browsers on the same profile. Whichever listens first keeps the name; the other is told no.
 TEST(HandOverTest, OnlyOneProgramListensAtAName) {
   TempDir dir;
   const QString name = QString::fromStdString(dir / "gobbleroo-socket");
-  auto first = std::make_unique<HandOver>(name, [](const QString&) {});
-  HandOver second(name, [](const QString&) {});
+  auto first = std::make_unique<HandOver>(name, dir.Path(), [](const QString&) {});
+  HandOver second(name, dir.Path(), [](const QString&) {});
   ASSERT_TRUE(first->Listen());
   EXPECT_FALSE(second.Listen());
   // Once the first is gone, its name is free again.
   first.reset();
-  HandOver third(name, [](const QString&) {});
+  HandOver third(name, dir.Path(), [](const QString&) {});
   EXPECT_TRUE(third.Listen());
 }
 

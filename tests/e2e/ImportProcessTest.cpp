@@ -109,6 +109,59 @@ TEST_F(ImportProcessTest, WithoutAProgramTheListFileIsAppendedAndAnUnreadableFil
   EXPECT_EQ(again.err, "") << "a short import shows no progress";
 }
 
+// Input that is not a whole list: the import says so and adds no half-written name.
+TEST_F(ImportProcessTest, CutEndlessOrHalfWrittenInputIsSaidAndNoHalfNameIsAdded) {
+  {
+    SCOPED_TRACE("a device that never ends");
+    const Result result = Import({"/dev/zero"}, Environment());
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("longer than 64 KiB"), std::string::npos) << result.err;
+  }
+  {
+    SCOPED_TRACE("a pipe whose writer stops inside a line");
+    const std::string fifo = home / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    QProcess writer;
+    writer.start("/bin/sh",
+                 {"-c", QString::fromStdString("printf 'whole.example\nhalf.exa' > " + fifo)});
+    const Result result = Import({QString::fromStdString(fifo)}, Environment());
+    writer.waitForFinished(10000);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "2 added, 0 already listed, 0 skipped, 0 over capacity\n");
+    EXPECT_NE(result.err.find("ended inside line 2"), std::string::npos) << result.err;
+    EXPECT_EQ(ListFile(), "http://whole.example/\r\nhttps://whole.example/\r\n");
+  }
+}
+
+// An import from a shell without XDG_RUNTIME_DIR cannot reach a program started with it: it must
+// not write the file behind that program (whose next removal would drop the imported keys). And a
+// second program on the same data root is refused whatever its XDG_RUNTIME_DIR.
+TEST_F(ImportProcessTest, ARunningProgramsListsAreNotWrittenFromAnotherEnvironment) {
+  ::mkdir((home / "lists").c_str(), 0700);
+  WriteFile(home / "lists/blockedurls.lst", "http://kept.example/\r\n");
+  resident.setProcessEnvironment(Environment());
+  resident.start(QStringLiteral(GOBBLEROO_EXECUTABLE), {});
+  ASSERT_TRUE(resident.waitForStarted(10000));
+  ASSERT_TRUE(WaitUntil([&] { return ResidentListens(); }));
+
+  TempDir otherTemp;
+  QProcessEnvironment elsewhere = Environment();
+  elsewhere.remove("XDG_RUNTIME_DIR");
+  elsewhere.insert("TMPDIR", QString::fromStdString(otherTemp.Path()));
+  const Result result = Import({Fixture("hosts.txt")}, elsewhere);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.err.find("cannot be reached"), std::string::npos) << result.err;
+  EXPECT_EQ(ListFile(), "http://kept.example/\r\n");
+
+  QProcess second;
+  second.setProcessEnvironment(elsewhere);
+  second.start(QStringLiteral(GOBBLEROO_EXECUTABLE), {});
+  ASSERT_TRUE(second.waitForStarted(10000));
+  EXPECT_TRUE(second.waitForFinished(30000));
+  EXPECT_NE(second.readAllStandardError().indexOf("already running"), -1);
+  EXPECT_EQ(resident.state(), QProcess::Running);
+}
+
 // The real filter lists go to the running program: a frame from a host under one of their
 // domains is refused at once, without a restart.
 TEST_F(ImportProcessTest, ARunningProgramTakesTheRealListsAndRefusesSubDomainsAtOnce) {

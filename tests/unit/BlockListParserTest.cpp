@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+#include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TestSupport.h"
@@ -102,7 +105,7 @@ TEST(BlockListParserTest, HostNames) {
   EXPECT_FALSE(BlockListParser::HostName(long253 + "b", host)) << "254 characters";
 }
 
-TEST(BlockListParserTest, LinesAcrossReadsOverlongLinesAndALastLineWithoutItsEnd) {
+TEST(BlockListParserTest, LinesAcrossReadsAndALastLineWithoutItsEnd) {
   test::TempDir dir;
   std::string content;
   std::vector<std::string> hosts;
@@ -110,7 +113,7 @@ TEST(BlockListParserTest, LinesAcrossReadsOverlongLinesAndALastLineWithoutItsEnd
   for (int i = 0; i < 40000; ++i) {
     hosts.push_back("host" + std::to_string(i) + ".example");
     content += "0.0.0.0 " + hosts.back() + "\r\n";
-    if (i == 20000) content += "0.0.0.0 " + std::string(200000, 'x') + ".example\r\n";
+    if (i == 20000) content += "0.0.0.0 " + std::string(60000, 'x') + ".example\r\n";
   }
   content += "last.example";
   hosts.push_back("last.example");
@@ -123,8 +126,69 @@ TEST(BlockListParserTest, LinesAcrossReadsOverlongLinesAndALastLineWithoutItsEnd
     lastProgress = read;
   });
   EXPECT_EQ(keys, KeysOf(hosts));
-  EXPECT_EQ(parser.Skipped(), 1u) << "the overlong line";
+  EXPECT_EQ(parser.Skipped(), 1u) << "the long name";
   EXPECT_EQ(lastProgress, content.size());
+}
+
+// Input that is not a whole list stops with a failure; the whole lines before it stay taken, a
+// line cut in two does not.
+TEST(BlockListParserTest, CutOrEndlessInputIsAFailureAndNoHalfLineIsTaken) {
+  test::TempDir dir;
+  const auto expectFailure = [](BlockListParser& parser, const std::string& path, const char* says,
+                                const BlockListParser::Progress& progress = {}) {
+    try {
+      parser.ReadFile(path, progress);
+      ADD_FAILURE() << path << " was read whole";
+    } catch (const Failure& failure) {
+      EXPECT_NE(failure.Description().find(says), std::string::npos) << failure.Description();
+    }
+  };
+  {
+    SCOPED_TRACE("a line over 64 KiB");
+    test::WriteFile(dir / "long", "a.example\n" + std::string(70000, 'x') + "\nb.example\n");
+    Texts keys;
+    BlockListParser parser(keys);
+    expectFailure(parser, dir / "long", "line 2 of");
+    EXPECT_EQ(keys, KeysOf({"a.example"}));
+  }
+  {
+    SCOPED_TRACE("a device that never ends");
+    Texts keys;
+    BlockListParser parser(keys);
+    expectFailure(parser, "/dev/zero", "longer than 64 KiB");
+    EXPECT_TRUE(keys.empty());
+  }
+  {
+    SCOPED_TRACE("a file cut while it is read");
+    std::string content;
+    for (int i = 0; i < 100000; ++i) content += "h" + std::to_string(i) + ".example\n";
+    test::WriteFile(dir / "cut", content);
+    // Cut inside a line after the first read.
+    const std::size_t cutAt = content.find('\n', 300000) - 3;
+    Texts keys;
+    BlockListParser parser(keys);
+    expectFailure(parser, dir / "cut", "was cut short", [&](std::uint64_t) {
+      if (::truncate((dir / "cut").c_str(), static_cast<off_t>(cutAt)) != 0) ADD_FAILURE();
+    });
+    ASSERT_FALSE(keys.empty());
+    const std::string lastWhole = content.substr(0, content.rfind('\n', cutAt));
+    const std::string lastHost = lastWhole.substr(lastWhole.rfind('\n') + 1);
+    EXPECT_EQ(keys.back(), "https://" + lastHost + "/") << "the cut line is not a name";
+  }
+  {
+    SCOPED_TRACE("a pipe whose writer stopped inside a line");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    std::thread writer([&] {
+      std::FILE* out = std::fopen((dir / "fifo").c_str(), "w");
+      std::fputs("a.example\nb.exa", out);
+      std::fclose(out);
+    });
+    Texts keys;
+    BlockListParser parser(keys);
+    expectFailure(parser, dir / "fifo", "ended inside line 2");
+    writer.join();
+    EXPECT_EQ(keys, KeysOf({"a.example"}));
+  }
 }
 
 TEST(BlockListParserTest, AFileThatCannotBeReadIsAFailureAndKeepsWhatWasTaken) {

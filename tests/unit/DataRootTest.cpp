@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <memory>
 
 #include "TestSupport.h"
 #include "core/DataRoot.h"
+#include "core/DataRootLock.h"
 #include "core/Failure.h"
 
 namespace gobbleroo {
@@ -54,6 +56,36 @@ TEST(DataRootTest, CreatesTheListsFolderAndItsParents) {
   ASSERT_EQ(::stat((root + "/lists").c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   EXPECT_NO_THROW(DataRoot::CreateListsFolder(root)) << "an existing folder is fine";
+}
+
+// Whatever the umask: the lists are the user's browsing history.
+TEST(DataRootTest, FoldersAndTheLockFileItMakesAreTheUsersAlone) {
+  test::TempDir dir;
+  const mode_t oldMask = ::umask(0);
+  DataRoot::CreateListsFolder(dir / "a/b");
+  DataRootLock lock(dir / "c");
+  EXPECT_TRUE(lock.TryTake("program"));
+  ::umask(oldMask);
+  for (const std::string& path :
+       {dir / "a", dir / "a/b", dir / "a/b/lists", dir / "c", DataRootLock::FilePath(dir / "c")}) {
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
+    EXPECT_EQ(st.st_mode & 077, 0u) << path;
+  }
+}
+
+// One writer per data root: the lock is the root's own, and ends with its holder.
+TEST(DataRootTest, OneHolderOfTheDataRootLockAtATime) {
+  test::TempDir dir;
+  auto first = std::make_unique<DataRootLock>(dir.Path());
+  DataRootLock second(dir.Path());
+  EXPECT_TRUE(first->TryTake("import"));
+  EXPECT_TRUE(first->TryTake("import")) << "taken again by its holder";
+  EXPECT_FALSE(second.TryTake("program"));
+  EXPECT_EQ(second.Holder(), "import");
+  first.reset();
+  EXPECT_TRUE(second.TryTake("program"));
+  EXPECT_EQ(second.Holder(), "program");
 }
 
 TEST(DataRootTest, APlainFileNamedListsCountsAsPresent) {

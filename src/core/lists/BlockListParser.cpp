@@ -1,6 +1,7 @@
 #include "BlockListParser.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
@@ -12,7 +13,7 @@ namespace gobbleroo {
 
 namespace {
 
-// No rule or hosts line we take comes near this; longer lines are skipped unread.
+// No rule or hosts line we take comes near this; a longer line stops the file.
 constexpr std::size_t kMaxLine = 64 * 1024;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
@@ -153,10 +154,13 @@ void BlockListParser::ReadFile(const std::string& path, const Progress& progress
   StartFile();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw Failure::FromErrno(errno, "opening " + path);
+  struct stat st;
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  const std::uint64_t size = regular ? static_cast<std::uint64_t>(st.st_size) : 0;
   std::vector<char> buffer(1 << 18);
   std::string carry;
-  bool overlong = false;
   std::uint64_t read = 0;
+  std::uint64_t lines = 0;
   try {
     for (;;) {
       const ssize_t n = ::read(fd, buffer.data(), buffer.size());
@@ -171,19 +175,18 @@ void BlockListParser::ReadFile(const std::string& path, const Progress& progress
         const std::size_t end = chunk.find('\n');
         const std::string_view piece = chunk.substr(0, end);
         chunk.remove_prefix(end == std::string_view::npos ? chunk.size() : end + 1);
-        if (!overlong && carry.size() + piece.size() > kMaxLine) {
-          overlong = true;
-          carry.clear();
+        // No list has such lines: this is not a list (a device that never ends, a binary file).
+        if (carry.size() + piece.size() > kMaxLine) {
+          throw Failure(Failure::kPathFileAccessError,
+                        "line " + std::to_string(lines + 1) + " of " + path +
+                            " is longer than 64 KiB: not a block list");
         }
-        const bool complete = end != std::string_view::npos;
-        if (overlong) {
-          if (complete) {
-            ++skipped_;
-            overlong = false;
-          }
-        } else if (!complete) {
+        if (end == std::string_view::npos) {
           carry.append(piece);
-        } else if (carry.empty()) {
+          continue;
+        }
+        ++lines;
+        if (carry.empty()) {
           Line(piece);
         } else {
           carry.append(piece);
@@ -193,12 +196,24 @@ void BlockListParser::ReadFile(const std::string& path, const Progress& progress
       }
       if (progress) progress(read);
     }
+    // A file cut while it was read ends early, maybe inside a line; so does a pipe whose writer
+    // died. What was cut is not taken.
+    if (regular && read < size) {
+      throw Failure(Failure::kPathFileAccessError, path + " was cut short while it was read (" +
+                                                       std::to_string(read) + " of " +
+                                                       std::to_string(size) + " bytes)");
+    }
+    if (!regular && !carry.empty()) {
+      throw Failure(Failure::kPathFileAccessError,
+                    path + " ended inside line " + std::to_string(lines + 1) +
+                        ": its writer may have stopped; that line is not taken");
+    }
   } catch (...) {
     ::close(fd);
     throw;
   }
   ::close(fd);
-  if (overlong) ++skipped_;
+  // A file's last line may lack its line end.
   if (!carry.empty()) Line(carry);
 }
 

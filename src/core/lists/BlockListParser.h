@@ -32,8 +32,9 @@ class BlockListParser {
   void StartFile();
   // One line, without its line end (a CR before it is dropped here).
   void Line(std::string_view line);
-  // StartFile, then every line of the file at path. Throws Failure when the file cannot be read;
-  // the lines read before stay taken.
+  // StartFile, then every line of the file at path. Throws Failure when the file cannot be read,
+  // has a line over 64 KiB, was cut while it was read, or is a pipe or device that ended inside a
+  // line; the whole lines read before stay taken, a cut line is not.
   void ReadFile(const std::string& path, const Progress& progress = {});
 
   std::size_t Skipped() const { return skipped_; }
