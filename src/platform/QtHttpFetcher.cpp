@@ -47,6 +47,8 @@ std::string QtHttpFetcher::OpenURLWithin(const std::string& url, int timeoutMs) 
   if (!finished) reply->abort();
   if (!tooLarge) body += reply->readAll();
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+  const QNetworkReply::NetworkError code = reply->error();
   const std::string error = reply->errorString().toStdString();
   delete reply;
 
@@ -56,6 +58,15 @@ std::string QtHttpFetcher::OpenURLWithin(const std::string& url, int timeoutMs) 
   }
   // An error page is still an answer; only a request that got none fails.
   if (!status.isValid()) throw Failure(Failure::kNetworkError, error);
+  // So is a transfer that broke off: a part of a page is not the page. Qt numbers the errors of
+  // the connection and the protocol below 200 and from 300 to 399; those of the page's status
+  // (not found, server error) elsewhere.
+  const bool broken =
+      (code > QNetworkReply::NoError && code < QNetworkReply::ContentAccessDenied) ||
+      (code >= QNetworkReply::ProtocolUnknownError && code < QNetworkReply::InternalServerError);
+  if (broken || (length.isValid() && body.size() < length.toLongLong())) {
+    throw Failure(Failure::kNetworkError, "Answer cut short (" + error + "): " + url);
+  }
   return body.toStdString();
 }
 

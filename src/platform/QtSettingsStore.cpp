@@ -1,13 +1,16 @@
 #include "QtSettingsStore.h"
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
+#include <cerrno>
 
+#include "core/DataRoot.h"
 #include "core/Failure.h"
 
 namespace gobbleroo {
@@ -25,9 +28,18 @@ void ThrowOnError(const QSettings& settings, const std::string& what) {
   switch (settings.status()) {
     case QSettings::NoError:
       return;
-    case QSettings::AccessError:
-      throw Failure(Failure::kPermissionDenied,
-                    "Permission denied (" + what + " " + settings.fileName().toStdString() + ")");
+    case QSettings::AccessError: {
+      // Qt says "access error" for every failed write: tell a full disk and a read-only file
+      // system from a refused permission.
+      const std::string detail = what + " " + settings.fileName().toStdString();
+      struct statvfs fs;
+      const QByteArray folder = QFile::encodeName(QFileInfo(settings.fileName()).path());
+      if (::statvfs(folder.constData(), &fs) == 0) {
+        if ((fs.f_flag & ST_RDONLY) != 0) throw Failure::FromErrno(EROFS, detail);
+        if (fs.f_bavail == 0 || fs.f_favail == 0) throw Failure::FromErrno(ENOSPC, detail);
+      }
+      throw Failure(Failure::kPermissionDenied, "Permission denied (" + detail + ")");
+    }
     case QSettings::FormatError:
       throw Failure(Failure::kPathFileAccessError,
                     "Settings file is damaged (" + settings.fileName().toStdString() + ")");
@@ -37,7 +49,11 @@ void ThrowOnError(const QSettings& settings, const std::string& what) {
 // Qt writes a new settings file with the umask's mode and keeps the mode of one that exists: an
 // empty file of the user's alone made first means the values are never readable by others.
 void CreatePrivately(const QString& path) {
-  QDir().mkpath(QFileInfo(path).path());
+  try {
+    DataRoot::MakeFolders(QFile::encodeName(QFileInfo(path).path()).toStdString());
+  } catch (const Failure&) {
+    // The save that follows says why.
+  }
   const int fd = ::open(QFile::encodeName(path).constData(),
                         O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd >= 0) ::close(fd);

@@ -67,6 +67,9 @@ TEST(QtHttpFetcherTest, NoAnswerTooLargeOrMalformedIsAFailure) {
   const quint16 port = closed.serverPort();
   closed.close();
   EXPECT_THROW(quick.OpenURL("http://127.0.0.1:" + std::to_string(port) + "/"), Failure);
+  // The length promised, 40 % sent, the connection closed: a part of a page is not the page.
+  TinyServer cut(Response("200 OK", QByteArray(1000, 'k')).chopped(600));
+  EXPECT_THROW(quick.OpenURL(cut.Url("/")), Failure) << "cut short";
   EXPECT_THROW(quick.OpenURL("not a url"), Failure);
   EXPECT_THROW(quick.OpenURL("file:///etc/passwd"), Failure);
 }

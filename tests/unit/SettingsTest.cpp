@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 #include <optional>
 
 #include "TestSupport.h"
@@ -120,36 +123,70 @@ TEST(SettingsTest, ReadOptionsTakesEachKeyOrItsDefault) {
   EXPECT_EQ(settings.ReadNumber(SettingKey::kTutorial), 0.0);
   EXPECT_TRUE(store.values.empty()) << "reading writes nothing";
 
-  // A different value under every key shows each is read from its own key.
-  int value = 10;
-  for (const Case& c : cases) store.values[c.key] = std::to_string(value++);
+  // A different value under every key shows each is read from its own key (the modes take 1 to
+  // 3 and 1 to 2, the others any number).
+  const int values[] = {3, 2, 10, 11, 12, 13, 14, 15, 16};
+  int i = 0;
+  for (const Case& c : cases) store.values[c.key] = std::to_string(values[i++]);
   settings.ReadOptions(options);
-  value = 10;
-  for (const Case& c : cases) EXPECT_EQ(options.*c.field, value++) << c.key;
+  i = 0;
+  for (const Case& c : cases) EXPECT_EQ(options.*c.field, values[i++]) << c.key;
 }
 
-TEST(SettingsTest, ABadValueStopsTheReadingAndKeepsWhatWasRead) {
-  test::MemorySettingsStore store;
-  store.values["PopUpMode"] = "2";
-  store.values["AdMode"] = "2";
-  store.values["RunAtWindowsStartup"] = "zero";
-  store.values["DisableLearn"] = "1";
-  Settings settings(store);
-  OptionValues options;
-  try {
-    settings.ReadOptions(options);
-    ADD_FAILURE() << "no failure";
-  } catch (const Failure& f) {
-    EXPECT_EQ(f.Number(), Failure::kTypeMismatch);
+// Each option is read on its own: a bad one takes its default, the others are read, and one
+// failure names every bad one.
+TEST(SettingsTest, ABadValueTakesItsDefaultAndTheOthersAreStillRead) {
+  const struct {
+    const char* name;
+    std::map<std::string, std::string> stored;
+    OptionValues expected;
+    std::vector<const char*> named;
+  } cases[] = {
+      {"a word",
+       {{"PopUpMode", "abc"}, {"AdMode", "2"}, {"DisableLearn", "1"}},
+       {1, 2, 1, 1, 1, 1, 0, 1, 0},
+       {"PopUpMode \"abc\""}},
+      {"modes out of range",
+       {{"PopUpMode", "4"}, {"AdMode", "7"}, {"AutoUpdate", "0"}},
+       {1, 1, 1, 1, 1, 0, 0, 0, 0},
+       {"PopUpMode \"4\"", "AdMode \"7\""}},
+      {"a huge number",
+       {{"AdMode", "1e300"}, {"MinimizeToTrayOnExit", "99999"}, {"PopUpMode", "3"}},
+       {3, 1, 1, 1, 1, 1, 0, 0, 0},
+       {"AdMode", "MinimizeToTrayOnExit"}},
+      {"the last one",
+       {{"DisableMSGBlocking", "x"}, {"AdMode", "2"}},
+       {1, 2, 1, 1, 1, 1, 0, 0, 0},
+       {"DisableMSGBlocking"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::MemorySettingsStore store;
+    store.values = c.stored;
+    Settings settings(store);
+    OptionValues options;
+    try {
+      settings.ReadOptions(options);
+      ADD_FAILURE() << "no failure";
+    } catch (const Failure& f) {
+      for (const char* named : c.named) {
+        EXPECT_NE(f.Description().find(named), std::string::npos) << f.Description();
+      }
+    }
+    const auto values = [](const OptionValues& o) {
+      return std::vector<int>{o.PopUpMode,
+                              o.AdMode,
+                              o.RunAtWindowsStartup,
+                              o.MinimizeToTrayOnStartup,
+                              o.MinimizeToTrayOnExit,
+                              o.AutoUpdate,
+                              o.DisableQuestionable,
+                              o.DisableLearn,
+                              o.DisableMSGBlocking};
+    };
+    EXPECT_EQ(values(options), values(c.expected));
+    EXPECT_EQ(store.values, c.stored) << "a bad value is never repaired";
   }
-  EXPECT_EQ(options.PopUpMode, 2);
-  EXPECT_EQ(options.AdMode, 2);
-  // Options start at 0, and the ones after the bad value are not reached.
-  EXPECT_EQ(options.RunAtWindowsStartup, 0);
-  EXPECT_EQ(options.MinimizeToTrayOnStartup, 0);
-  EXPECT_EQ(options.AutoUpdate, 0);
-  EXPECT_EQ(options.DisableLearn, 0);
-  EXPECT_EQ(store.values["RunAtWindowsStartup"], "zero") << "a bad value is never repaired";
 }
 
 TEST(SettingsTest, WritesStoreDecimalText) {

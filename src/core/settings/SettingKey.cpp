@@ -2,8 +2,8 @@
 
 namespace gobbleroo {
 
-const SettingKey SettingKey::kPopUpMode{"PopUpMode", 1};
-const SettingKey SettingKey::kAdMode{"AdMode", 1};
+const SettingKey SettingKey::kPopUpMode{"PopUpMode", 1, 1, 3};
+const SettingKey SettingKey::kAdMode{"AdMode", 1, 1, 2};
 const SettingKey SettingKey::kRunAtWindowsStartup{"RunAtWindowsStartup", 1};
 const SettingKey SettingKey::kMinimizeToTrayOnStartup{"MinimizeToTrayOnStartup", 1};
 const SettingKey SettingKey::kMinimizeToTrayOnExit{"MinimizeToTrayOnExit", 1};

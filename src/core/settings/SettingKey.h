@@ -4,10 +4,13 @@
 
 namespace gobbleroo {
 
-// The eleven keys of the settings section with their defaults.
+// The eleven keys of the settings section with their defaults and ranges.
 struct SettingKey {
   const char* name;
   int defaultValue;
+  // The values the option knows; others are not read.
+  int lowest = -32768;
+  int highest = 32767;
 
   static const SettingKey kPopUpMode;
   static const SettingKey kAdMode;

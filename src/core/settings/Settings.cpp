@@ -2,6 +2,8 @@
 
 #include "SettingValue.h"
 
+#include "../Failure.h"
+
 namespace gobbleroo {
 
 std::string Settings::ReadText(const SettingKey& key) {
@@ -21,15 +23,39 @@ void Settings::Write(const SettingKey& key, long value) {
 }
 
 void Settings::ReadOptions(OptionValues& options) {
-  options.PopUpMode = ReadInt16(SettingKey::kPopUpMode);
-  options.AdMode = ReadInt16(SettingKey::kAdMode);
-  options.RunAtWindowsStartup = ReadInt16(SettingKey::kRunAtWindowsStartup);
-  options.MinimizeToTrayOnStartup = ReadInt16(SettingKey::kMinimizeToTrayOnStartup);
-  options.MinimizeToTrayOnExit = ReadInt16(SettingKey::kMinimizeToTrayOnExit);
-  options.AutoUpdate = ReadInt16(SettingKey::kAutoUpdate);
-  options.DisableQuestionable = ReadInt16(SettingKey::kDisableQuestionable);
-  options.DisableLearn = ReadInt16(SettingKey::kDisableLearn);
-  options.DisableMSGBlocking = ReadInt16(SettingKey::kDisableMSGBlocking);
+  const struct {
+    const SettingKey& key;
+    std::int16_t OptionValues::*value;
+  } fields[] = {
+      {SettingKey::kPopUpMode, &OptionValues::PopUpMode},
+      {SettingKey::kAdMode, &OptionValues::AdMode},
+      {SettingKey::kRunAtWindowsStartup, &OptionValues::RunAtWindowsStartup},
+      {SettingKey::kMinimizeToTrayOnStartup, &OptionValues::MinimizeToTrayOnStartup},
+      {SettingKey::kMinimizeToTrayOnExit, &OptionValues::MinimizeToTrayOnExit},
+      {SettingKey::kAutoUpdate, &OptionValues::AutoUpdate},
+      {SettingKey::kDisableQuestionable, &OptionValues::DisableQuestionable},
+      {SettingKey::kDisableLearn, &OptionValues::DisableLearn},
+      {SettingKey::kDisableMSGBlocking, &OptionValues::DisableMSGBlocking},
+  };
+  int number = 0;
+  std::string bad;
+  for (const auto& field : fields) {
+    std::string text;
+    try {
+      text = ReadText(field.key);
+      const std::int16_t value = SettingValue::ToInt16(text);
+      if (value < field.key.lowest || value > field.key.highest) throw Failure(Failure::kOverflow);
+      options.*field.value = value;
+    } catch (const Failure& failure) {
+      options.*field.value = static_cast<std::int16_t>(field.key.defaultValue);
+      if (number == 0) number = failure.Number();
+      bad += std::string(bad.empty() ? "" : "; ") + field.key.name + " \"" + text + "\" (" +
+             failure.Description() + ")";
+    }
+  }
+  if (number != 0) {
+    throw Failure(number, "Settings that cannot be used, their defaults taken instead: " + bad);
+  }
 }
 
 }  // namespace gobbleroo

@@ -20,8 +20,10 @@ class Settings {
   double ReadNumber(const SettingKey& key);
   void Write(const SettingKey& key, long value);
 
-  // Reads the nine options the main window loads, in the order it reads them. Values read before
-  // a failure stay set.
+  // Reads the nine options the main window loads, in the order it reads them, each on its own: a
+  // value that cannot be read, is not a number, or is outside the option's range leaves that
+  // option at its default (so a bad pop-up mode cannot switch ad blocking off). After all were
+  // read, the bad ones are thrown as one failure that names each.
   void ReadOptions(OptionValues& options);
 
  private:
