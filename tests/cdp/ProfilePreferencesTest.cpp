@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -67,6 +69,36 @@ TEST(ProfilePreferencesTest, AProfileThatCannotBeWrittenIsReportedAndTheBrowserS
   EXPECT_NE(transport, nullptr);
   EXPECT_EQ(reporter.Locations(), std::vector<int>{304});
   launcher.Stop(transport.get());
+}
+
+// Another user who could enter the profile could put a profile of their own in its place, or read
+// the log: whatever the umask, and for a profile an earlier run left open, they are the user's.
+TEST(ProfilePreferencesTest, TheProfileAndTheLogAreTheUsersAloneWhateverTheUmask) {
+  TempDir root;
+  ::mkdir((root / "old").c_str(), 0777);
+  ::chmod((root / "old").c_str(), 0777);
+  const auto mode = [](const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0u;
+  };
+  for (const char* name : {"fresh", "old"}) {
+    SCOPED_TRACE(name);
+    const mode_t oldMask = ::umask(0);
+    test::RecordingReporter reporter;
+    ChromiumLauncher::Options options;
+    options.program = QStringLiteral("true");
+    options.profileDir = QString::fromStdString(root / name);
+    options.stderrFile = QString::fromStdString(root / name) + QStringLiteral(".log");
+    ChromiumLauncher launcher(options, reporter);
+    const auto transport = launcher.Start();
+    ::umask(oldMask);
+    launcher.Stop(transport.get());
+    EXPECT_TRUE(reporter.reports.empty());
+    EXPECT_EQ(mode(root / name), 0700u);
+    EXPECT_EQ(mode(root / name + "/Default"), 0700u);
+    EXPECT_EQ(mode(root / name + "/Default/Preferences"), 0600u);
+    EXPECT_EQ(mode(root / name + ".log"), 0600u);
+  }
 }
 
 }  // namespace

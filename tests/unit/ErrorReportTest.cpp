@@ -88,6 +88,39 @@ TEST(ErrorReportTest, TheHomeFolderIsNeverSent) {
   }
 }
 
+// Whatever folder a path is in (a resolved symbolic link of home, a removable disk), no folder of
+// it is sent; the window still shows the whole text.
+TEST(ErrorReportTest, NoFolderOfAnyPathIsSent) {
+  struct Case {
+    const char* description;
+    const char* sent;
+  } cases[] = {
+      {"Disk full (writing /srv/realhome/alice/gobbleroo2004/lists/blockedurls.lst)",
+       "Disk full (writing .../blockedurls.lst)"},
+      {"File not found (opening /media/alice/USB/lists/notifyurls.lst)",
+       "File not found (opening .../notifyurls.lst)"},
+      {"12 entries of /home/bob/x.lst are beyond", "12 entries of .../x.lst are beyond"},
+      {"the folder /tmp/gobbleroo-1000 is not", "the folder .../gobbleroo-1000 is not"},
+      {"'/home/alice/a b.lst', /home/alice/c.lst;", "'.../a b.lst', .../c.lst;"},
+      {"Cannot read /home/alice/x.lst: gone", "Cannot read .../x.lst: gone"},
+      {"file:///home/alice/page.html", "file://.../page.html"},
+      {"Request timed out: http://host.example/products/x.asp",
+       "Request timed out: http://host.example/products/x.asp"},
+      {"/", ".../"},
+      {"no path here, and a/relative/one", "no path here, and a/relative/one"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    EXPECT_EQ(ErrorReport::WithoutPaths(c.description), c.sent);
+  }
+  ScriptedFetcher fetcher;
+  ErrorReport::Send(fetcher, "http://gobbleroo.invalid", 179, 61,
+                    "Disk full (writing /media/alice/lists/x.lst)");
+  ASSERT_EQ(fetcher.urls.size(), 1u);
+  EXPECT_EQ(fetcher.urls[0].find("alice"), std::string::npos) << fetcher.urls[0];
+  EXPECT_NE(fetcher.urls[0].find("x.lst"), std::string::npos) << fetcher.urls[0];
+}
+
 TEST(VendorServerTest, BaseComesFromTheEnvironmentOrNowhere) {
   EXPECT_EQ(VendorServer::Base(nullptr), "http://gobbleroo.invalid");
   EXPECT_EQ(VendorServer::Base(""), "http://gobbleroo.invalid");

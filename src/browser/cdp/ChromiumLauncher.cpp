@@ -1,14 +1,17 @@
 #include "ChromiumLauncher.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
+#include <QFile>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "ProfilePreferences.h"
 #include "browser/BrowserLocation.h"
+#include "core/DataRoot.h"
 #include "core/ReportError.h"
 
 namespace gobbleroo {
@@ -60,7 +63,21 @@ std::unique_ptr<PipeTransport> ChromiumLauncher::Start() {
                  std::strerror(errno));
     return nullptr;
   }
-  QDir().mkpath(options_.profileDir);
+  // Another user who could enter the profile could put a profile of their own in its place.
+  Trap(reporter_, loc::kCdpProfile, [&] {
+    const std::string profile = QFile::encodeName(options_.profileDir).toStdString();
+    DataRoot::MakeFolders(profile);
+    DataRoot::KeepToUser(profile);
+  });
+  if (!options_.stderrFile.isEmpty()) {
+    // The log is the user's alone too, whatever the umask.
+    const int log = ::open(QFile::encodeName(options_.stderrFile).constData(),
+                           O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (log >= 0) {
+      ::fchmod(log, 0600);
+      ::close(log);
+    }
+  }
   // Not written: the browser starts all the same, with what it preloads screened where it can be.
   Trap(reporter_, loc::kCdpProfile,
        [&] { ProfilePreferences::SwitchOffPreloading(options_.profileDir); });

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include "core/DataRoot.h"
 #include "core/Failure.h"
 
 namespace gobbleroo {
@@ -38,12 +39,17 @@ void ProfilePreferences::SwitchOffPreloading(const QString& profileDir) {
   if (net.value(QLatin1String("network_prediction_options")).toInt(-1) == kNoPreloading) return;
   net.insert(QLatin1String("network_prediction_options"), kNoPreloading);
   preferences.insert(QLatin1String("net"), net);
-  if (!QDir().mkpath(folder)) Fail(Failure::kPathNotFound, QStringLiteral("Cannot make ") + folder);
+  try {
+    DataRoot::MakeFolders(QFile::encodeName(folder).toStdString());
+  } catch (const Failure&) {
+    Fail(Failure::kPathNotFound, QStringLiteral("Cannot make ") + folder);
+  }
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) ||
       file.write(QJsonDocument(preferences).toJson(QJsonDocument::Compact)) < 0 || !file.commit()) {
     Fail(Failure::kPathFileAccessError, QStringLiteral("Cannot write ") + path);
   }
+  file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
 }
 
 }  // namespace gobbleroo

@@ -50,6 +50,45 @@ std::string ErrorReport::WithoutHome(const std::string& description, const std::
   return out.append(description, from, std::string::npos);
 }
 
+std::string ErrorReport::WithoutPaths(const std::string& description) {
+  const auto startsPath = [&](std::size_t at) {
+    if (description[at] != '/') return false;
+    if (at == 0) return true;
+    const char before = description[at - 1];
+    if (before == ' ' || before == '\t' || before == '\n' || before == '\r' || before == '(' ||
+        before == '[' || before == '\'' || before == '"' || before == '=' || before == ',') {
+      return true;
+    }
+    // "file:///home/..." but not "http://host/...".
+    return at >= 7 && description.compare(at - 7, 7, "file://") == 0;
+  };
+  const auto endsPath = [&](std::size_t at) {
+    const char c = description[at];
+    if (c == ':') return at + 1 == description.size() || description[at + 1] == ' ';
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\'' || c == '"' || c == ')' ||
+           c == ']' || c == ',' || c == ';';
+  };
+  std::string out;
+  out.reserve(description.size());
+  for (std::size_t i = 0; i < description.size();) {
+    if (!startsPath(i)) {
+      out.push_back(description[i++]);
+      continue;
+    }
+    std::size_t end = i;
+    while (end < description.size() && !endsPath(end)) ++end;
+    std::size_t last = end;
+    while (last > i && description[last - 1] == '/') --last;
+    out.append(".../");
+    if (last > i) {
+      const std::size_t slash = description.rfind('/', last - 1);
+      out.append(description, slash + 1, last - slash - 1);
+    }
+    i = end;
+  }
+  return out;
+}
+
 std::string ErrorReport::PathAndQuery(int location, int number, const std::string& description) {
   const std::string application = "Gobbleroo" + std::to_string(kVersionMajor) +
                                   std::to_string(kVersionMinor) + std::to_string(kVersionRevision);
@@ -64,7 +103,7 @@ void ErrorReport::Send(HttpFetcher& fetcher, const std::string& serverBase, int 
   try {
     std::string base = serverBase;
     while (!base.empty() && base.back() == '/') base.pop_back();
-    fetcher.OpenURL(base + PathAndQuery(location, number, description));
+    fetcher.OpenURL(base + PathAndQuery(location, number, WithoutPaths(description)));
   } catch (...) {
     // Sending a report never fails towards the user.
   }
