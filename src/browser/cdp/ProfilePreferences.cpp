@@ -49,7 +49,7 @@ void ProfilePreferences::SwitchOffPreloading(const QString& profileDir) {
       file.write(QJsonDocument(preferences).toJson(QJsonDocument::Compact)) < 0 || !file.commit()) {
     Fail(Failure::kPathFileAccessError, QStringLiteral("Cannot write ") + path);
   }
-  file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 }  // namespace gobbleroo
