@@ -189,8 +189,10 @@ int ImportCommand::Run(const std::string& dataRoot, const QString& serverName,
       parser.ReadFile(path, [&](std::uint64_t bytes) {
         read = static_cast<long long>(bytes);
         progress.Read(before + read);
-        if (keys.size() >= kBatchKeys && !target.Add(std::move(keys))) throw Stopped{};
+        if (keys.size() < kBatchKeys) return;
+        const bool goesOn = target.Add(std::move(keys));
         keys.clear();
+        if (!goesOn) throw Stopped{};
       });
     } catch (const Stopped&) {
       break;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -291,7 +294,17 @@ std::string RunUnderFault(const FileOperation& op, Fault fault, const std::strin
       return reporter.reports.empty() ? "done" : "done but reported";
     }
     if (exists != existed || after != before) return "DAMAGED";
-    return reporter.reports.empty() ? "kept" : "reported";
+    if (reporter.reports.empty()) return "kept";
+    // What the report calls the fault.
+    const std::string& said = reporter.reports.back().description;
+    for (const char* name : {"Disk full", "Read-only file system", "Permission denied"}) {
+      if (said.rfind(name, 0) == 0) {
+        std::string lower = name;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return "reported as " + lower;
+      }
+    }
+    return "reported as something else";
   };
 
   std::string result;
@@ -333,15 +346,22 @@ TEST(FaultRuns, DiskFullAndReadOnlyDuringEachFileOperation) {
   const struct {
     Fault fault;
     const char* name;
-  } faults[] = {{Fault::kDiskFull, "disk full"},
-                {Fault::kReadOnlyFolder, "read-only folder"},
-                {Fault::kReadOnlyFileSystem, "read-only file system"}};
+    // How a refusal must name the fault.
+    const char* said;
+  } faults[] = {
+      {Fault::kDiskFull, "disk full", "reported as disk full"},
+      {Fault::kReadOnlyFolder, "read-only folder", "reported as permission denied"},
+      {Fault::kReadOnlyFileSystem, "read-only file system", "reported as read-only file system"}};
   for (const auto& fault : faults) {
     for (const FileOperation& op : FileOperations()) {
       const std::string result = RunUnderFault(op, fault.fault, root / "fs");
       Result(std::string(fault.name) + ", " + op.name + ": " + result);
       EXPECT_EQ(result.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos)
           << fault.name << ", " << op.name << ": " << result;
+      if (result.rfind("reported", 0) == 0) {
+        EXPECT_EQ(result.rfind(fault.said, 0), 0u)
+            << fault.name << ", " << op.name << ": " << result;
+      }
       EXPECT_NE(result.find("/ again: done"), std::string::npos) << result;
     }
   }
@@ -427,7 +447,15 @@ TEST(FaultRuns, BrowserKilledAndStartedAgainFiftyTimes) {
 // A vendor's server gone wrong, on loopback.
 class BadServer {
  public:
-  enum class Kind { kSilent, kGarbage, kHugePage, kDrip, kVersionThenSilent };
+  enum class Kind {
+    kSilent,
+    kGarbage,
+    kHugePage,
+    kDrip,
+    kVersionThenSilent,
+    kEndlessHeaders,
+    kCutKeywords
+  };
 
   explicit BadServer(Kind kind) : kind_(kind) {
     server_.listen(QHostAddress::LocalHost);
@@ -467,6 +495,28 @@ class BadServer {
           more();
           return;
         }
+        case Kind::kEndlessHeaders: {
+          // A header line every 100 ms, never the blank line that ends them.
+          socket->write("HTTP/1.1 200 OK\r\n");
+          auto* timer = new QTimer(socket);
+          QObject::connect(timer, &QTimer::timeout, socket,
+                           [socket] { socket->write("X-More: yes\r\n"); });
+          timer->start(100);
+          return;
+        }
+        case Kind::kCutKeywords: {
+          // The keyword pages promise 3 000 words and send 40 % of them.
+          if (request.contains("version")) {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n1.1.1");
+            return;
+          }
+          QByteArray page = request.contains("learn") ? "learnlist" : "naughtylist";
+          for (int i = 0; i < 3000; ++i) page += "\r\nkeyword" + QByteArray::number(i);
+          socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(page.size()) +
+                        "\r\n\r\n" + page.left(page.size() * 4 / 10));
+          socket->disconnectFromHost();
+          return;
+        }
         case Kind::kDrip: {
           socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
           auto* timer = new QTimer(socket);
@@ -490,7 +540,9 @@ TEST(FaultRuns, AVendorServerGoneWrongNeverHoldsUpTheStartUp) {
                  {BadServer::Kind::kGarbage, "answers garbage"},
                  {BadServer::Kind::kHugePage, "sends a 1 GiB page"},
                  {BadServer::Kind::kDrip, "drips a byte every 100 ms"},
-                 {BadServer::Kind::kVersionThenSilent, "answers the version, then nothing"}};
+                 {BadServer::Kind::kVersionThenSilent, "answers the version, then nothing"},
+                 {BadServer::Kind::kEndlessHeaders, "sends headers without end"},
+                 {BadServer::Kind::kCutKeywords, "cuts the keyword pages off at 40 %"}};
   for (const auto& row : servers) {
     BadServer server(row.kind);
     TempDir lists;
@@ -512,6 +564,70 @@ TEST(FaultRuns, AVendorServerGoneWrongNeverHoldsUpTheStartUp) {
     EXPECT_LE(ms, QtHttpFetcher::kTimeoutMs + 1000) << row.name;
     EXPECT_TRUE(whole) << row.name;
   }
+}
+
+// "gobbleroo --import-blocked FILE" in a child with its own data root; its peak resident size in
+// kB (the kernel's high-water mark) and its exit status.
+std::pair<long, int> ImportPeak(const std::string& home, const std::string& file) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setenv("GOBBLEROO_HOME", home.c_str(), 1);
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::setenv("TMPDIR", home.c_str(), 1);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execl(GOBBLEROO_EXECUTABLE, GOBBLEROO_EXECUTABLE, "--import-blocked", file.c_str(),
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  ::wait4(pid, &status, 0, &usage);
+  return {usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// A 200 MB hosts file (6.5 million names) into an empty blocked list: the import streams, so its
+// peak stays near what the full list itself takes, not near the file's keys.
+TEST(FaultRuns, AHugeImportStaysNearTheSizeOfTheListItFills) {
+  TempDir dir;
+  const std::string hosts = dir / "hosts.txt";
+  {
+    std::string chunk;
+    std::FILE* out = std::fopen(hosts.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    long long size = 0;
+    for (long i = 0; size < 200LL * 1000 * 1000; ++i) {
+      chunk += "0.0.0.0 ads" + std::to_string(i) + ".tracker.example.com\n";
+      if (chunk.size() > (1 << 20)) {
+        size += static_cast<long long>(std::fwrite(chunk.data(), 1, chunk.size(), out));
+        chunk.clear();
+      }
+    }
+    std::fclose(out);
+  }
+  WriteFile(dir / "one.txt", "0.0.0.0 one.example.com\n");
+  TempDir empty;
+  TempDir full;
+  // The process with an empty list; the import; the full list loaded again for one more key.
+  // Exit status 0: the list is full, the rest is counted as over capacity.
+  const auto [base, baseStatus] = ImportPeak(empty.Path(), dir / "one.txt");
+  QElapsedTimer clock;
+  clock.start();
+  const auto [peak, importStatus] = ImportPeak(full.Path(), hosts);
+  const qint64 ms = clock.elapsed();
+  const auto [loaded, loadStatus] = ImportPeak(full.Path(), dir / "one.txt");
+  const long tables = loaded - base;
+  Result("import of a 200 MB hosts file in " + std::to_string(ms / 1000) + " s: peak " +
+         std::to_string(peak / 1024) + " MB; the process alone " + std::to_string(base / 1024) +
+         " MB, with the full blocked list loaded " + std::to_string(loaded / 1024) +
+         " MB, so the list's tables " + std::to_string(tables / 1024) +
+         " MB and the import's peak " + std::to_string((peak - base) * 100 / std::max(1L, tables)) +
+         " % of them");
+  EXPECT_EQ(baseStatus, 0);
+  EXPECT_EQ(importStatus, 0);
+  EXPECT_EQ(loadStatus, 0);
+  EXPECT_LE(peak - base, 2 * tables);
 }
 
 }  // namespace
