@@ -138,6 +138,52 @@ class MessageDialogTest : public QObject {
     QCOMPARE(dialog_.Pending(), 0);
   }
 
+  void noKeyAnswersAQuestion() {
+    // Keys a user meant for another window, sent to the dialog and straight to each button.
+    const Qt::Key keys[] = {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape,
+                            Qt::Key_Tab,   Qt::Key_A,      Qt::Key_Select};
+    int answer = -1;
+    WhileOpen([&] {
+      for (int position = 1; position <= 3; ++position) {
+        for (Qt::Key key : keys) {
+          QTest::keyClick(Button(position), key);
+          QTest::keyClick(&dialog_, key);
+        }
+      }
+      const bool waiting = dialog_.isVisible() && dialog_.Pending() == 1;
+      // Alt+F4 asks the window to close: the question stays.
+      const bool closed = dialog_.close();
+      const bool stillWaiting = dialog_.isVisible() && dialog_.Pending() == 1;
+      if (dialog_.Pending() == 1) QTest::mouseClick(Button(1), Qt::LeftButton);
+      QVERIFY(waiting);
+      QVERIFY(!closed);
+      QVERIFY(stillWaiting);
+    });
+    answer = dialog_.Ask(Display::kNotify, "typed at?", "http://typed.example/");
+    QCOMPARE(answer, 1);
+    // Nothing to put the keyboard on, and the window comes up without taking it.
+    for (int position = 1; position <= 3; ++position) {
+      QCOMPARE(Button(position)->focusPolicy(), Qt::NoFocus);
+    }
+    QVERIFY(dialog_.testAttribute(Qt::WA_ShowWithoutActivating));
+  }
+
+  void anyMouseButtonShowsThePressedFaceAndOnlyTheLeftOneAnswers() {
+    dialog_.DisplayLearn(QStringLiteral("pressed?"));
+    dialog_.show();
+    const std::int16_t before = dialog_.intMessageResponse;
+    for (Qt::MouseButton mouse : {Qt::RightButton, Qt::MiddleButton}) {
+      QTest::mousePress(Button(3), mouse);
+      QCOMPARE(Button(3)->FaceIndex(), 8);
+      QTest::mouseRelease(Button(3), mouse);
+      QCOMPARE(Button(3)->FaceIndex(), 7);
+      QVERIFY(dialog_.isVisible());
+      QCOMPARE(dialog_.intMessageResponse, before);
+    }
+    dialog_.hide();
+    QVERIFY(reporter_.reports.empty());
+  }
+
   void aSecondQuestionWaitsForTheFirstAndEachGetsItsOwnAnswer() {
     int second = -1;
     QString shownWhileSecondWaits;

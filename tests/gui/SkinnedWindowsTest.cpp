@@ -177,6 +177,46 @@ class SkinnedWindowsTest : public QObject {
     QCOMPARE(server.lines.size(), 1);
   }
 
+  void sendReportSendsOncePerClickAndShowsItIsBusy() {
+    // A server that takes its time, so a second click lands while the first report is sent.
+    QTcpServer slow;
+    slow.listen(QHostAddress::LocalHost);
+    int requests = 0;
+    connect(&slow, &QTcpServer::newConnection, [&] {
+      QTcpSocket* socket = slow.nextPendingConnection();
+      ++requests;
+      QTimer::singleShot(600, socket, [socket] {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+        socket->disconnectFromHost();
+      });
+    });
+    QtHttpFetcher fetcher(5000);
+    FrmErrors errors(fetcher, "http://127.0.0.1:" + std::to_string(slow.serverPort()), "/h");
+    errors.SetErrorLocation(101);
+    errors.Show();
+    bool busy = false;
+    bool disabled = false;
+    QTimer::singleShot(200, [&] {
+      busy = QApplication::overrideCursor() != nullptr &&
+             QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+      disabled =
+          !Button(errors, "cmdSendError")->isEnabled() && !Button(errors, "cmdCancel")->isEnabled();
+      QTest::mouseClick(Button(errors, "cmdSendError"), Qt::LeftButton);
+      QTest::mouseClick(Button(errors, "cmdCancel"), Qt::LeftButton);
+    });
+    QTest::mouseClick(Button(errors, "cmdSendError"), Qt::LeftButton);
+    QTest::qWait(300);
+    QCOMPARE(requests, 1);
+    QVERIFY(busy);
+    QVERIFY(disabled);
+    QVERIFY(!errors.isVisible());
+    // It comes up in front of every window without taking the keyboard.
+    QVERIFY(errors.testAttribute(Qt::WA_ShowWithoutActivating));
+    QVERIFY(errors.windowFlags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    QVERIFY(Button(errors, "cmdSendError")->isEnabled());
+  }
+
   void theHeaderDragsTheWindowWithTheLeftButtonAlone() {
     RecordingReporter reporter;
     RecordingOpener opener;

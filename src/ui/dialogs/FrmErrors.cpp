@@ -1,6 +1,9 @@
 #include "FrmErrors.h"
 
+#include <QApplication>
 #include <QEvent>
+
+#include "WindowFront.h"
 
 #include "core/ErrorLocation.h"
 #include "core/ReportError.h"
@@ -38,6 +41,9 @@ FrmErrors::FrmErrors(HttpFetcher& fetcher, std::string serverBase, std::string h
   PictureButton* cancel = AddButton(QStringLiteral("cmdCancel"), QPoint(208, 252));
   send->SetFace(faces_, 1);
   cancel->SetFace(faces_, 3);
+  buttons_ = {send, cancel};
+  // Errors come while the user works elsewhere: in front of every window, keyboard left alone.
+  setAttribute(Qt::WA_ShowWithoutActivating, true);
   connect(send, &QAbstractButton::clicked, this, [this] { SendReport(); });
   connect(cancel, &QAbstractButton::clicked, this,
           [this] { Trap(*this, loc::kErrorsCancel, [&] { hide(); }); });
@@ -62,8 +68,7 @@ void FrmErrors::Show() {
   stderr_.Show();
   // A window already on screen is not activated again: show the latest report now.
   RefreshLabels();
-  show();
-  raise();
+  WindowFront::BringToFront(this, -1, *this);
 }
 
 void FrmErrors::RefreshLabels() {
@@ -74,10 +79,23 @@ void FrmErrors::RefreshLabels() {
 }
 
 void FrmErrors::SendReport() {
+  // The request runs its own event loop: a second click meanwhile must not send it again.
+  if (sending_) return;
+  sending_ = true;
+  for (PictureButton* button : buttons_) button->setEnabled(false);
+  QApplication::setOverrideCursor(Qt::BusyCursor);
   // Sending ignores every failure, and the window hides whatever happened.
   ErrorReport::Send(fetcher_, serverBase_, ErrorLocation, ErrorNumber,
                     ErrorReport::WithoutHome(ErrorDescription, home_));
+  QApplication::restoreOverrideCursor();
+  for (PictureButton* button : buttons_) button->setEnabled(true);
+  sending_ = false;
   hide();
+}
+
+void FrmErrors::showEvent(QShowEvent* event) {
+  SkinnedWindow::showEvent(event);
+  WindowFront::KeepAbove(this);
 }
 
 void FrmErrors::changeEvent(QEvent* event) {

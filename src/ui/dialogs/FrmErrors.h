@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <array>
 #include <string>
 
 #include "ImageList.h"
@@ -33,6 +34,7 @@ class FrmErrors : public SkinnedWindow, public ErrorReporter {
  protected:
   void changeEvent(QEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void RefreshLabels();
@@ -46,6 +48,8 @@ class FrmErrors : public SkinnedWindow, public ErrorReporter {
   QLabel* lblErrorLocation_;
   QLabel* lblErrorNumber_;
   QLabel* lblErrorDescription_;
+  std::array<PictureButton*, 2> buttons_{};
+  bool sending_ = false;
 };
 
 }  // namespace gobbleroo

@@ -36,6 +36,9 @@ FrmMessages::FrmMessages(ErrorReporter& reporter, HelpOpener& help, bool answera
               QStringLiteral("Notify On URL"), QStringLiteral("Exit Program"),
               QStringLiteral("Close To Tray")}) {
   setModal(true);
+  // A question comes while the user works in another window: it shows in front of it without
+  // taking the keyboard from it. Clicking it still gives it the focus (for F1).
+  setAttribute(Qt::WA_ShowWithoutActivating, true);
   auto* creature = new QLabel(this);
   creature->setObjectName(QStringLiteral("Picture2"));
   creature->setPixmap(Artwork::Creature(171));
@@ -108,7 +111,9 @@ void FrmMessages::DisplayOk(const QString& message) {
 
 void FrmMessages::Click(int position) {
   intMessageResponse = static_cast<std::int16_t>(position);
-  hide();
+  // The next question in line takes the place of the answered one: the window stays on screen
+  // (a quick hide and show could lose its place above the other windows).
+  if (pending_.size() < 2) hide();
   if (pending_.empty()) return;
   // The question on screen is answered: its askers go on, and the next one in line is shown.
   std::shared_ptr<Question> answered = pending_.front();
@@ -138,9 +143,8 @@ void FrmMessages::Present(const Question& question) {
       DisplayOk(question.message);
       break;
   }
-  show();
-  raise();
-  activateWindow();
+  // Shown without activation, so "above" is set here rather than on activation.
+  WindowFront::BringToFront(this, -1, reporter_);
 }
 
 int FrmMessages::Ask(Display display, const std::string& message, const std::string& subject) {
@@ -194,6 +198,12 @@ void FrmMessages::keyPressEvent(QKeyEvent* event) {
   Trap(reporter_, loc::kMessagesKeyDown, [&] {
     if (event->key() == Qt::Key_F1) help_.OpenHelpPage(QStringLiteral("index.html"));
   });
+}
+
+void FrmMessages::showEvent(QShowEvent* event) {
+  SkinnedWindow::showEvent(event);
+  // The window manager forgets "above" when a window is withdrawn; say it again on every show.
+  Trap(reporter_, loc::kMessagesActivate, [&] { WindowFront::KeepAbove(this); });
 }
 
 void FrmMessages::changeEvent(QEvent* event) {

@@ -51,6 +51,7 @@ class FrmMessages : public SkinnedWindow, public MessageDialog {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   // Escape and closing the window do not answer a question.
   void reject() override {}
 

@@ -10,6 +10,8 @@ FrmNewRelease::FrmNewRelease(ErrorReporter& reporter, QWidget* parent)
                      loc::kNewReleaseHeaderDrag, QSize(509, 346)},
                     reporter, parent),
       faces_({QStringLiteral("Cancel")}) {
+  // It comes while the user may be typing elsewhere: in front, the keyboard left where it is.
+  setAttribute(Qt::WA_ShowWithoutActivating, true);
   txtNewVersion_ = new QPlainTextEdit(QString::fromLatin1(kDesignText), this);
   txtNewVersion_->setObjectName(QStringLiteral("txtNewVersion"));
   txtNewVersion_->setGeometry(6, 34, 497, 273);
@@ -31,7 +33,6 @@ void FrmNewRelease::SetReleaseNotes(const std::string& notes) {
 void FrmNewRelease::Show() {
   show();
   raise();
-  activateWindow();
 }
 
 void FrmNewRelease::reject() {

@@ -1,5 +1,7 @@
 #include "PictureButton.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include "Artwork.h"
@@ -9,7 +11,7 @@ namespace gobbleroo {
 PictureButton::PictureButton(const QString& objectName, QWidget* parent) : QAbstractButton(parent) {
   setObjectName(objectName);
   setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::StrongFocus);
+  setFocusPolicy(Qt::NoFocus);
   resize(Artwork::kFaceWidth, Artwork::kFaceHeight);
 }
 
@@ -28,12 +30,37 @@ QSize PictureButton::sizeHint() const {
 
 void PictureButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.drawPixmap(0, 0, face_);
-  if (hasFocus()) {
-    QPen pen(QColor(0x1b, 0x5e, 0x20), 1, Qt::DotLine);
-    p.setPen(pen);
-    p.drawRoundedRect(QRectF(rect()).adjusted(3.5, 3.5, -3.5, -3.5), 5, 5);
+  p.drawPixmap(rect(), face_);
+}
+
+void PictureButton::keyPressEvent(QKeyEvent* event) {
+  event->ignore();
+}
+
+void PictureButton::keyReleaseEvent(QKeyEvent* event) {
+  event->ignore();
+}
+
+void PictureButton::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    QAbstractButton::mousePressEvent(event);
+    return;
   }
+  event->accept();
+  if (isDown() || otherDown_) return;
+  otherDown_ = true;
+  emit pressed();
+}
+
+void PictureButton::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    QAbstractButton::mouseReleaseEvent(event);
+    return;
+  }
+  event->accept();
+  if (!otherDown_ || event->buttons() != Qt::NoButton) return;
+  otherDown_ = false;
+  if (!isDown()) emit released();
 }
 
 }  // namespace gobbleroo

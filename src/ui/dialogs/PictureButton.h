@@ -10,6 +10,10 @@ namespace gobbleroo {
 // A command button drawn as a picture. The window gives it its faces: the released face when it
 // loads, the pressed face on press, the released face again on release. Its accessible name is
 // the caption on its face.
+//
+// It answers the mouse only: it never takes the keyboard focus and ignores keys (they go on to
+// its window), so a keystroke meant for another program can never press it. Any mouse button
+// shows the pressed face; only the left one clicks.
 class PictureButton : public QAbstractButton {
   Q_OBJECT
  public:
@@ -21,10 +25,16 @@ class PictureButton : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   QPixmap face_;
   int faceIndex_ = 0;
+  // A button other than the left one is held: the face shows it, no click follows.
+  bool otherDown_ = false;
 };
 
 }  // namespace gobbleroo

@@ -1,5 +1,7 @@
 #include "WindowFront.h"
 
+#include <QExposeEvent>
+#include <QPointer>
 #include <QWindow>
 
 #include "core/ErrorLocation.h"
@@ -28,6 +30,43 @@ void WindowFront::BringToFront(QWidget* window, std::int16_t topMost, ErrorRepor
     }
     window->raise();
   });
+}
+
+namespace {
+
+// Waits for the window's first exposure after a show, then sets its flags again.
+class AboveOnExpose : public QObject {
+ public:
+  explicit AboveOnExpose(QWindow* window) : QObject(window), window_(window) {
+    window->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && event->type() == QEvent::Expose && window_->isExposed()) {
+      const Qt::WindowFlags flags = window_->flags();
+      if (flags & Qt::WindowStaysOnTopHint) {
+        // Setting equal flags does nothing: leave the state and enter it again.
+        window_->setFlags(flags & ~Qt::WindowStaysOnTopHint);
+        window_->setFlags(flags);
+      }
+      window_->removeEventFilter(this);
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QWindow> window_;
+};
+
+}  // namespace
+
+void WindowFront::KeepAbove(QWidget* window) {
+  QWindow* handle = window->windowHandle();
+  if (handle == nullptr || !(window->windowFlags() & Qt::WindowStaysOnTopHint)) return;
+  if (handle->findChild<AboveOnExpose*>(QString(), Qt::FindDirectChildrenOnly) != nullptr) return;
+  new AboveOnExpose(handle);
 }
 
 }  // namespace gobbleroo

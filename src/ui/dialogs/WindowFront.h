@@ -15,6 +15,9 @@ class WindowFront {
   // topMost: -1 stays on top, 0 ordinary again, any other value only raises. A hidden window is
   // shown. Failures are reported with the operation's own code.
   static void BringToFront(QWidget* window, std::int16_t topMost, ErrorReporter& reporter);
+  // Says "above" to the window manager again once the shown window is on screen: a manager
+  // drops that state when a window is withdrawn, and a quick hide and show can lose it.
+  static void KeepAbove(QWidget* window);
 };
 
 }  // namespace gobbleroo

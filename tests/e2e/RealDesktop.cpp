@@ -1,0 +1,103 @@
+#include "RealDesktop.h"
+
+#include <unistd.h>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+
+#include "BrowserFlags.h"
+
+namespace gobbleroo::test {
+
+namespace {
+
+void End(QProcess& process) {
+  if (process.state() == QProcess::NotRunning) return;
+  process.terminate();
+  if (!process.waitForFinished(5000)) process.kill();
+  process.waitForFinished(5000);
+}
+
+}  // namespace
+
+RealDesktop::~RealDesktop() {
+  End(manager_);
+  End(server_);
+}
+
+bool RealDesktop::Start() {
+  for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop"}) {
+    if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) {
+      missing_ = QStringLiteral("%1 is not installed").arg(QLatin1String(tool));
+      return false;
+    }
+  }
+  // Displays that other desktops on this machine leave alone.
+  for (int n = 140 + ::getpid() % 40; n < 260; ++n) {
+    if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
+        QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))) {
+      continue;
+    }
+    display_ = QStringLiteral(":%1").arg(n);
+    server_.setStandardOutputFile(QProcess::nullDevice());
+    server_.setStandardErrorFile(QProcess::nullDevice());
+    server_.start(QStringLiteral("Xvfb"), {display_, QStringLiteral("-screen"), QStringLiteral("0"),
+                                           QStringLiteral("1280x800x24"),
+                                           QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!server_.waitForStarted(5000)) break;
+    if (!WaitUntil([&] { return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); },
+                   5000)) {
+      End(server_);
+      continue;  // somebody else took it meanwhile
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display_);
+    manager_.setProcessEnvironment(env);
+    manager_.setStandardOutputFile(QProcess::nullDevice());
+    manager_.setStandardErrorFile(QProcess::nullDevice());
+    manager_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    if (!manager_.waitForStarted(5000)) break;
+    // The manager is in charge once it names itself on the root window.
+    if (WaitUntil(
+            [&] {
+              return Run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains('#');
+            },
+            10000)) {
+      return true;
+    }
+    break;
+  }
+  missing_ = QStringLiteral("no X desktop could be started");
+  return false;
+}
+
+QString RealDesktop::Run(const QString& tool, const QStringList& arguments, int timeoutMs) const {
+  QProcess process;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), display_);
+  process.setProcessEnvironment(env);
+  process.start(tool, arguments);
+  if (!process.waitForFinished(timeoutMs)) {
+    process.kill();
+    process.waitForFinished(2000);
+    return {};
+  }
+  return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+QStringList RealDesktop::Windows(const QString& pattern) const {
+  return Run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                         QStringLiteral("--name"), pattern})
+      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString RealDesktop::Focused() const {
+  return Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus"), QStringLiteral("-f")});
+}
+
+QString RealDesktop::States(const QString& window) const {
+  return Run(QStringLiteral("xprop"),
+             {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_STATE")});
+}
+
+}  // namespace gobbleroo::test

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include "E2eSupport.h"
+#include "RealDesktop.h"
+
+namespace gobbleroo::test {
+namespace {
+
+// The real program and a headed browser on a real X desktop, worked with the keyboard and the
+// mouse the way a user does: typing into a page when a question comes up.
+class TypingDesktopTest : public ::testing::Test {
+ protected:
+  TypingDesktopTest()
+      : server([this](const QString& host, const QString& path) { return Serve(host, path); }) {
+    ::chmod(runtime.Path().c_str(), 0700);
+    QDir().mkpath(QString::fromStdString(home / "lists"));
+    WriteFile(home / "lists/notifyurls.lst",
+              Key("notify.localhost") + "\r\n" + Key("notify2.localhost") + "\r\n");
+    WriteFile(config / "Gobbleroo2004.ini", "[Settings]\nAdMode=1\nShowTips=0\n");
+  }
+  ~TypingDesktopTest() override {
+    for (QProcess* p : {&program, &opener}) {
+      if (p->state() == QProcess::NotRunning) continue;
+      p->terminate();
+      if (!p->waitForFinished(15000)) p->kill();
+      p->waitForFinished(5000);
+    }
+  }
+
+  std::string Key(const char* host) const { return server.Key(QLatin1String(host)).toStdString(); }
+  std::string List(const char* file) const { return ReadFile(home / "lists" / file); }
+
+  LoopbackServer::Response Serve(const QString& host, const QString& path) {
+    if (path.startsWith(QLatin1String("/typed"))) {
+      typed = QUrlQuery(QUrl(path).query()).queryItemValue(QStringLiteral("v"), QUrl::FullyDecoded);
+      return {200, "", {}, "text/plain"};
+    }
+    if (host.startsWith(QLatin1String("notify"))) return {200, "<p>framed</p>", {}};
+    // After the sixth character the page frames two hosts of the notify list: two questions,
+    // the second waiting behind the first, come up while the user goes on typing.
+    return {200,
+            "<title>Typing</title><input id=t autofocus "
+            "style='width:900px;height:400px;font-size:20px'>"
+            "<script>const t=document.getElementById('t');let framed=false;"
+            "t.addEventListener('input',()=>{fetch('/typed?v='+encodeURIComponent(t.value));"
+            "if(!framed&&t.value.length>=6){framed=true;for(const h of ['" +
+                server.Url("notify.localhost").toUtf8() + "','" +
+                server.Url("notify2.localhost").toUtf8() +
+                "']){const f=document.createElement('iframe');f.src=h;"
+                "document.body.appendChild(f);}}});</script>",
+            {}};
+  }
+
+  void Start(QProcess& process, const QStringList& arguments) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("GOBBLEROO_HOME", QString::fromStdString(home.Path()));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(config.Path()));
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.Path()));
+    env.insert("DISPLAY", desktop.Display());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("GOBBLEROO_CHROMIUM", "chromium");
+    QStringList flags = TestBrowserFlags();
+    flags.removeIf(
+        [](const QString& flag) { return flag.startsWith(QLatin1String("--headless")); });
+    flags << QStringLiteral("--window-position=0,0") << QStringLiteral("--window-size=1000,700");
+    env.insert("GOBBLEROO_BROWSER_FLAGS", AsFlagsVariable(flags));
+    env.remove("GOBBLEROO_CDP_URL");
+    process.setProcessEnvironment(env);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(QStringLiteral(GOBBLEROO_EXECUTABLE), arguments);
+    ASSERT_TRUE(process.waitForStarted(10000));
+  }
+  void Type(const QString& text) {
+    desktop.Run(QStringLiteral("xdotool"),
+                {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("90"), text},
+                60000);
+  }
+  // The question windows on screen.
+  QStringList Questions() const { return desktop.Windows(QStringLiteral("Message$")); }
+
+  RealDesktop desktop;
+  TempDir home;
+  TempDir config;
+  TempDir runtime;
+  LoopbackServer server;
+  QProcess program;
+  QProcess opener;
+  QString typed;
+};
+
+TEST_F(TypingDesktopTest, AQuestionThatComesUpWhileTheUserTypesTakesNoKey) {
+  if (!desktop.Start()) GTEST_SKIP() << desktop.Missing().toStdString();
+  Start(program, {});
+  ASSERT_TRUE(WaitUntil([&] {
+    return !QDir(QString::fromStdString(runtime.Path()))
+                .entryList({QStringLiteral("gobbleroo-*")}, QDir::System)
+                .isEmpty();
+  }));
+  Start(opener, {QStringLiteral("--browser"), server.Url("site.localhost", "/")});
+  ASSERT_TRUE(WaitUntil([&] { return server.WasAsked(server.Url("site.localhost", "/")); }, 60000));
+  QString browser;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const QStringList windows = desktop.Windows(QStringLiteral("^Typing"));
+        browser = windows.value(0);
+        return !browser.isEmpty();
+      },
+      30000));
+  desktop.Run(QStringLiteral("xdotool"),
+              {QStringLiteral("windowactivate"), QStringLiteral("--sync"), browser});
+  // Into the text box, as a user clicks before typing.
+  desktop.Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"),
+                                          browser, QStringLiteral("300"), QStringLiteral("300"),
+                                          QStringLiteral("click"), QStringLiteral("1")});
+  ASSERT_EQ(desktop.Focused(), browser);
+
+  const QString first = QStringLiteral("hello w");
+  const QString rest = QStringLiteral("orld, typed on with spaces  and more words");
+  Type(first);
+  ASSERT_TRUE(WaitUntil([&] { return !Questions().isEmpty(); }, 20000)) << "no question came";
+  Type(rest);
+  EXPECT_TRUE(WaitUntil([&] { return typed == first + rest; }, 10000))
+      << "the text box holds: " << typed.toStdString();
+
+  // Nothing was decided for the user, and the question still waits for an answer.
+  const QStringList questions = Questions();
+  ASSERT_EQ(questions.size(), 1);
+  EXPECT_EQ(List("notifyurls.lst"),
+            Key("notify.localhost") + "\r\n" + Key("notify2.localhost") + "\r\n");
+  EXPECT_EQ(List("allowedurls.lst"), "");
+  EXPECT_EQ(List("blockedurls.lst"), "");
+  EXPECT_EQ(server.CountFrom("notify.localhost") + server.CountFrom("notify2.localhost"), 0);
+  EXPECT_EQ(desktop.Focused(), browser) << "the question took the keyboard";
+  EXPECT_TRUE(desktop.States(questions[0]).contains("_NET_WM_STATE_ABOVE"))
+      << desktop.States(questions[0]).toStdString();
+
+  // The mouse answers: "Ok" lets the address through once; the second question comes in its
+  // place, again above the browser.
+  const auto clickOk = [&](const QString& window) {
+    desktop.Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"),
+                                            window, QStringLiteral("365"), QStringLiteral("181"),
+                                            QStringLiteral("click"), QStringLiteral("1")});
+  };
+  clickOk(questions[0]);
+  Settle(500);
+  const QStringList second = Questions();
+  ASSERT_EQ(second.size(), 1);
+  EXPECT_TRUE(desktop.States(second[0]).contains("_NET_WM_STATE_ABOVE"))
+      << desktop.States(second[0]).toStdString();
+  clickOk(second[0]);
+  EXPECT_TRUE(WaitUntil([&] { return Questions().isEmpty(); }, 5000));
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        return server.CountFrom("notify.localhost") == 1 &&
+               server.CountFrom("notify2.localhost") == 1;
+      },
+      10000));
+  EXPECT_EQ(List("allowedurls.lst"), "");
+  EXPECT_EQ(List("blockedurls.lst"), "");
+}
+
+}  // namespace
+}  // namespace gobbleroo::test
