@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QMouseEvent>
+#include <QStyle>
 
 #include "BenchFolder.h"
 #include "HostNameGenerator.h"
@@ -26,6 +28,26 @@ class PageView : public UrlListView {
     doItemsLayout();
     viewport()->repaint();
   }
+  // A click on the check box of row, as the user makes it, and the paint that follows.
+  void ClickCheckBox(int row) {
+    const QModelIndex index = model()->index(row, 0);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    option.index = index;
+    const QPointF at =
+        QRectF(style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, this))
+            .center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent event(type, at, viewport()->mapToGlobal(at), Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                        Qt::NoModifier);
+      QApplication::sendEvent(viewport(), &event);
+    }
+    QApplication::processEvents();
+    viewport()->repaint();
+  }
 };
 
 void BM_ShowList300k(benchmark::State& state) {
@@ -45,6 +67,29 @@ void BM_ShowList300k(benchmark::State& state) {
   state.counters["rows"] = view.model()->rowCount();
 }
 BENCHMARK(BM_ShowList300k)->Unit(benchmark::kMillisecond);
+
+// One check box ticked and unticked in a full list: the cost must not grow with the list.
+void BM_TickOneRow300k(benchmark::State& state) {
+  BenchFolder folder;
+  HostNameGenerator gen(23);
+  folder.WriteListFile("blockedurls.lst", gen.DistinctKeys(300000));
+  NullReporter reporter;
+  UrlListStore store(reporter, folder.Lists());
+  PageView view;
+  store.SetListView(ListCategory::kBlocked, &view.Model());
+  store.LoadList("BLOCKED");
+  view.Paint();
+  const int row = 150000;
+  view.scrollTo(view.model()->index(row, 0), QAbstractItemView::PositionAtTop);
+  view.Paint();
+  std::size_t ticks = 0;
+  for (auto _ : state) {
+    view.ClickCheckBox(row);
+    ticks += store.Ticks(ListCategory::kBlocked).Ticked(row) ? 1 : 0;
+  }
+  if (ticks == 0) state.SkipWithError("the click ticked nothing");
+}
+BENCHMARK(BM_TickOneRow300k)->Unit(benchmark::kMillisecond);
 
 void BM_MoveTicked10k(benchmark::State& state) {
   BenchFolder folder;

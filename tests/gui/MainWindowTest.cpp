@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QWheelEvent>
 #include <QtTest>
 #include <memory>
 
@@ -8,6 +9,7 @@
 #include "core/ProgramState.h"
 #include "core/settings/Settings.h"
 #include "ui/dialogs/ClickLabel.h"
+#include "ui/dialogs/PictureButton.h"
 #include "ui/main/FrmMain.h"
 #include "ui/main/UrlListView.h"
 #include "unit/PolicyFakes.h"
@@ -116,7 +118,13 @@ class MainWindowTest : public QObject {
     QCOMPARE(bad.monitoring, QList<bool>{true});
     QVERIFY(bad.commands.isEmpty());
     QVERIFY(bad.Find<QCheckBox>("chkOptionMinimizeOnStartup")->isChecked());
-    QVERIFY2(!bad.Find<QFrame>("fraOptions")->isVisible(), "no tab selected by a stopped load");
+    // The stopped load leaves the Options page saying what went wrong, not an empty panel.
+    QVERIFY(bad.Find<QFrame>("fraOptions")->isVisible());
+    auto* problem = bad.Find<QLabel>("lblOptionsProblem");
+    QVERIFY(problem->isVisible());
+    QVERIFY2(problem->text().contains(QLatin1String("MinimizeToTrayOnExit")),
+             qPrintable(problem->text()));
+    QVERIFY(!odd.Find<QLabel>("lblOptionsProblem")->isVisible());
     QCOMPARE(bad.state.options.DisableLearn, std::int16_t(0));
   }
 
@@ -286,6 +294,156 @@ class MainWindowTest : public QObject {
     QCOMPARE(ReadFile(rig.root / "lists/blockedurls.lst"), std::string());
     QVERIFY(rig.dialog.asked.empty());
     QVERIFY(rig.reporter.reports.empty());
+  }
+
+  void theKeyboardWorksTheWindowAndLeavesTheSelectorsAlone() {
+    MainWindowRig rig;
+    rig.Window().Load();
+    FrmMain& window = rig.Window();
+    QTRY_VERIFY(window.isActiveWindow());
+    // The tab strip holds the focus first, never a blocking-mode selector.
+    QWidget* tabs = rig.Find<QWidget>("pctTabs");
+    QCOMPARE(QApplication::focusWidget(), tabs);
+    // Keys that would switch a selector's mode land on the tab strip.
+    for (Qt::Key key : {Qt::Key_PageDown, Qt::Key_D, Qt::Key_Down, Qt::Key_Space}) {
+      QTest::keyClick(QApplication::focusWidget(), key);
+    }
+    QCOMPARE(rig.state.options.PopUpMode, std::int16_t(1));
+    QVERIFY(rig.store.values.count("PopUpMode") == 0);
+
+    const auto press = [&](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+    };
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(window.SelectedTab(), 1);
+    press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(window.SelectedTab(), 4);
+    press(Qt::Key_Right);
+    QCOMPARE(window.SelectedTab(), 0);
+    press(Qt::Key_Left);
+    QCOMPARE(window.SelectedTab(), 4);
+
+    // The list page commands: only the page shown takes them.
+    for (const char* key : {"http://a.example/", "http://b.example/", "http://c.example/"}) {
+      rig.state.lists.AddURL(key, "NEW");
+    }
+    WriteFile(rig.root / "lists/blockedurls.lst", "http://x.example/\r\n");
+    rig.state.lists.LoadList("BLOCKED");
+    auto* fresh = rig.Find<UrlListView>("lstNewURLs");
+    press(Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(fresh->model()->index(2, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    press(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(fresh->model()->index(2, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    fresh->setFocus();
+    fresh->setCurrentIndex(fresh->model()->index(0, 0));
+    press(Qt::Key_Space);
+    press(Qt::Key_B, Qt::AltModifier);
+    QCOMPARE(ReadFile(rig.root / "lists/blockedurls.lst"),
+             std::string("http://x.example/\r\nhttp://a.example/\r\n"));
+    QCOMPARE(fresh->model()->rowCount(), 2);
+    fresh->setCurrentIndex(fresh->model()->index(0, 0));
+    press(Qt::Key_Space);
+    press(Qt::Key_Delete);
+    QCOMPARE(fresh->model()->rowCount(), 1);
+    QCOMPARE(ReadFile(rig.root / "lists/blockedurls.lst"),
+             std::string("http://x.example/\r\nhttp://a.example/\r\n"));
+
+    // The toolbar; F1 keeps its meaning.
+    press(Qt::Key_H, Qt::AltModifier);
+    QCOMPARE(rig.abouts, 1);
+    press(Qt::Key_T, Qt::AltModifier);
+    QCOMPARE(rig.tutorials, 1);
+    tabs->setFocus();
+    press(Qt::Key_F1);
+    QCOMPARE(rig.Page(), QStringLiteral("index.html"));
+    QVERIFY(rig.reporter.reports.empty());
+    QVERIFY(rig.dialog.asked.empty());
+    // The tooltips stay as they are.
+    QCOMPARE(rig.Find<QWidget>("cmdNewBlock")->toolTip(),
+             QStringLiteral("Click here to block the selected URLs"));
+  }
+
+  void comingBackFromAnotherWindowLeavesNoFocusOnASelector() {
+    MainWindowRig rig;
+    rig.Window().Load();
+    QTRY_VERIFY(rig.Window().isActiveWindow());
+    auto* popUps = rig.Find<QComboBox>("cmbOptionsPopUpMode");
+    popUps->setFocus();
+    QWidget tips;  // the tip of the day, closed with Esc
+    tips.show();
+    tips.activateWindow();
+    QTRY_VERIFY(tips.isActiveWindow());
+    tips.close();
+    rig.Window().activateWindow();
+    QTRY_VERIFY(rig.Window().isActiveWindow());
+    QVERIFY(QApplication::focusWidget() != popUps);
+    QCOMPARE(QApplication::focusWidget(), rig.Find<QWidget>("pctTabs"));
+  }
+
+  void theWheelTurnsASelectorOnlyWithTheFocus() {
+    MainWindowRig rig;
+    rig.Window().Load();
+    auto* popUps = rig.Find<QComboBox>("cmbOptionsPopUpMode");
+    const auto wheel = [&] {
+      const QPointF at(20, 10);
+      QWheelEvent event(at, popUps->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(popUps, &event);
+    };
+    QVERIFY(!popUps->hasFocus());
+    wheel();
+    QCOMPARE(popUps->currentIndex(), 0);
+    QCOMPARE(rig.state.options.PopUpMode, std::int16_t(1));
+    popUps->setFocus();
+    QTRY_VERIFY(popUps->hasFocus());
+    wheel();
+    QCOMPARE(popUps->currentIndex(), 1);
+  }
+
+  void aMoveOrDeleteSaysWhyAddressesStayed() {
+    const struct {
+      const char* name;
+      bool delete_;
+      bool fillAllowed;
+      long fileLimit;
+      const char* said;
+    } cases[] = {
+        {"full target", false, true, 0, "My allowed list is full, so 1 URL stayed"},
+        {"target not written", false, false, 10, "could not save my allowed list, so 1 URL"},
+        {"delete not written", true, false, 10, "could not save my blocked list, so 1 URL"},
+    };
+    for (const auto& c : cases) {
+      MainWindowRig rig;
+      std::string blocked;
+      for (int i = 0; i < 20; ++i) blocked += "http://b" + std::to_string(i) + ".example/\r\n";
+      WriteFile(rig.root / "lists/blockedurls.lst", blocked);
+      if (c.fillAllowed) {
+        std::string allowed;
+        for (int i = 0; i < 100000; ++i)
+          allowed += "http://a" + std::to_string(i) + ".example/\r\n";
+        WriteFile(rig.root / "lists/allowedurls.lst", allowed);
+      }
+      rig.Window().Load();
+      rig.state.lists.LoadList("ALLOWED");
+      rig.state.lists.LoadList("BLOCKED");
+      rig.Window().lblTabs_Click(2);
+      rig.state.lists.Ticks(ListCategory::kBlocked).Set(3, true);
+      rig.dialog.Answer(2);
+      const char* button = c.delete_ ? "cmdBlockedDelete" : "cmdBlockedAllow";
+      const auto click = [&] {
+        QTest::mouseClick(rig.Find<PictureButton>(button), Qt::LeftButton);
+      };
+      if (c.fileLimit > 0) {
+        WithFileSizeLimit(c.fileLimit, click);
+      } else {
+        click();
+      }
+      QVERIFY2(rig.dialog.asked.size() == 1, c.name);
+      QVERIFY2(rig.dialog.asked[0].message.find(c.said) != std::string::npos,
+               (std::string(c.name) + ": " + rig.dialog.asked[0].message).c_str());
+      QVERIFY2(rig.state.lists.Table(ListCategory::kBlocked).Count() == 20, c.name);
+    }
   }
 
   void listPageButtonsSwapFacesAndF1OpensThePagesHelp() {

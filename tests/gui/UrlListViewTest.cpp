@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyledItemDelegate>
 #include <QtTest>
@@ -110,6 +111,46 @@ class UrlListViewTest : public QObject {
     QCOMPARE(Rows(f.blocked.Model()), (QStringList{"http://a/", "http://c/"}));
     QCOMPARE(Rows(f.fresh.Model()), QStringList{"http://b/"});
     QCOMPARE(f.blocked.Model().index(0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+  }
+
+  void longAddressesScrollSidewaysInsteadOfBeingCut() {
+    Fixture f;
+    const QString longest =
+        QStringLiteral("http://") + QString(180, QLatin1Char('w')) + QStringLiteral(".example/");
+    const QString shorter =
+        QStringLiteral("http://") + QString(200, QLatin1Char('i')) + QStringLiteral(".example/");
+    for (const QString& url : {QStringLiteral("http://a/"), longest, shorter}) {
+      f.store.AddURL(url.toStdString(), "NEW");
+    }
+    f.fresh.resize(319, 159);
+    f.fresh.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.fresh));
+    // Widest as drawn, not longest in characters.
+    const int needed = f.fresh.fontMetrics().horizontalAdvance(longest);
+    const QRect row = f.fresh.visualRect(f.fresh.Model().index(0));
+    QVERIFY2(row.width() > needed, qPrintable(QString::number(row.width())));
+    QVERIFY(f.fresh.horizontalScrollBar()->maximum() > 0);
+    QCOMPARE(f.fresh.textElideMode(), Qt::ElideNone);
+    f.fresh.horizontalScrollBar()->setValue(f.fresh.horizontalScrollBar()->maximum());
+    QVERIFY(f.fresh.visualRect(f.fresh.Model().index(1)).right() <=
+            f.fresh.viewport()->width() + 4);
+  }
+
+  void spaceTicksTheCurrentRow() {
+    Fixture f;
+    for (const char* url : {"http://a/", "http://b/", "http://c/"}) f.store.AddURL(url, "NEW");
+    f.fresh.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.fresh));
+    f.fresh.setFocus();
+    f.fresh.setCurrentIndex(f.fresh.Model().index(1));
+    QTest::keyClick(&f.fresh, Qt::Key_Space);
+    QVERIFY(f.store.Ticks(ListCategory::kNew).Ticked(1));
+    QTest::keyClick(&f.fresh, Qt::Key_Down);
+    QTest::keyClick(&f.fresh, Qt::Key_Space);
+    QVERIFY(f.store.Ticks(ListCategory::kNew).Ticked(2));
+    QTest::keyClick(&f.fresh, Qt::Key_Space);
+    QVERIFY(!f.store.Ticks(ListCategory::kNew).Ticked(2));
+    QVERIFY(!f.store.Ticks(ListCategory::kNew).Ticked(0));
   }
 
   void tickAllIsOneChangeForTheWholeList() {

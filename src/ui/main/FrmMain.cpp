@@ -1,7 +1,9 @@
 #include "FrmMain.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QShortcut>
 
 #include "ListPage.h"
 #include "core/ErrorLocation.h"
@@ -99,6 +101,29 @@ FrmMain::FrmMain(Services services, QWidget* parent)
   connect(&tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
     if (why == QSystemTrayIcon::DoubleClick) Restore();
   });
+  AddShortcuts({[this] { services_.showAbout(); }, [this] { services_.showTutorial(); },
+                [this] { HideToTray(); }, [this] { Exit(); }});
+  focusStyle_ = new FocusShownStyle();
+  focusStyle_->setParent(this);
+  for (QWidget* child : findChildren<QWidget*>()) {
+    if (child->focusPolicy() != Qt::NoFocus) child->setStyle(focusStyle_);
+  }
+}
+
+void FrmMain::AddShortcuts(const std::array<std::function<void()>, 4>& tools) {
+  const auto add = [this](const QKeySequence& keys, int location, std::function<void()> action) {
+    auto* shortcut = new QShortcut(keys, this);
+    connect(shortcut, &QShortcut::activated, this,
+            [this, location, action] { Trap(reporter_, location, [&] { action(); }); });
+  };
+  const auto step = [this](int by) { lblTabs_Click((selectedTab_ + by + kTabCount) % kTabCount); };
+  add(QKeySequence(Qt::CTRL | Qt::Key_Tab), kTabClick, [step] { step(1); });
+  add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), kTabClick, [step] { step(-1); });
+  add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), kTabClick, [step] { step(-1); });
+  add(QKeySequence(Qt::ALT | Qt::Key_H), kHelpClick, tools[0]);
+  add(QKeySequence(Qt::ALT | Qt::Key_T), kTutorialClick, tools[1]);
+  add(QKeySequence(Qt::ALT | Qt::Key_D), kHideClick, tools[2]);
+  add(QKeySequence(Qt::ALT | Qt::Key_X), kExitClick, tools[3]);
 }
 
 FrmMain::~FrmMain() {
@@ -200,7 +225,17 @@ void FrmMain::AddTabs(QWidget* body) {
     tab->setCursor(Qt::PointingHandCursor);
     connect(tab, &ClickLabel::clicked, this, [this, i] { lblTabs_Click(i); });
   }
-  tabPanel_->setPixmap(Artwork::TabPanel(tabPanel_->size(), Tabs(), 0));
+  // The tab strip holds the keyboard focus first: arrows switch tabs, and keys typed at the
+  // window land on nothing that changes a setting.
+  tabPanel_->setFocusPolicy(Qt::StrongFocus);
+  tabPanel_->setAccessibleName(QStringLiteral("Tabs"));
+  tabPanel_->installEventFilter(this);
+  PaintTabs();
+}
+
+void FrmMain::PaintTabs() {
+  tabPanel_->setPixmap(
+      Artwork::TabPanel(tabPanel_->size(), Tabs(), selectedTab_, tabPanel_->hasFocus()));
 }
 
 void FrmMain::SetPage(int index, QFrame* page) {
@@ -217,7 +252,7 @@ void FrmMain::lblTabs_Click(int index) {
   Trap(reporter_, kTabClick, [&] {
     if (index < 0 || index >= kTabCount) return;
     selectedTab_ = index;
-    tabPanel_->setPixmap(Artwork::TabPanel(tabPanel_->size(), Tabs(), index));
+    PaintTabs();
     QFrame* page = pages_[static_cast<std::size_t>(index)];
     page->setGeometry(6, 34, 323, 263);
     page->show();
@@ -233,17 +268,29 @@ void FrmMain::lblTabs_Click(int index) {
 }
 
 void FrmMain::Load() {
+  QString problem;
   Trap(reporter_, loc::kMainWindowLoad, [&] {
     services_.monitoring(true);
     show();
     repaint();
     tray_.show();
     stats_->StartTimer();
-    options_->Load();
+    try {
+      options_->Load();
+    } catch (...) {
+      problem = QString::fromStdString(CurrentFailure().Description());
+      throw;
+    }
     QCoreApplication::processEvents();
     loaded_ = true;
     lblTabs_Click(0);
+    tabPanel_->setFocus(Qt::OtherFocusReason);
   });
+  if (problem.isEmpty()) return;
+  // The load stopped in the options: the page says so rather than staying empty.
+  loaded_ = true;
+  lblTabs_Click(0);
+  options_->ShowProblem(problem);
 }
 
 void FrmMain::HideToTray() {
@@ -296,6 +343,31 @@ void FrmMain::keyPressEvent(QKeyEvent* event) {
     return;
   }
   Trap(reporter_, kF1, [&] { services_.help.OpenHelpPage(QStringLiteral("index.html")); });
+}
+
+bool FrmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == tabPanel_) {
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) PaintTabs();
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Left || key == Qt::Key_Right) {
+        const int by = key == Qt::Key_Right ? 1 : -1;
+        lblTabs_Click((selectedTab_ + by + kTabCount) % kTabCount);
+        return true;
+      }
+    }
+  }
+  return SkinnedWindow::eventFilter(watched, event);
+}
+
+void FrmMain::changeEvent(QEvent* event) {
+  // Back from another window (the tips, the tutorial): the keyboard is not left on a
+  // blocking-mode selector, where the next key would switch the mode.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
+      qobject_cast<QComboBox*>(focusWidget()) != nullptr) {
+    tabPanel_->setFocus(Qt::ActiveWindowFocusReason);
+  }
+  SkinnedWindow::changeEvent(event);
 }
 
 void FrmMain::resizeEvent(QResizeEvent* event) {

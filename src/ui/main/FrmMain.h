@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 
+#include "FocusShownStyle.h"
 #include "OptionsPage.h"
 #include "StatsPanel.h"
 #include "core/ProgramState.h"
@@ -63,6 +64,8 @@ class FrmMain : public SkinnedWindow {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   // Escape and closing the window hide it to the tray.
   void reject() override { HideToTray(); }
@@ -71,6 +74,10 @@ class FrmMain : public SkinnedWindow {
   void AddToolbar(QWidget* toolbar);
   void AddTabs(QWidget* body);
   void RemoveTrayIcon();
+  // Draws the tab panel for the selected tab, with the focus mark while it has the focus.
+  void PaintTabs();
+  // The keys of the keyboard operation: tabs, toolbar commands.
+  void AddShortcuts(const std::array<std::function<void()>, 4>& tools);
 
   Services services_;
   QSystemTrayIcon tray_;
@@ -79,6 +86,7 @@ class FrmMain : public SkinnedWindow {
   QLabel* tabPanel_ = nullptr;
   std::array<QFrame*, kTabCount> pages_{};
   int selectedTab_ = 0;
+  FocusShownStyle* focusStyle_ = nullptr;
   bool loaded_ = false;
 };
 

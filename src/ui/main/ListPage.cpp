@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QShortcut>
 
 #include "UrlListView.h"
 #include "core/ReportError.h"
+#include "core/lists/RowTicks.h"
+#include "core/lists/UrlTable.h"
 
 namespace gobbleroo {
 
@@ -166,10 +169,44 @@ void ListPage::AddButton(const Button& button, int x, int y) {
     });
   }
   connect(picture, &QAbstractButton::clicked, this, [this, button] { Run(button); });
+  // The same command from the keyboard, while this page is the one shown.
+  auto* shortcut = new QShortcut(KeysFor(button), this);
+  connect(shortcut, &QShortcut::activated, this, [this, button] { Run(button); });
+}
+
+QKeySequence ListPage::KeysFor(const Button& button) {
+  switch (button.action) {
+    case Action::kSelect:
+      return QKeySequence(Qt::CTRL | Qt::Key_A);
+    case Action::kDeselect:
+      return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A);
+    case Action::kDelete:
+      return QKeySequence(Qt::Key_Delete);
+    case Action::kMove:
+      break;
+  }
+  switch (button.target) {
+    case ListCategory::kAllowed:
+      return QKeySequence(Qt::ALT | Qt::Key_A);
+    case ListCategory::kBlocked:
+      return QKeySequence(Qt::ALT | Qt::Key_B);
+    default:
+      return QKeySequence(Qt::ALT | Qt::Key_N);
+  }
 }
 
 void ListPage::ResetFaces() {
   for (const auto& [button, face] : released_) button->SetFace(faces_, face);
+}
+
+std::vector<std::string> ListPage::TickedTexts() const {
+  const UrlTable& table = store_.Table(layout_.category);
+  const RowTicks& ticks = store_.Ticks(layout_.category);
+  std::vector<std::string> texts;
+  for (std::size_t row = 0; row < table.Count(); ++row) {
+    if (ticks.Ticked(row)) texts.push_back(table.At(row));
+  }
+  return texts;
 }
 
 void ListPage::Run(const Button& button) {
@@ -181,29 +218,58 @@ void ListPage::Run(const Button& button) {
            [&] { view_->Model().SetAllTicked(button.action == Action::kSelect); });
       return;
     case Action::kDelete:
-      Trap(reporter_, button.clickLocation, [&] { store_.DeleteTicked(category); });
-      return;
     case Action::kMove:
       break;
   }
+  std::vector<std::string> ticked;
   std::size_t stayed = 0;
-  bool moved = false;
+  bool done = false;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   Trap(reporter_, button.clickLocation, [&] {
-    stayed = store_.MoveTicked(category, button.target);
-    moved = true;
+    ticked = TickedTexts();
+    if (button.action == Action::kDelete) {
+      store_.DeleteTicked(category);
+    } else {
+      stayed = store_.MoveTicked(category, button.target);
+    }
+    done = true;
   });
   QApplication::restoreOverrideCursor();
-  if (!moved || stayed == 0 || !dialog_.CanAsk()) return;
-  // Said once per command: the target list is full, and nothing was lost.
+  if (!done || ticked.empty() || !dialog_.CanAsk()) return;
   Trap(reporter_, button.clickLocation, [&] {
-    const std::string count = std::to_string(stayed);
-    dialog_.Ask(MessageDialog::Display::kOk,
-                "Oops!  My " + ListWord(button.target) + " list is full, so " + count +
-                    (stayed == 1 ? " URL" : " URLs") + " stayed where " +
-                    (stayed == 1 ? "it was" : "they were") +
-                    ", still ticked.  Delete some URLs from that list, then try again.",
-                std::string());
+    // Said once per command. A list that could not be written keeps what it had (the error
+    // window says why); only a full target is told as full.
+    const UrlTable& source = store_.Table(category);
+    std::size_t kept = 0;
+    bool unwritten = false;
+    for (const std::string& text : ticked) {
+      if (!source.ContainsExact(text)) continue;
+      ++kept;
+      if (button.action == Action::kDelete || store_.Table(button.target).ContainsExact(text)) {
+        unwritten = true;
+      }
+    }
+    const UrlTable& target =
+        store_.Table(button.action == Action::kMove ? button.target : category);
+    if (button.action == Action::kMove && stayed > 0 && target.Count() < target.Capacity()) {
+      unwritten = true;
+    }
+    if (kept == 0 || (!unwritten && stayed == 0)) return;
+    const std::string count = std::to_string(kept) + (kept == 1 ? " URL" : " URLs");
+    const std::string where = kept == 1 ? "it was" : "they were";
+    std::string message;
+    if (unwritten) {
+      const ListCategory unsaved =
+          button.action == Action::kMove && stayed > 0 ? button.target : category;
+      message = "Oops!  I could not save my " + ListWord(unsaved) + " list, so " + count +
+                " stayed where " + where +
+                ".  The error window says what went wrong; try again once it is mended.";
+    } else {
+      message = "Oops!  My " + ListWord(button.target) + " list is full, so " + count +
+                " stayed where " + where +
+                ", still ticked.  Delete some URLs from that list, then try again.";
+    }
+    dialog_.Ask(MessageDialog::Display::kOk, message, std::string());
   });
 }
 

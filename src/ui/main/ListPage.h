@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QKeySequence>
 #include <vector>
 
 #include "core/lists/ListCategory.h"
@@ -60,7 +61,11 @@ class ListPage : public QFrame {
 
  private:
   void AddButton(const Button& button, int x, int y);
+  // The shortcut key of a button's command.
+  static QKeySequence KeysFor(const Button& button);
   void Run(const Button& button);
+  // The texts of the ticked rows, in row order.
+  std::vector<std::string> TickedTexts() const;
 
   const Layout& layout_;
   UrlListStore& store_;

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QWheelEvent>
 
 #include "core/Failure.h"
 #include "core/ReportError.h"
@@ -118,6 +119,23 @@ OptionsPage::OptionsPage(OptionValues& options, Settings& settings, HelpOpener& 
     const Box entry = boxes_.back();
     connect(box, &QCheckBox::stateChanged, this, [this, entry] { BoxChanged(entry); });
   }
+  problem_ = new QLabel(this);
+  problem_->setObjectName(QStringLiteral("lblOptionsProblem"));
+  problem_->setGeometry(4, 235, 315, 27);
+  problem_->setWordWrap(true);
+  problem_->setTextFormat(Qt::PlainText);
+  problem_->setStyleSheet(QStringLiteral("color: #c62828;"));
+  problem_->hide();
+}
+
+void OptionsPage::ShowProblem(const QString& description) {
+  problem_->setText(
+      description.isEmpty()
+          ? QString()
+          : QStringLiteral("I could not read my options (%1): the ones shown may not be what is "
+                           "in use. Set them again.")
+                .arg(description));
+  problem_->setVisible(!description.isEmpty());
 }
 
 void OptionsPage::Messenger(bool allowMessages) {
@@ -173,6 +191,13 @@ void OptionsPage::Load() {
 }
 
 bool OptionsPage::eventFilter(QObject* watched, QEvent* event) {
+  // The wheel turns a selector only when the user has given it the focus; otherwise scrolling
+  // past it would switch a blocking mode.
+  if (event->type() == QEvent::Wheel && (watched == popUpMode_ || watched == adMode_) &&
+      !static_cast<QWidget*>(watched)->hasFocus()) {
+    event->ignore();
+    return true;
+  }
   if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
     int location = kPopUpModeChange + 1;
     if (watched == adMode_) location = kAdModeChange + 1;

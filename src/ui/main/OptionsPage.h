@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QLabel>
 #include <QStringList>
 #include <functional>
 #include <vector>
@@ -29,6 +30,8 @@ class OptionsPage : public QFrame {
   // memory, sets the boxes through their change handling and runs the Messenger command. A value
   // that is not a number, or a box value other than 0, 1 or 2, is thrown to stop the load.
   void Load();
+  // Says on the page that the load stopped, and why ("" hides the note).
+  void ShowProblem(const QString& description);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -53,6 +56,7 @@ class OptionsPage : public QFrame {
   QComboBox* popUpMode_;
   QComboBox* adMode_;
   std::vector<Box> boxes_;
+  QLabel* problem_;
 };
 
 }  // namespace gobbleroo

@@ -1,6 +1,8 @@
 #include "UrlListModel.h"
 
 #include <QMetaObject>
+#include <algorithm>
+#include <vector>
 
 #include "core/lists/RowTicks.h"
 #include "core/lists/UrlTable.h"
@@ -15,6 +17,25 @@ void UrlListModel::Refill(const UrlTable& rows, RowTicks& ticks) {
   ticks_ = &ticks;
   count_ = static_cast<int>(rows.Count());
   version_ = rows.Version();
+  // One pass over the lengths only; the few longest are measured by the view's delegate.
+  constexpr std::size_t kCandidates = 8;
+  std::vector<std::size_t> longest;
+  longest.reserve(kCandidates + 1);
+  const auto longer = [&rows](std::size_t a, std::size_t b) {
+    return rows.At(a).size() > rows.At(b).size();
+  };
+  for (std::size_t row = 0; row < rows.Count(); ++row) {
+    if (longest.size() == kCandidates && rows.At(row).size() <= rows.At(longest.back()).size()) {
+      continue;
+    }
+    longest.insert(std::upper_bound(longest.begin(), longest.end(), row, longer), row);
+    if (longest.size() > kCandidates) longest.pop_back();
+  }
+  longest_.clear();
+  for (std::size_t row : longest) {
+    const std::string& text = rows.At(row);
+    longest_.append(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  }
   endResetModel();
 }
 

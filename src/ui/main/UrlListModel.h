@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QStringList>
 #include <cstdint>
 
 #include "core/ports/ListViewSink.h"
@@ -27,6 +28,9 @@ class UrlListModel : public QAbstractListModel, public ListViewSink {
 
   // Ticks or unticks every row, with one change signal for the whole range.
   void SetAllTicked(bool ticked);
+  // A few of the longest rows (by characters) as of the last refill, longest first: the row
+  // width of the view is the widest of them.
+  const QStringList& LongestTexts() const { return longest_; }
 
  private:
   bool Current() const;
@@ -38,6 +42,7 @@ class UrlListModel : public QAbstractListModel, public ListViewSink {
   int count_ = 0;
   std::uint64_t version_ = 0;
   mutable bool resyncQueued_ = false;
+  QStringList longest_;
 };
 
 }  // namespace gobbleroo

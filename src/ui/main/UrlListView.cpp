@@ -2,6 +2,8 @@
 
 #include <QHeaderView>
 
+#include "UrlListDelegate.h"
+
 namespace gobbleroo {
 
 UrlListView::UrlListView(QWidget* parent)
@@ -11,6 +13,10 @@ UrlListView::UrlListView(QWidget* parent)
   setUniformItemSizes(true);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setModel(model_);
+  // Rows as wide as the longest address, reached with the horizontal scroll bar.
+  setItemDelegate(new UrlListDelegate(*model_, this));
+  setTextElideMode(Qt::ElideNone);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   // One column with its header, as in a report view; clicking it does nothing.
   header_->setObjectName(QStringLiteral("ColumnHeader"));
   header_->setModel(model_);
@@ -18,6 +24,15 @@ UrlListView::UrlListView(QWidget* parent)
   header_->setSectionResizeMode(QHeaderView::Stretch);
   header_->setFocusPolicy(Qt::NoFocus);
   setViewportMargins(0, header_->sizeHint().height(), 0, 0);
+}
+
+void UrlListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                              const QList<int>& roles) {
+  if (roles == QList<int>{Qt::CheckStateRole}) {
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    return;
+  }
+  QListView::dataChanged(topLeft, bottomRight, roles);
 }
 
 void UrlListView::resizeEvent(QResizeEvent* event) {

@@ -20,6 +20,10 @@ class UrlListView : public QListView {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // A tick changes one row's check box and nothing of the layout: it repaints that row only.
+  // The list view's own handling lays out every row again (its cost grows with the list).
+  void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                   const QList<int>& roles = QList<int>()) override;
 
  private:
   UrlListModel* model_;  // a child of the view
