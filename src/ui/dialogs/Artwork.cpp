@@ -2,10 +2,13 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgRenderer>
+#include <algorithm>
+#include <cmath>
 
 // The pictures live in a static library: their resource must be registered by hand.
 static void RegisterArtwork() {
@@ -33,6 +36,16 @@ QFont CaptionFont(int pixelSize) {
 }
 
 }  // namespace
+
+QPixmap Artwork::Canvas(int w, int h, qreal ratio) {
+  // As many pixels as the screen shows in the logical size, so that it stays sharp at any
+  // scale; painters on it work in logical units.
+  if (ratio <= 0) ratio = qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0;
+  QPixmap picture(static_cast<int>(std::ceil(w * ratio)), static_cast<int>(std::ceil(h * ratio)));
+  picture.setDevicePixelRatio(ratio);
+  picture.fill(Qt::transparent);
+  return picture;
+}
 
 QColor Artwork::Deep() {
   return kDeep;
@@ -62,11 +75,11 @@ QString Artwork::ProductTitle() {
 }
 
 QPixmap Artwork::ButtonFace(const QString& caption, bool pressed, bool warning) {
-  QPixmap face(kFaceWidth, kFaceHeight);
-  face.fill(Qt::transparent);
+  QPixmap face = Canvas(kFaceWidth, kFaceHeight);
+  const QRectF area(0, 0, kFaceWidth, kFaceHeight);
   QPainter p(&face);
   p.setRenderHint(QPainter::Antialiasing);
-  const QRectF body = QRectF(face.rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  const QRectF body = area.adjusted(0.5, 0.5, -0.5, -0.5);
   QLinearGradient fill(0, 0, 0, kFaceHeight);
   if (pressed) {
     fill.setColorAt(0, QColor(0xe0, 0x9a, 0x00));
@@ -89,20 +102,20 @@ QPixmap Artwork::ButtonFace(const QString& caption, bool pressed, bool warning) 
   }
   p.setFont(CaptionFont(12));
   p.setPen(warning ? QColor(0xc6, 0x28, 0x28) : kDeep);
-  const QRectF text = QRectF(face.rect()).translated(pressed ? 1 : 0, pressed ? 1 : 0);
+  const QRectF text = area.translated(pressed ? 1 : 0, pressed ? 1 : 0);
   p.drawText(text, Qt::AlignCenter, caption);
   return face;
 }
 
 QPixmap Artwork::HeaderStrip(const QString& title, int height) {
-  QPixmap strip(kHeaderWidth, height);
+  QPixmap strip = Canvas(kHeaderWidth, height);
   QPainter p(&strip);
   p.setRenderHint(QPainter::Antialiasing);
   QLinearGradient fill(0, 0, 0, height);
   fill.setColorAt(0, QColor(0x66, 0xbb, 0x6a));
   fill.setColorAt(0.55, kLeaf);
   fill.setColorAt(1, kDeep);
-  p.fillRect(strip.rect(), fill);
+  p.fillRect(QRectF(0, 0, kHeaderWidth, height), fill);
   p.setPen(QPen(kSun, 2));
   p.drawLine(0, height - 1, kHeaderWidth, height - 1);
   // The creature's head peeks in at the left.
@@ -119,8 +132,11 @@ QPixmap Artwork::HeaderStrip(const QString& title, int height) {
 }
 
 QPixmap Artwork::Creature(int size) {
-  QPixmap picture(size, size);
-  picture.fill(Qt::transparent);
+  return CreatureAt(size, 0);
+}
+
+QPixmap Artwork::CreatureAt(int size, qreal ratio) {
+  QPixmap picture = Canvas(size, size, ratio);
   QPainter p(&picture);
   p.setRenderHint(QPainter::Antialiasing);
   CreatureDrawing().render(&p, QRectF(0, 0, size, size));
@@ -129,18 +145,18 @@ QPixmap Artwork::Creature(int size) {
 
 QIcon Artwork::WindowIcon() {
   QIcon icon;
-  for (int size : {16, 24, 32, 48, 64, 128}) icon.addPixmap(Creature(size));
+  for (int size : {16, 24, 32, 48, 64, 128}) icon.addPixmap(CreatureAt(size, 1));
   return icon;
 }
 
 QPixmap Artwork::Splash(const QSize& size) {
-  QPixmap picture(size);
+  QPixmap picture = Canvas(size.width(), size.height());
   QPainter p(&picture);
   p.setRenderHint(QPainter::Antialiasing);
   QLinearGradient sky(0, 0, 0, size.height());
   sky.setColorAt(0, QColor(0xff, 0xfd, 0xf2));
   sky.setColorAt(1, QColor(0xff, 0xe9, 0xb0));
-  p.fillRect(picture.rect(), sky);
+  p.fillRect(QRect(QPoint(), size), sky);
   QLinearGradient band(0, 0, 0, 34);
   band.setColorAt(0, QColor(0x66, 0xbb, 0x6a));
   band.setColorAt(1, kDeep);
@@ -182,8 +198,7 @@ QFont Artwork::Fitted(QFont base, const QString& text, int width) {
 }
 
 QPixmap Artwork::ToolbarIcon(Tool tool) {
-  QPixmap icon(27, 27);
-  icon.fill(Qt::transparent);
+  QPixmap icon = Canvas(27, 27);
   QPainter p(&icon);
   p.setRenderHint(QPainter::Antialiasing);
   QRadialGradient ball(11, 9, 18);
@@ -234,14 +249,21 @@ QPixmap Artwork::ToolbarIcon(Tool tool) {
   return icon;
 }
 
-QPixmap Artwork::TabPanel(const QSize& size, const std::vector<TabZone>& tabs, int selected) {
-  QPixmap panel(size);
-  panel.fill(Qt::transparent);
+QPixmap Artwork::TabPanel(const QSize& size, const std::vector<TabZone>& tabs, int selected,
+                          bool focused) {
+  QPixmap panel = Canvas(size.width(), size.height());
   QPainter p(&panel);
   p.setRenderHint(QPainter::Antialiasing);
   const QColor page(0xff, 0xfd, 0xf2);
   const int bodyTop = 32;
   const QRectF body(1.5, bodyTop + 0.5, size.width() - 3, size.height() - bodyTop - 2);
+  // One caption size for every tab: the largest at which each caption fits its tab.
+  int captionPixels = 11;
+  for (const TabZone& tab : tabs) {
+    captionPixels =
+        std::min(captionPixels, Fitted(CaptionFont(11), tab.caption, tab.width - 6).pixelSize());
+  }
+  const QFont captionFont = CaptionFont(captionPixels);
   const auto drawTab = [&](const TabZone& tab, bool front) {
     const QRectF shape(tab.left + 0.5, tab.top + (front ? -2.5 : 0.5), tab.width - 1,
                        bodyTop - tab.top + (front ? 4 : 1));
@@ -251,7 +273,7 @@ QPixmap Artwork::TabPanel(const QSize& size, const std::vector<TabZone>& tabs, i
     p.setPen(QPen(kDeep, 1));
     p.setBrush(fill);
     p.drawRoundedRect(shape, 5, 5);
-    p.setFont(Fitted(CaptionFont(11), tab.caption, tab.width - 6));
+    p.setFont(captionFont);
     p.setPen(kDeep);
     p.drawText(shape.adjusted(0, 0, 0, -3), Qt::AlignCenter, tab.caption);
   };
@@ -266,6 +288,12 @@ QPixmap Artwork::TabPanel(const QSize& size, const std::vector<TabZone>& tabs, i
     drawTab(tab, true);
     // The front tab opens into its page.
     p.fillRect(QRectF(tab.left + 1.5, bodyTop - 1, tab.width - 3, 3), page);
+    if (focused) {
+      p.setPen(QPen(kDeep, 1, Qt::DotLine));
+      p.setBrush(Qt::NoBrush);
+      p.drawRoundedRect(QRectF(tab.left + 3.5, tab.top + 1.5, tab.width - 7, bodyTop - tab.top - 3),
+                        3, 3);
+    }
   }
   return panel;
 }

@@ -28,12 +28,17 @@ class Artwork {
 
   // "Gobbleroo 2004", shown on every header strip that carries the product's title.
   static QString ProductTitle();
+  // Every picture has as many pixels as the screen shows in its logical size (sharp at any
+  // scale factor); sizes below are logical.
+  // A transparent picture of logical size with the screen's pixels (ratio > 0 picks another).
+  static QPixmap Canvas(int width, int height, qreal ratio = 0);
   // A button face with caption; pressed draws it sunk in; warning draws the caption in red.
   static QPixmap ButtonFace(const QString& caption, bool pressed, bool warning = false);
   // A header strip 700 pixels wide: the creature's head, then title.
   static QPixmap HeaderStrip(const QString& title, int height);
-  // The creature, square.
+  // The creature, square, at the screen's pixel ratio; ratio > 0 picks another.
   static QPixmap Creature(int size);
+  static QPixmap CreatureAt(int size, qreal ratio);
   static QIcon WindowIcon();
   // base made small enough (down to 7 pixels) for text to fit in width.
   static QFont Fitted(QFont base, const QString& text, int width);
@@ -49,8 +54,10 @@ class Artwork {
     int left, top, width;
     QString caption;
   };
-  // A tab panel of size with tab `selected` in front of the others.
-  static QPixmap TabPanel(const QSize& size, const std::vector<TabZone>& tabs, int selected);
+  // A tab panel of size with tab `selected` in front of the others; focused draws the keyboard
+  // focus around its caption.
+  static QPixmap TabPanel(const QSize& size, const std::vector<TabZone>& tabs, int selected,
+                          bool focused = false);
 };
 
 }  // namespace gobbleroo

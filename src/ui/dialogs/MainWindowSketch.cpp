@@ -154,7 +154,7 @@ void ListPage(QPainter& p, const QPoint& page, int tab) {
 }  // namespace
 
 QPixmap MainWindowSketch::Draw(int tab) {
-  QPixmap picture(kWidth, kHeight);
+  QPixmap picture = Artwork::Canvas(kWidth, kHeight);
   picture.fill(Artwork::Paper());
   QPainter p(&picture);
   p.setRenderHint(QPainter::Antialiasing);
@@ -167,7 +167,9 @@ QPixmap MainWindowSketch::Draw(int tab) {
   ToolbarCommand(p, 152, 150, Artwork::Tool::kHide, QStringLiteral("Hide"));
   ToolbarCommand(p, 214, 216, Artwork::Tool::kExit, QStringLiteral("Exit"));
   StatsPanel(p);
-  p.drawPixmap(0, 214, Artwork::Creature(171).copy(0, 0, 171, 168));
+  const QPixmap creature = Artwork::Creature(171);
+  const qreal ratio = creature.devicePixelRatio();
+  p.drawPixmap(QRectF(0, 214, 171, 168), creature, QRectF(0, 0, 171 * ratio, 168 * ratio));
   const QRect panel(220, 74, 340, 308);
   Tabs(p, panel, tab);
   const QPoint page(panel.left() + 6, panel.top() + 34);
@@ -178,7 +180,7 @@ QPixmap MainWindowSketch::Draw(int tab) {
   }
   p.setPen(Artwork::Deep());
   p.setBrush(Qt::NoBrush);
-  p.drawRect(picture.rect().adjusted(0, 0, -1, -1));
+  p.drawRect(QRect(0, 0, kWidth - 1, kHeight - 1));
   return picture;
 }
 

@@ -221,7 +221,7 @@ QPixmap TutorialPictures::Dialog(Scene scene) {
 QPixmap TutorialPictures::Page(int page) {
   page = std::clamp(page, 1, kPages);
   const Layout layout = LayoutOf(page);
-  QPixmap picture(kWidth, kHeight);
+  QPixmap picture = Artwork::Canvas(kWidth, kHeight);
   picture.fill(Artwork::Paper());
   QPainter p(&picture);
   p.setRenderHint(QPainter::Antialiasing);
@@ -234,8 +234,8 @@ QPixmap TutorialPictures::Page(int page) {
       QLinearGradient sky(0, 0, 0, kHeight);
       sky.setColorAt(0, QColor(0xe8, 0xf5, 0xe9));
       sky.setColorAt(1, QColor(0xa5, 0xd6, 0xa7));
-      p.fillRect(picture.rect(), sky);
-      p.drawPixmap(QRectF(6, 92, 190, 190), Artwork::Creature(190), QRectF(0, 0, 190, 190));
+      p.fillRect(QRectF(0, 0, kWidth, kHeight), sky);
+      p.drawPixmap(QPointF(6, 92), Artwork::Creature(190));
       p.setFont(Font(22, true));
       p.setPen(Artwork::Deep());
       p.drawText(QRectF(0, 18, kWidth, 32), Qt::AlignCenter, QStringLiteral("Welcome to"));
@@ -247,9 +247,10 @@ QPixmap TutorialPictures::Page(int page) {
     case Scene::kMainWindow:
     case Scene::kTray: {
       const QPixmap shot = mainWindow_ ? mainWindow_(layout.tab) : QPixmap();
-      const double scale = shot.isNull() ? 1.0 : static_cast<double>(kWidth) / shot.width();
+      const QSizeF logical = shot.deviceIndependentSize();
+      const double scale = shot.isNull() ? 1.0 : kWidth / logical.width();
       if (!shot.isNull()) {
-        p.drawPixmap(QRectF(0, 0, kWidth, shot.height() * scale), shot, QRectF(shot.rect()));
+        p.drawPixmap(QRectF(0, 0, kWidth, logical.height() * scale), shot, QRectF(shot.rect()));
       }
       focus = Scaled(layout.focus, scale);
       if (layout.scene == Scene::kTray) {
@@ -261,8 +262,9 @@ QPixmap TutorialPictures::Page(int page) {
     case Scene::kNotifyQuestion:
     case Scene::kLearnQuestion: {
       const QPixmap shot = Dialog(layout.scene);
-      const double scale = static_cast<double>(kWidth - 2 * kMargin) / shot.width();
-      p.drawPixmap(QRectF(kMargin, kMargin, kWidth - 2 * kMargin, shot.height() * scale), shot,
+      const QSizeF logical = shot.deviceIndependentSize();
+      const double scale = (kWidth - 2 * kMargin) / logical.width();
+      p.drawPixmap(QRectF(kMargin, kMargin, kWidth - 2 * kMargin, logical.height() * scale), shot,
                    QRectF(shot.rect()));
       // The buttons are what the page is about.
       focus = QRectF(kMargin + 172 * scale, kMargin + 168 * scale, 388 * scale, 27 * scale);
