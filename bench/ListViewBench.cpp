@@ -45,8 +45,8 @@ class PageView : public UrlListView {
                         Qt::NoModifier);
       QApplication::sendEvent(viewport(), &event);
     }
+    // The row's repaint that the click asked for.
     QApplication::processEvents();
-    viewport()->repaint();
   }
 };
 

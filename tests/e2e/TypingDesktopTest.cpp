@@ -35,7 +35,9 @@ class TypingDesktopTest : public ::testing::Test {
   }
 
   std::string Key(const char* host) const { return server.Key(QLatin1String(host)).toStdString(); }
-  std::string List(const char* file) const { return ReadFile(home / "lists" / file); }
+  std::string List(const char* file) const {
+    return ReadFile(home / (std::string("lists/") + file));
+  }
 
   LoopbackServer::Response Serve(const QString& host, const QString& path) {
     if (path.startsWith(QLatin1String("/typed"))) {
@@ -142,12 +144,25 @@ TEST_F(TypingDesktopTest, AQuestionThatComesUpWhileTheUserTypesTakesNoKey) {
   EXPECT_TRUE(desktop.States(questions[0]).contains("_NET_WM_STATE_ABOVE"))
       << desktop.States(questions[0]).toStdString();
 
+  const QString shots = qEnvironmentVariable("GOBBLEROO_SCREENSHOTS");
+  if (!shots.isEmpty()) {
+    QDir().mkpath(shots);
+    desktop.Run(QStringLiteral("import"),
+                {QStringLiteral("-window"), QStringLiteral("root"),
+                 shots + QStringLiteral("/desktop-question-while-typing.png")});
+  }
+
   // The mouse answers: "Ok" lets the address through once; the second question comes in its
   // place, again above the browser.
+  // "Ok" sits at 310, 170 (111 x 23) in the window; a scale factor scales it.
+  bool scaled = false;
+  double scale = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&scaled);
+  if (!scaled || scale <= 0) scale = 1;
   const auto clickOk = [&](const QString& window) {
-    desktop.Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"),
-                                            window, QStringLiteral("365"), QStringLiteral("181"),
-                                            QStringLiteral("click"), QStringLiteral("1")});
+    desktop.Run(QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                 QString::number(qRound(365 * scale)), QString::number(qRound(181 * scale)),
+                 QStringLiteral("click"), QStringLiteral("1")});
   };
   clickOk(questions[0]);
   Settle(500);

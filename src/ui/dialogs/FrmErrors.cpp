@@ -68,6 +68,7 @@ void FrmErrors::Show() {
   stderr_.Show();
   // A window already on screen is not activated again: show the latest report now.
   RefreshLabels();
+  WindowFront::ShowWithoutFocus(this);
   WindowFront::BringToFront(this, -1, *this);
 }
 

@@ -143,7 +143,8 @@ void FrmMessages::Present(const Question& question) {
       DisplayOk(question.message);
       break;
   }
-  // Shown without activation, so "above" is set here rather than on activation.
+  // Shown without taking the keyboard, so "above" is set here rather than on activation.
+  WindowFront::ShowWithoutFocus(this);
   WindowFront::BringToFront(this, -1, reporter_);
 }
 

@@ -1,5 +1,7 @@
 #include "FrmNewRelease.h"
 
+#include "WindowFront.h"
+
 #include "core/ErrorLocation.h"
 #include "core/ReportError.h"
 
@@ -31,7 +33,7 @@ void FrmNewRelease::SetReleaseNotes(const std::string& notes) {
 }
 
 void FrmNewRelease::Show() {
-  show();
+  WindowFront::ShowWithoutFocus(this);
   raise();
 }
 

@@ -38,6 +38,7 @@ namespace {
 class AboveOnExpose : public QObject {
  public:
   explicit AboveOnExpose(QWindow* window) : QObject(window), window_(window) {
+    setObjectName(QStringLiteral("AboveOnExpose"));
     window->installEventFilter(this);
   }
 
@@ -62,10 +63,61 @@ class AboveOnExpose : public QObject {
 
 }  // namespace
 
+namespace {
+
+void SetFlag(QWidget* window, Qt::WindowType flag, bool on) {
+  Qt::WindowFlags flags = window->windowFlags();
+  flags.setFlag(flag, on);
+  if (flags == window->windowFlags()) return;
+  window->overrideWindowFlags(flags);
+  if (QWindow* handle = window->windowHandle()) handle->setFlags(flags);
+}
+
+// Gives the window the focus back once the user presses a mouse button on it.
+class FocusOnClick : public QObject {
+ public:
+  FocusOnClick(QWidget* widget, QWindow* window)
+      : QObject(window), widget_(widget), window_(window) {
+    setObjectName(QStringLiteral("FocusOnClick"));
+    window->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && event->type() == QEvent::MouseButtonPress && widget_ &&
+        (widget_->windowFlags() & Qt::WindowDoesNotAcceptFocus)) {
+      SetFlag(widget_, Qt::WindowDoesNotAcceptFocus, false);
+      window_->requestActivate();
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> widget_;
+  QPointer<QWindow> window_;
+};
+
+}  // namespace
+
+void WindowFront::ShowWithoutFocus(QWidget* window) {
+  if (window->isVisible()) return;
+  window->setAttribute(Qt::WA_ShowWithoutActivating, true);
+  SetFlag(window, Qt::WindowDoesNotAcceptFocus, true);
+  window->show();
+  QWindow* handle = window->windowHandle();
+  if (handle != nullptr && handle->findChild<QObject*>(QStringLiteral("FocusOnClick"),
+                                                       Qt::FindDirectChildrenOnly) == nullptr) {
+    new FocusOnClick(window, handle);
+  }
+}
+
 void WindowFront::KeepAbove(QWidget* window) {
   QWindow* handle = window->windowHandle();
   if (handle == nullptr || !(window->windowFlags() & Qt::WindowStaysOnTopHint)) return;
-  if (handle->findChild<AboveOnExpose*>(QString(), Qt::FindDirectChildrenOnly) != nullptr) return;
+  if (handle->findChild<QObject*>(QStringLiteral("AboveOnExpose"), Qt::FindDirectChildrenOnly) !=
+      nullptr) {
+    return;
+  }
   new AboveOnExpose(handle);
 }
 

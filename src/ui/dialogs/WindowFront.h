@@ -18,6 +18,9 @@ class WindowFront {
   // Says "above" to the window manager again once the shown window is on screen: a manager
   // drops that state when a window is withdrawn, and a quick hide and show can lose it.
   static void KeepAbove(QWidget* window);
+  // Shows window (if hidden) without the window manager giving it the keyboard: it takes the
+  // focus only once the user clicks on it.
+  static void ShowWithoutFocus(QWidget* window);
 };
 
 }  // namespace gobbleroo
