@@ -64,6 +64,10 @@ TEST(ListFileTest, RewriteReplacesTheContentAndLeavesTheFileToItsUserAlone) {
   for (const char* name : {"appended.lst", "created.lst", "replaced.lst"}) {
     EXPECT_EQ(mode(dir / name), 0600u) << name;
   }
+  // A list an earlier version made 0644 is closed to others at its next load.
+  ::chmod((dir / "created.lst").c_str(), 0644);
+  ListFile(dir / "created.lst").CreateIfMissing();
+  EXPECT_EQ(mode(dir / "created.lst"), 0600u);
 }
 
 TEST(ListFileTest, DiskFullDuringAnAppendLeavesTheOldFileWhole) {

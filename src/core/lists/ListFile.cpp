@@ -116,7 +116,13 @@ void ListFile::AppendEntry(std::string& out, std::string_view entry) {
 
 void ListFile::CreateIfMissing() const {
   struct stat st;
-  if (::stat(path_.c_str(), &st) == 0) return;
+  if (::stat(path_.c_str(), &st) == 0) {
+    // A list an earlier version left readable by others is the user's alone from now on.
+    if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0) {
+      ::chmod(path_.c_str(), st.st_mode & 07700);
+    }
+    return;
+  }
   if (errno != ENOENT) throw Failure::FromErrno(errno, "looking up " + path_);
   Fd fd(::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
   if (fd.Get() < 0) throw Failure::FromErrno(errno, "creating " + path_);

@@ -19,7 +19,8 @@ class ListFile {
 
   const std::string& Path() const { return path_; }
 
-  // Creates the file empty when no file of that name exists.
+  // Creates the file empty (0600) when no file of that name exists; a file of the user's that
+  // others may read is closed to them.
   void CreateIfMissing() const;
   // Opens the file for reading (a failure there changes nothing), calls opened with the file's
   // size, then hands each field to the sink until the sink says stop or the file ends. The file
