@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -567,7 +566,8 @@ TEST(FaultRuns, AVendorServerGoneWrongNeverHoldsUpTheStartUp) {
 }
 
 // "gobbleroo --import-blocked FILE" in a child with its own data root; its peak resident size in
-// kB (the kernel's high-water mark) and its exit status.
+// kB (the kernel's high-water mark, read while it runs: the rusage of a forked child counts the
+// parent's memory it started as) and its exit status.
 std::pair<long, int> ImportPeak(const std::string& home, const std::string& file) {
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -582,9 +582,17 @@ std::pair<long, int> ImportPeak(const std::string& home, const std::string& file
     ::_exit(127);
   }
   int status = 0;
-  struct rusage usage {};
-  ::wait4(pid, &status, 0, &usage);
-  return {usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+  long peak = 0;
+  const std::string proc = "/proc/" + std::to_string(pid) + "/status";
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    std::ifstream in(proc);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind("VmHWM:", 0) == 0) peak = std::max(peak, std::atol(line.c_str() + 6));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return {peak, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
 // A 200 MB hosts file (6.5 million names) into an empty blocked list: the import streams, so its
