@@ -320,6 +320,13 @@ void CdpBrowser::OnTargetCreated(const QJsonObject& info) {
     asked->pop_front();
     paired = true;
   }
+  // The opener may not say it asked (it does not while it is leaving its page): what it shows
+  // now is what it showed then, for it has not moved on yet.
+  if (window->openerLocation.empty()) {
+    if (const auto opener = pages_.value(window->openerId)) {
+      window->openerLocation = opener->LocationURL();
+    }
+  }
   windows_.push_back(window);
   pages_.insert(id, window);
   framePage_.insert(id, id);
