@@ -8,9 +8,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
 scripts/setup
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DGOBBLEROO_TESTS=OFF >/dev/null
-cmake --build build/bench --target gobbleroo >/dev/null
-lists=build/bench/blocklists
+# Its own tree, named unlike any folder of a "cmake -B build" tree, so the two never mix.
+cmake -S . -B build/release-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DGOBBLEROO_TESTS=OFF >/dev/null
+cmake --build build/release-bench --target gobbleroo >/dev/null
+lists=build/release-bench/blocklists
 scripts/fetch-block-lists "$lists"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -28,7 +29,7 @@ ours=()
 for _ in $(seq "$runs"); do
   rm -rf "$work/home" "$work/run" && mkdir -p "$work/run" && chmod 700 "$work/run"
   ours+=("$(GOBBLEROO_HOME="$work/home" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/cfg" \
-    QT_QPA_PLATFORM=offscreen seconds build/bench/src/app/gobbleroo --import-blocked \
+    QT_QPA_PLATFORM=offscreen seconds build/release-bench/src/app/gobbleroo --import-blocked \
     "$lists/easylist.txt" "$lists/easyprivacy.txt")")
 done
 ourMedian=$(printf '%s\n' "${ours[@]}" | median)

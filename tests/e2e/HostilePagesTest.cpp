@@ -114,7 +114,9 @@ TEST_F(HostilePagesTest, WindowsOpenedByModifierClicksArePopUps) {
       return f.Count().intPopUpsAllowed + f.Count().intPopUpsEaten - before;
     };
     f.Open(f.Url(host));
-    if (!c.controlHeld) EXPECT_TRUE(WaitUntil([&] { return counted() == 3; }));
+    if (!c.controlHeld) {
+      EXPECT_TRUE(WaitUntil([&] { return counted() == 3; }));
+    }
     for (const char* path : {"/ctrl", "/shift", "/middle"}) {
       SCOPED_TRACE(path);
       if (c.opens) {

@@ -94,7 +94,9 @@ TEST(BlockListParserTest, HostNames) {
   for (const Case& c : cases) {
     std::string host;
     EXPECT_EQ(BlockListParser::HostName(c.text, host), c.host != nullptr) << c.text;
-    if (c.host != nullptr) EXPECT_EQ(host, c.host);
+    if (c.host != nullptr) {
+      EXPECT_EQ(host, c.host);
+    }
   }
   const std::string label63(63, 'a');
   std::string host;

@@ -39,7 +39,9 @@ TEST(DomainIndexTest, OnlyTheDomainFormIsADomainEntry) {
     DomainIndex::Scheme scheme;
     std::string_view domain;
     EXPECT_EQ(DomainIndex::Parse(c.entry, scheme, domain), c.domain != nullptr) << c.entry;
-    if (c.domain != nullptr) EXPECT_EQ(domain, c.domain) << c.entry;
+    if (c.domain != nullptr) {
+      EXPECT_EQ(domain, c.domain) << c.entry;
+    }
   }
 }
 
@@ -66,7 +68,9 @@ TEST(DomainIndexTest, HostOfAKey) {
     DomainIndex::Scheme scheme;
     std::string_view host;
     EXPECT_EQ(DomainIndex::HostOf(c.key, scheme, host), c.host != nullptr) << c.key;
-    if (c.host != nullptr) EXPECT_EQ(host, c.host) << c.key;
+    if (c.host != nullptr) {
+      EXPECT_EQ(host, c.host) << c.key;
+    }
   }
 }
 

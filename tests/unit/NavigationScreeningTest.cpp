@@ -289,7 +289,9 @@ TEST(NavigationScreeningTest, EachSwitchSilencesItsOwnPromptAndEmptyTablesSilenc
     if (!c.asked.empty()) env.dialog.Answer(2);
     EXPECT_EQ(env.Navigate(c.url), !c.asked.empty());
     ASSERT_EQ(env.dialog.asked.size(), c.asked.empty() ? 0u : 1u);
-    if (!c.asked.empty()) EXPECT_EQ(env.dialog.asked[0].message.rfind(c.asked, 0), 0u);
+    if (!c.asked.empty()) {
+      EXPECT_EQ(env.dialog.asked[0].message.rfind(c.asked, 0), 0u);
+    }
   }
 
   PolicyEnv empty;
