@@ -30,6 +30,7 @@ namespace gobbleroo {
 namespace {
 
 const char kOpen[] = "open ";
+const char kShow[] = "show\n";
 const char kTaken[] = "ok\n";
 const char kImport[] = "import-blocked ";
 const char kImported[] = "imported ";
@@ -78,11 +79,25 @@ bool HandOver::Listening(const QString& serverName) {
 }
 
 bool HandOver::Send(const QString& serverName, const QString& address, int timeoutMs) {
+  return Ask(serverName, QByteArray(kOpen) + address.toUtf8() + '\n', timeoutMs);
+}
+
+bool HandOver::Show(const QString& serverName, int timeoutMs) {
+  return Ask(serverName, kShow, timeoutMs);
+}
+
+bool HandOver::Running(const QString& serverName, int timeoutMs) {
+  QLocalSocket socket;
+  socket.connectToServer(serverName);
+  return socket.waitForConnected(timeoutMs) && PeerIsThisUser(socket.socketDescriptor());
+}
+
+bool HandOver::Ask(const QString& serverName, const QByteArray& request, int timeoutMs) {
   QLocalSocket socket;
   socket.connectToServer(serverName);
   if (!socket.waitForConnected(timeoutMs)) return false;
   if (!PeerIsThisUser(socket.socketDescriptor())) return false;
-  socket.write(QByteArray(kOpen) + address.toUtf8() + '\n');
+  socket.write(request);
   if (!socket.waitForBytesWritten(timeoutMs)) return false;
   while (!socket.canReadLine()) {
     if (!socket.waitForReadyRead(timeoutMs)) return false;
@@ -203,6 +218,8 @@ void HandOver::Serve() {
           return;
         case HandOverRequest::Kind::kOpen:
           return Open(socket, request->Address());
+        case HandOverRequest::Kind::kShow:
+          return TakeShow(socket);
         case HandOverRequest::Kind::kImport:
           return Import(socket, idle, std::move(request->Keys()));
         case HandOverRequest::Kind::kRefused:
@@ -218,6 +235,13 @@ void HandOver::Open(QLocalSocket* socket, const std::string& address) {
   socket->flush();
   socket->disconnectFromServer();
   if (onRequest_) onRequest_(QString::fromStdString(address));
+}
+
+void HandOver::TakeShow(QLocalSocket* socket) {
+  socket->write(kTaken);
+  socket->flush();
+  socket->disconnectFromServer();
+  if (onShow_) onShow_();
 }
 
 void HandOver::Import(QLocalSocket* socket, QTimer* idle, std::vector<std::string> keys) {

@@ -18,7 +18,8 @@ namespace gobbleroo {
 // One program per user and data root: a later "--browser" or "--import-blocked" invocation hands
 // its request to the running program over a local socket that only this user can reach.
 //
-// Requests, one per connection: "open ADDRESS\n", answered "ok\n"; "import-blocked N\n" and N
+// Requests, one per connection: "open ADDRESS\n" and "show\n" (the program was started again:
+// bring its main window to the front), answered "ok\n"; "import-blocked N\n" and N
 // lines of list keys, answered "imported ADDED ALREADY-LISTED OVER-CAPACITY FAILED\n" (FAILED: 1
 // when the list could not take them, 0 otherwise) once the keys are on the blocked list. The
 // request's reading and its limits: HandOverRequest.
@@ -38,6 +39,10 @@ class HandOver : public QObject {
   static bool Listening(const QString& serverName);
   // Hands address to the running program; true when it took it.
   static bool Send(const QString& serverName, const QString& address, int timeoutMs = 3000);
+  // Asks the running program to show its main window; true when it took the request.
+  static bool Show(const QString& serverName, int timeoutMs = 3000);
+  // True when a program of this user takes requests at the name.
+  static bool Running(const QString& serverName, int timeoutMs = 3000);
   // "--browser": hands address to the running program, starting one (this executable, without
   // arguments) when none runs. The exit status: 0 when the program took the request.
   static int Request(const QString& serverName, const QString& address);
@@ -57,16 +62,21 @@ class HandOver : public QObject {
   // Takes the data root's lock (waiting while an import holds it) and starts taking requests;
   // false when another program already does.
   bool Listen();
+  // What a "show" request runs.
+  void OnShow(std::function<void()> onShow) { onShow_ = std::move(onShow); }
 
  private:
+  static bool Ask(const QString& serverName, const QByteArray& request, int timeoutMs);
   void Serve();
   void Open(QLocalSocket* socket, const std::string& address);
+  void TakeShow(QLocalSocket* socket);
   void Import(QLocalSocket* socket, QTimer* idle, std::vector<std::string> keys);
 
   QString serverName_;
   std::string dataRoot_;
   std::function<void(const QString&)> onRequest_;
   ImportHandler onImport_;
+  std::function<void()> onShow_;
   QLocalServer server_;
   // Held while this program takes requests at the name.
   std::unique_ptr<DataRootLock> lock_;

@@ -1,10 +1,13 @@
 #include "Program.h"
 
-#include <QProcess>
+#include <cstdio>
 #include <cstdlib>
 
+#include "core/DataRoot.h"
 #include "core/ErrorLocation.h"
+#include "core/Failure.h"
 #include "core/ReportError.h"
+#include "core/ShellWords.h"
 
 namespace gobbleroo {
 
@@ -19,7 +22,9 @@ ProtectedBrowser::Options BrowserOptions(const Program::Environment& environment
   options.launch.program = environment.chromium;
   options.launch.profileDir = QString::fromStdString(environment.dataRoot + "/browser-profile");
   options.launch.extraFlags = environment.browserFlags;
-  options.launch.stderrFile = QString::fromStdString(environment.dataRoot + "/browser.log");
+  const std::string& logs =
+      environment.logFolder.empty() ? environment.dataRoot : environment.logFolder;
+  options.launch.stderrFile = QString::fromStdString(logs + "/browser.log");
   options.devToolsUrl = environment.devToolsUrl;
   return options;
 }
@@ -29,10 +34,28 @@ ProtectedBrowser::Options BrowserOptions(const Program::Environment& environment
 Program::Environment Program::FromEnvironment(const std::string& dataRoot) {
   Environment environment;
   environment.dataRoot = dataRoot;
+  environment.logFolder = DataRoot::LogFolder(dataRoot, std::getenv("XDG_DATA_HOME"),
+                                              std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+  if (environment.logFolder != dataRoot) {
+    try {
+      DataRoot::MakeFolders(environment.logFolder);
+    } catch (const Failure& failure) {
+      // The browser then runs without its log.
+      std::fprintf(stderr, "Gobbleroo: %s\n", failure.Description().c_str());
+    }
+  }
   const QString chromium = Variable("GOBBLEROO_CHROMIUM");
   if (!chromium.isEmpty()) environment.chromium = chromium;
   // Words as a shell would split them (quotes keep spaces), never run through a shell.
-  environment.browserFlags = QProcess::splitCommand(Variable("GOBBLEROO_BROWSER_FLAGS"));
+  std::vector<std::string> flags;
+  const char* text = std::getenv("GOBBLEROO_BROWSER_FLAGS");
+  if (!ShellWords::Split(text != nullptr ? text : "", flags)) {
+    std::fputs(
+        "Gobbleroo: GOBBLEROO_BROWSER_FLAGS ends inside quotes; its last word runs to the "
+        "end\n",
+        stderr);
+  }
+  for (const std::string& flag : flags) environment.browserFlags << QString::fromLocal8Bit(flag);
   environment.devToolsUrl = Variable("GOBBLEROO_CDP_URL");
   return environment;
 }

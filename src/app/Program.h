@@ -28,11 +28,14 @@ class Program : private ForwardingHost {
  public:
   struct Environment {
     std::string dataRoot;
+    // Where browser.log goes; empty: the data root.
+    std::string logFolder;
     QString chromium = QStringLiteral("chromium");
     QStringList browserFlags;
     QString devToolsUrl;
   };
-  // GOBBLEROO_CHROMIUM, GOBBLEROO_BROWSER_FLAGS and GOBBLEROO_CDP_URL.
+  // GOBBLEROO_CHROMIUM, GOBBLEROO_BROWSER_FLAGS and GOBBLEROO_CDP_URL; the log folder from the
+  // XDG variables.
   static Environment FromEnvironment(const std::string& dataRoot);
 
   // observer (may be null) sees every event of the control before the program handles it.

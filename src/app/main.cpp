@@ -16,8 +16,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 
+#include "BrowserAddress.h"
 #include "Demo.h"
 #include "DemoSite.h"
 #include "HandOver.h"
@@ -90,18 +92,60 @@ int AnswerAtOnce(const CommandLine::Request& request) {
   }
 }
 
+// Qt takes options of its own (-platform NAME, -display NAME, ...) out of the command line; a
+// command line that holds one is judged once Qt has taken them. Any other is answered before a
+// window system is touched, so a mistake is told without a display.
+bool HasQtOption(int argc, char* argv[]) {
+  static const std::string kQtOptions =
+      " platform platformpluginpath platformtheme plugin qmljsdebugger qwindowgeometry "
+      "qwindowicon qwindowtitle reverse session display geometry style stylesheet widgetcount "
+      "name title visual ncols cmap nograb dograb sync ";
+  for (int i = 1; i < argc; ++i) {
+    const char* word = argv[i];
+    if (word[0] != '-') continue;
+    word += word[1] == '-' ? 2 : 1;
+    if (kQtOptions.find(' ' + std::string(word) + ' ') != std::string::npos) return true;
+  }
+  return false;
+}
+
+// A second start while the program runs: the running one shows its main window, or, for the start
+// at log-in, nothing shows at all.
+int SecondStart(const CommandLine::Request& request, const QString& serverName,
+                const std::string& root) {
+  if (request.action == CommandLine::Action::kAutoStart) return 0;
+  if (HandOver::Show(serverName)) return 0;
+  std::fprintf(stderr, "Gobbleroo is already running for %s but does not answer\n", root.c_str());
+  return 1;
+}
+
+// A failure before the splash: the error window stays until the user closes it, then the program
+// ends with a failure status. Nobody can close it on the off-screen platform: the report is on
+// standard error already.
+int EndAfterErrorWindow(QApplication& app, const QWidget& errorWindow, bool headless) {
+  if (headless || !errorWindow.isVisible()) return 1;
+  QTimer closed;
+  QObject::connect(&closed, &QTimer::timeout, &app, [&errorWindow] {
+    if (!errorWindow.isVisible()) QCoreApplication::exit(1);
+  });
+  closed.start(200);
+  app.exec();
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  // Help and version need no display, settings or data folder.
-  const CommandLine::Request early = CommandLine::Parse({argv + 1, argv + argc});
-  if (early.action == CommandLine::Action::kHelp || early.action == CommandLine::Action::kVersion) {
-    return AnswerAtOnce(early);
-  }
   // A write to a browser that has died must fail, not end us.
   std::signal(SIGPIPE, SIG_IGN);
   if (argc > 1 && std::strcmp(argv[1], "--import-blocked") == 0) {
     return ImportCommand::Main(argc, argv);
+  }
+  // Help, version and mistakes need no display, settings or data folder.
+  const CommandLine::Request early = CommandLine::Parse({argv + 1, argv + argc});
+  if (early.action == CommandLine::Action::kHelp || early.action == CommandLine::Action::kVersion ||
+      (early.action == CommandLine::Action::kUsageError && !HasQtOption(argc, argv))) {
+    return AnswerAtOnce(early);
   }
   Demo demo;
   if (early.action == CommandLine::Action::kDemo && !demo.Prepare()) return 1;
@@ -123,7 +167,8 @@ int main(int argc, char* argv[]) {
   const CommandLine::Request request = CommandLine::Parse(words);
   if (const int status = AnswerAtOnce(request); status >= 0) return status;
   const bool browserRequest = request.action == CommandLine::Action::kBrowser;
-  const QString address = QString::fromLocal8Bit(request.address.c_str());
+  const QString address = BrowserAddress::FromWord(QString::fromLocal8Bit(request.address.c_str()),
+                                                   QDir::currentPath());
 
   QtHttpFetcher fetcher;
   const std::string server = VendorServer::Base(std::getenv("GOBBLEROO_SERVER"));
@@ -150,18 +195,22 @@ int main(int argc, char* argv[]) {
   if (browserRequest) return HandOver::Request(serverName, address);
 
   // The auto-start gate, the lists folder and the tips switch.
+  bool declined = false;
   bool started = false;
   std::int16_t showTips = 1;
   Trap(reporter, loc::kMain, [&] {
     if (request.action == CommandLine::Action::kAutoStart &&
         settings.ReadNumber(SettingKey::kRunAtWindowsStartup) == 0) {
+      declined = true;
       return;
     }
     DataRoot::CreateListsFolder(root);
     showTips = settings.ReadInt16(SettingKey::kShowTips);
     started = true;
   });
-  if (!started) return 0;
+  if (declined) return 0;
+  if (!started) return EndAfterErrorWindow(app, reporter, headless);
+  if (!demoRun && HandOver::Running(serverName)) return SecondStart(request, serverName, root);
 
   GuiKeyboardState keyboard;
   DesktopPageOpener opener;
@@ -220,9 +269,22 @@ int main(int argc, char* argv[]) {
         });
       });
   if (!handOver.Listen()) {
-    std::fprintf(stderr, "Gobbleroo is already running for %s\n", root.c_str());
-    return 0;
+    if (demoRun) {
+      std::fprintf(stderr, "Gobbleroo is already running for %s\n", root.c_str());
+      return 0;
+    }
+    return SecondStart(request, serverName, root);
   }
+  // Until the start-up sequence has run, the main window is not loaded: it shows after.
+  bool startUpDone = false;
+  bool showWhenStarted = false;
+  handOver.OnShow([&] {
+    if (startUpDone) {
+      mainWindow.Restore();
+    } else {
+      showWhenStarted = true;
+    }
+  });
 
   DemoSite site;
   if (demoRun) {
@@ -289,8 +351,11 @@ int main(int argc, char* argv[]) {
     if (newRelease.isVisible()) newRelease.raise();
   };
   steps.closeSplash = [&] { splash.close(); };
-  QObject::connect(&splash.InitializeTimer(), &QTimer::timeout, &app,
-                   [&] { StartUpSequence::Run(steps, reporter); });
+  QObject::connect(&splash.InitializeTimer(), &QTimer::timeout, &app, [&] {
+    StartUpSequence::Run(steps, reporter);
+    startUpDone = true;
+    if (showWhenStarted) mainWindow.Restore();
+  });
   splash.show();
   return app.exec();
 }

@@ -7,22 +7,27 @@ namespace gobbleroo {
 
 namespace {
 
-// The log-in start is recognised on the whole command line, as one text, whatever its case.
-bool IsAutoStart(const std::vector<std::string>& words) {
+// The command line as one text in lower case, words joined by a space.
+std::string FoldedWhole(const std::vector<std::string>& words) {
   std::string whole;
   for (const std::string& word : words) {
     if (!whole.empty()) whole += ' ';
     whole += word;
   }
   for (char& c : whole) c = CaseFold::Fold(c);
-  return whole == "/startup";
+  return whole;
 }
 
 }  // namespace
 
 CommandLine::Request CommandLine::Parse(const std::vector<std::string>& words) {
   if (words.empty()) return {};
-  if (IsAutoStart(words)) return {Action::kAutoStart, {}, {}};
+  // The log-in start is the whole command line, whatever its case. Anything more after it
+  // ("/startup now", "/startup ") is not the log-in start: the program starts as it would
+  // without words, and the switch in the options is not asked.
+  const std::string whole = FoldedWhole(words);
+  if (whole == "/startup") return {Action::kAutoStart, {}, {}};
+  if (whole.rfind("/startup ", 0) == 0) return {};
   const std::string& first = words.front();
   if (first == "--browser") {
     if (words.size() > 2) return {Action::kUsageError, {}, "--browser takes one address"};

@@ -9,7 +9,7 @@ namespace gobbleroo {
 class CommandLine {
  public:
   enum class Action {
-    kRun,         // no words: start the resident program
+    kRun,         // no words (or "/startup" and more): start the resident program
     kAutoStart,   // the log-in start ("/startup" in any letter case, alone)
     kBrowser,     // --browser [URL]
     kDemo,        // --demo

@@ -17,6 +17,12 @@ void MakeFolder(const std::string& path) {
   }
 }
 
+// An XDG base folder: the variable when it holds an absolute path, else the default under home.
+std::string BaseFolder(const char* variable, const char* home, const char* underHome) {
+  if (variable != nullptr && variable[0] == '/') return variable;
+  return std::string(home != nullptr ? home : "") + underHome;
+}
+
 }  // namespace
 
 bool DataRoot::InSystemFolder(const std::string& folder) {
@@ -32,18 +38,25 @@ bool DataRoot::InSystemFolder(const std::string& folder) {
 std::string DataRoot::Resolve(const char* gobblerooHome, const std::string& executableFolder,
                               const char* xdgDataHome, const char* home) {
   if (gobblerooHome != nullptr && gobblerooHome[0] != '\0') return gobblerooHome;
-  // An installed program never writes beside itself, even when it could (run as root).
+  // A copy a user installed under a folder of their own (~/.local/bin) is writable too: only the
+  // mark tells a portable copy. An installed program never writes beside itself, even when it
+  // could (run as root).
   if (!executableFolder.empty() && !InSystemFolder(executableFolder) &&
+      ::access((executableFolder + "/" + kPortableMark).c_str(), F_OK) == 0 &&
       ::access(executableFolder.c_str(), W_OK) == 0) {
     return executableFolder;
   }
-  std::string base;
-  if (xdgDataHome != nullptr && xdgDataHome[0] == '/') {
-    base = xdgDataHome;
-  } else {
-    base = std::string(home != nullptr ? home : "") + "/.local/share";
-  }
-  return base + "/gobbleroo2004";
+  return InstalledRoot(xdgDataHome, home);
+}
+
+std::string DataRoot::InstalledRoot(const char* xdgDataHome, const char* home) {
+  return BaseFolder(xdgDataHome, home, "/.local/share") + "/gobbleroo2004";
+}
+
+std::string DataRoot::LogFolder(const std::string& root, const char* xdgDataHome,
+                                const char* xdgStateHome, const char* home) {
+  if (root != InstalledRoot(xdgDataHome, home)) return root;
+  return BaseFolder(xdgStateHome, home, "/.local/state") + "/gobbleroo2004";
 }
 
 void DataRoot::MakeFolders(const std::string& path) {

@@ -7,11 +7,22 @@ namespace gobbleroo {
 // The program folder every data path hangs from.
 class DataRoot {
  public:
-  // GOBBLEROO_HOME when set; else the executable's folder when it is writable and not a system
-  // folder (a portable copy or the build tree); else $XDG_DATA_HOME/gobbleroo2004
-  // ($HOME/.local/share when XDG_DATA_HOME is unset). Null pointers stand for unset variables.
+  // The file beside the executable that makes a copy portable: it keeps its data beside itself.
+  // The build tree has one; an install never lays one out.
+  static constexpr const char* kPortableMark = "gobbleroo.portable";
+
+  // GOBBLEROO_HOME when set; else the executable's folder when it holds the portable mark, is
+  // writable and is not a system folder (a build tree, a portable copy); else the installed
+  // copy's folder, InstalledRoot. Null pointers stand for unset variables.
   static std::string Resolve(const char* gobblerooHome, const std::string& executableFolder,
                              const char* xdgDataHome, const char* home);
+  // $XDG_DATA_HOME/gobbleroo2004 ($HOME/.local/share when XDG_DATA_HOME is unset or relative).
+  static std::string InstalledRoot(const char* xdgDataHome, const char* home);
+  // Where the logs of the program using root go: an installed copy's to
+  // $XDG_STATE_HOME/gobbleroo2004 ($HOME/.local/state when unset or relative), any other's to
+  // its root.
+  static std::string LogFolder(const std::string& root, const char* xdgDataHome,
+                               const char* xdgStateHome, const char* home);
 
   // Whether folder lies under /usr (so /usr/local too) or /opt, where installed programs live.
   static bool InSystemFolder(const std::string& folder);

@@ -5,6 +5,7 @@ namespace gobbleroo {
 namespace {
 
 constexpr std::string_view kOpen = "open ";
+constexpr std::string_view kShow = "show";
 constexpr std::string_view kImport = "import-blocked ";
 
 // Decimal digits only, at most limit; false for anything else.
@@ -54,6 +55,10 @@ void HandOverRequest::Line(std::string_view line) {
   if (line.substr(0, kOpen.size()) == kOpen) {
     address_ = line.substr(kOpen.size());
     kind_ = Kind::kOpen;
+    return;
+  }
+  if (line == kShow) {
+    kind_ = Kind::kShow;
     return;
   }
   if (!importsTaken_ || line.substr(0, kImport.size()) != kImport ||

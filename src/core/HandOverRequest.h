@@ -9,16 +9,17 @@ namespace gobbleroo {
 
 // Reads the one request a client of the hand-over socket sends, from bytes in pieces of any size.
 // Lines end with LF. The first line says what is asked: "open ADDRESS" (the rest of the line is
-// the address), or "import-blocked N" (N in decimal digits) followed by N lines, each a key for
-// the blocked list. Anything else, a line longer than kMaxLineBytes or more than kMaxImportKeys
-// keys is refused. Bytes after a whole request are ignored.
+// the address), "show" (bring the main window to the front: the program was started again), or
+// "import-blocked N" (N in decimal digits) followed by N lines, each a key for the blocked list.
+// Anything else, a line longer than kMaxLineBytes or more than kMaxImportKeys keys is refused.
+// Bytes after a whole request are ignored.
 class HandOverRequest {
  public:
   static constexpr std::size_t kMaxLineBytes = 64 * 1024;
   // Far beyond any list's capacity.
   static constexpr std::size_t kMaxImportKeys = 8000000;
 
-  enum class Kind { kIncomplete, kOpen, kImport, kRefused };
+  enum class Kind { kIncomplete, kOpen, kShow, kImport, kRefused };
 
   // importsTaken: false where nobody takes imports, so that request is refused.
   explicit HandOverRequest(bool importsTaken) : importsTaken_(importsTaken) {}

@@ -1,5 +1,6 @@
 #include "QtHttpFetcher.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -12,15 +13,46 @@
 
 namespace gobbleroo {
 
+namespace {
+
+bool IsWeb(const QUrl& url) {
+  return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+}
+
+}  // namespace
+
 std::string QtHttpFetcher::OpenURLWithin(const std::string& url, int timeoutMs) {
-  const QUrl address(QString::fromStdString(url), QUrl::StrictMode);
-  if (!address.isValid() ||
-      (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https"))) {
+  QUrl address(QString::fromStdString(url), QUrl::StrictMode);
+  if (!address.isValid() || !IsWeb(address)) {
     throw Failure(Failure::kNetworkError, "Malformed address: " + url);
   }
+  // Redirects are followed here, not by Qt (fifty of a loop): a few, to the web only, never from
+  // https to http, and all within the one time limit.
+  QElapsedTimer waited;
+  waited.start();
+  const qint64 limit = std::max(0, std::min(timeoutMs, timeoutMs_));
+  for (int redirects = 0;; ++redirects) {
+    QUrl next;
+    std::string body = FetchOnce(address, std::max<qint64>(0, limit - waited.elapsed()), url, next);
+    if (next.isEmpty()) return body;
+    if (redirects == kMaxRedirects)
+      throw Failure(Failure::kNetworkError, "Too many redirects: " + url);
+    next = address.resolved(next);
+    if (!next.isValid() || !IsWeb(next) ||
+        (address.scheme() == QLatin1String("https") && next.scheme() == QLatin1String("http"))) {
+      throw Failure(Failure::kNetworkError, "Redirect away from the web: " + url);
+    }
+    address = next;
+  }
+}
+
+std::string QtHttpFetcher::FetchOnce(const QUrl& address, qint64 timeoutMs, const std::string& url,
+                                     QUrl& redirect) {
   QNetworkAccessManager manager;
   QNetworkRequest request(address);
   request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                       QNetworkRequest::ManualRedirectPolicy);
   QNetworkReply* reply = manager.get(request);
 
   QByteArray body;
@@ -40,7 +72,7 @@ std::string QtHttpFetcher::OpenURLWithin(const std::string& url, int timeoutMs) 
     }
   });
   QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-  timer.start(std::max(0, std::min(timeoutMs, timeoutMs_)));
+  timer.start(static_cast<int>(timeoutMs));
   if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
 
   const bool finished = reply->isFinished();
@@ -50,6 +82,10 @@ std::string QtHttpFetcher::OpenURLWithin(const std::string& url, int timeoutMs) 
   const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
   const QNetworkReply::NetworkError code = reply->error();
   const std::string error = reply->errorString().toStdString();
+  const int httpStatus = status.toInt();
+  if (httpStatus >= 300 && httpStatus < 400) {
+    redirect = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+  }
   delete reply;
 
   if (!finished) throw Failure(Failure::kNetworkError, "Request timed out: " + url);

@@ -23,7 +23,10 @@ QStringList TestBrowserFlags() {
 QString AsFlagsVariable(const QStringList& flags) {
   QStringList words;
   for (const QString& flag : flags) {
-    words << (flag.contains(QLatin1Char(' ')) ? QLatin1Char('"') + flag + QLatin1Char('"') : flag);
+    // Single quotes keep everything but a single quote, which is closed, escaped and reopened.
+    QString quoted = flag;
+    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    words << QLatin1Char('\'') + quoted + QLatin1Char('\'');
   }
   return words.join(QLatin1Char(' '));
 }

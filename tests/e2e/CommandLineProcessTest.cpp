@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -21,8 +22,13 @@ struct Outcome {
 class CommandLineProcessTest : public ::testing::Test {
  protected:
   CommandLineProcessTest() { ::chmod(runtime.Path().c_str(), 0700); }
-  Outcome Run(const QStringList& arguments, int timeoutMs = 20000) {
-    QProcess process;
+  ~CommandLineProcessTest() override {
+    if (resident.state() != QProcess::NotRunning) {
+      resident.kill();
+      resident.waitForFinished(5000);
+    }
+  }
+  QProcessEnvironment Environment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("GOBBLEROO_HOME", QString::fromStdString(home / "data"));
     env.insert("XDG_CONFIG_HOME", QString::fromStdString(config.Path()));
@@ -31,6 +37,13 @@ class CommandLineProcessTest : public ::testing::Test {
     env.insert("GOBBLEROO_SERVER", "http://127.0.0.1:1");
     env.insert("GOBBLEROO_BROWSER_FLAGS", AsFlagsVariable(TestBrowserFlags()));
     env.insert("TMPDIR", QString::fromStdString(temp.Path()));
+    return env;
+  }
+  Outcome Run(const QStringList& arguments, int timeoutMs = 20000) {
+    return Run(arguments, Environment(), timeoutMs);
+  }
+  Outcome Run(const QStringList& arguments, const QProcessEnvironment& env, int timeoutMs = 20000) {
+    QProcess process;
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(GOBBLEROO_EXECUTABLE), arguments);
     if (!process.waitForFinished(timeoutMs)) {
@@ -42,11 +55,30 @@ class CommandLineProcessTest : public ::testing::Test {
             process.readAllStandardError().toStdString()};
   }
   bool DataCreated() const { return QDir(QString::fromStdString(home / "data")).exists(); }
+  // The resident program, started and taking requests.
+  void StartResident(const QStringList& arguments,
+                     const QProcessEnvironment& env = QProcessEnvironment()) {
+    resident.setProcessEnvironment(env.isEmpty() ? Environment() : env);
+    resident.start(QStringLiteral(GOBBLEROO_EXECUTABLE), arguments);
+    ASSERT_TRUE(resident.waitForStarted(10000));
+    ASSERT_TRUE(WaitUntil([&] {
+      return !QDir(QString::fromStdString(runtime.Path()))
+                  .entryList({QStringLiteral("gobbleroo-*")}, QDir::System)
+                  .isEmpty();
+    })) << resident.readAllStandardError().toStdString();
+  }
+  Outcome EndResident() {
+    resident.terminate();
+    if (!resident.waitForFinished(20000)) return {-1, "", "did not end"};
+    return {resident.exitCode(), resident.readAllStandardOutput().toStdString(),
+            resident.readAllStandardError().toStdString()};
+  }
 
   TempDir home;
   TempDir config;
   TempDir runtime;
   TempDir temp;
+  QProcess resident;
 };
 
 TEST_F(CommandLineProcessTest, HelpVersionAndUnknownWordsEndAtOnce) {
@@ -62,7 +94,7 @@ TEST_F(CommandLineProcessTest, HelpVersionAndUnknownWordsEndAtOnce) {
       // Qt takes its own options first.
       {{"-platform", "offscreen", "--version"}, 0, "gobbleroo 1.1.1\n", ""},
       {{"--bogus"}, 2, "", "gobbleroo: unknown option --bogus\nUsage: gobbleroo"},
-      {{"/startup", "now"}, 2, "", "gobbleroo: unknown option /startup\nUsage: gobbleroo"},
+      {{"/startupnow"}, 2, "", "gobbleroo: unknown option /startupnow\nUsage: gobbleroo"},
       {{"--browser", "a", "b"}, 2, "", "gobbleroo: --browser takes one address\nUsage:"},
   };
   for (const auto& row : rows) {
@@ -84,6 +116,65 @@ TEST_F(CommandLineProcessTest, TheLogInStartEndsAtOnceWhenSwitchedOff) {
     EXPECT_EQ(outcome.status, 0) << word << outcome.err;
     EXPECT_FALSE(DataCreated()) << word;
   }
+}
+
+// The command line is answered before a window system is touched: a display that cannot be
+// reached does not matter.
+TEST_F(CommandLineProcessTest, AMistakeIsToldWithoutADisplay) {
+  QProcessEnvironment env = Environment();
+  env.remove("QT_QPA_PLATFORM");
+  env.remove("WAYLAND_DISPLAY");
+  env.insert("DISPLAY", ":4093");
+  for (const QStringList& arguments :
+       {QStringList{"--bogus"}, QStringList{"--browser", "a", "b"}, QStringList{"--demo", "now"}}) {
+    const Outcome outcome = Run(arguments, env);
+    EXPECT_EQ(outcome.status, 2) << outcome.err;
+    EXPECT_NE(outcome.err.find("Usage: gobbleroo"), std::string::npos) << outcome.err;
+    EXPECT_FALSE(DataCreated());
+  }
+}
+
+TEST_F(CommandLineProcessTest, MoreAfterTheLogInWordStartsTheProgramWhateverTheSwitch) {
+  WriteFile(config / "Gobbleroo2004.ini", "[Settings]\nRunAtWindowsStartup=0\n");
+  for (const QStringList& arguments : {QStringList{"/startup", "now"}, QStringList{"/startup "}}) {
+    SCOPED_TRACE(arguments.join('|').toStdString());
+    StartResident(arguments);
+    EXPECT_TRUE(DataCreated());
+    EXPECT_EQ(EndResident().status, 0);
+  }
+}
+
+// Like any single-copy desktop program: a second start asks the running one to show its main
+// window and ends; a second log-in start shows nothing.
+TEST_F(CommandLineProcessTest, ASecondStartHandsOverToTheRunningProgram) {
+  StartResident({});
+  for (const QStringList& arguments :
+       {QStringList{}, QStringList{"/startup"}, QStringList{"/STARTUP", "again"}}) {
+    const Outcome outcome = Run(arguments);
+    EXPECT_EQ(outcome.status, 0) << arguments.join(' ').toStdString();
+    EXPECT_EQ(outcome.err, "") << arguments.join(' ').toStdString();
+  }
+  EXPECT_EQ(resident.state(), QProcess::Running);
+  EXPECT_EQ(EndResident().status, 0);
+}
+
+// A setting that cannot be read at start: the error window is shown and stays until the user
+// closes it; the program then ends with a failure status. Without a display, at once.
+TEST_F(CommandLineProcessTest, ASettingThatCannotBeReadAtStartEndsWithAFailure) {
+  WriteFile(config / "Gobbleroo2004.ini", "[Settings]\nShowTips=abc\n");
+  const Outcome headless = Run({});
+  EXPECT_EQ(headless.status, 1);
+  EXPECT_NE(headless.err.find("176"), std::string::npos) << headless.err;
+
+  // A platform where windows are shown: the window stays, and so does the program.
+  QProcessEnvironment env = Environment();
+  env.insert("QT_QPA_PLATFORM", "minimal");
+  resident.setProcessEnvironment(env);
+  resident.start(QStringLiteral(GOBBLEROO_EXECUTABLE), QStringList{});
+  ASSERT_TRUE(resident.waitForStarted(10000));
+  EXPECT_FALSE(resident.waitForFinished(3000)) << resident.readAllStandardError().toStdString();
+  const Outcome closed = EndResident();
+  EXPECT_EQ(closed.status, 1) << closed.err;
 }
 
 TEST_F(CommandLineProcessTest, TheDemoRunsHeadlessOnItsOwnFoldersAndPrintsTheCounters) {

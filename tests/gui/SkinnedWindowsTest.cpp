@@ -4,6 +4,8 @@
 #include <QtTest>
 
 #include "GuiSupport.h"
+#include "core/online/VendorServer.h"
+#include "core/online/VersionCheck.h"
 #include "platform/QtHttpFetcher.h"
 #include "ui/dialogs/FrmErrors.h"
 #include "ui/dialogs/FrmHelp.h"
@@ -72,6 +74,15 @@ class SkinnedWindowsTest : public QObject {
     QVERIFY(LabelText(about, "Label1")
                 .startsWith(QStringLiteral(
                     "Thank you for using the Quorvane Software Gobbleroo 2004: Zestral.  ")));
+    // The text sends the user to the "contact us" link at the top right of the help index: the
+    // shipped index has it, first in its header, pointing at the vendor's details page.
+    QFile shipped(QStringLiteral(GOBBLEROO_SOURCE_DIR "/help/index.html"));
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(shipped.readAll());
+    const QString contact = QStringLiteral("<a class=\"contact\" href=\"%1%2\">contact us</a>")
+                                .arg(QLatin1String(VendorServer::kDefaultBase),
+                                     QLatin1String(VersionCheck::kDetailsPath));
+    QVERIFY2(page.indexOf(QStringLiteral("<header>\n") + contact) >= 0, qPrintable(contact));
     const struct {
       const char* name;
       QPoint at;

@@ -74,5 +74,29 @@ TEST(QtHttpFetcherTest, NoAnswerTooLargeOrMalformedIsAFailure) {
   EXPECT_THROW(quick.OpenURL("file:///etc/passwd"), Failure);
 }
 
+// A redirect loop or a redirect out of the web costs a few requests at most and is no answer;
+// a short chain is followed.
+TEST(QtHttpFetcherTest, RedirectsAreFewAndStayOnTheWeb) {
+  const auto redirect = [](const std::string& to) {
+    return QByteArray("HTTP/1.1 302 Found\r\nLocation: ") + to.c_str() +
+           "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+  };
+  QtHttpFetcher fetcher;
+  TinyServer end(Response("200 OK", "1.1.2"));
+  TinyServer middle(redirect(end.Url("/end")));
+  TinyServer start(redirect(middle.Url("/middle")));
+  EXPECT_EQ(fetcher.OpenURL(start.Url("/start")), "1.1.2");
+
+  TinyServer loop(redirect("/loop"));
+  EXPECT_THROW(fetcher.OpenURL(loop.Url("/loop")), Failure);
+  EXPECT_EQ(loop.Request().count("GET /loop "), 1 + QtHttpFetcher::kMaxRedirects);
+
+  for (const char* target : {"file:///etc/passwd", "ftp://127.0.0.1/x", "data:text/plain,1.1.2"}) {
+    TinyServer out(redirect(target));
+    EXPECT_THROW(fetcher.OpenURL(out.Url("/out")), Failure) << target;
+    EXPECT_EQ(out.Request().count("GET "), 1) << target;
+  }
+}
+
 }  // namespace
 }  // namespace gobbleroo

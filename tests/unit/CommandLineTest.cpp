@@ -17,9 +17,11 @@ TEST(CommandLineTest, WordsAndWhatTheyAskFor) {
       {{"/startup"}, Action::kAutoStart, ""},
       {{"/STARTUP"}, Action::kAutoStart, ""},
       {{"/StartUp"}, Action::kAutoStart, ""},
-      // Only the whole command line is the log-in start.
-      {{"/startup", "x"}, Action::kUsageError, ""},
-      {{"/startup "}, Action::kUsageError, ""},
+      // Only the whole command line is the log-in start; more after it starts the program.
+      {{"/startup", "x"}, Action::kRun, ""},
+      {{"/startup "}, Action::kRun, ""},
+      {{"/StartUp", "--bogus"}, Action::kRun, ""},
+      {{"/startupx"}, Action::kUsageError, ""},
       {{"startup"}, Action::kUsageError, ""},
       {{"--browser"}, Action::kBrowser, ""},
       {{"--browser", "http://a.example/x y"}, Action::kBrowser, "http://a.example/x y"},

@@ -13,16 +13,22 @@ namespace {
 
 TEST(DataRootTest, Resolve) {
   test::TempDir writable;
+  test::WriteFile(writable / DataRoot::kPortableMark, "");
   EXPECT_EQ(DataRoot::Resolve("/data/g", writable.Path(), "/x", "/home/u"), "/data/g");
   EXPECT_EQ(DataRoot::Resolve(nullptr, writable.Path(), "/x", "/home/u"), writable.Path());
+  // A copy installed in a folder of the user's own (~/.local/bin) is writable but not marked.
+  test::TempDir localBin;
+  EXPECT_EQ(DataRoot::Resolve(nullptr, localBin.Path(), "/x/share", "/home/u"),
+            "/x/share/gobbleroo2004");
   EXPECT_EQ(DataRoot::Resolve("", "/nonexistent/bin", "/x/share", "/home/u"),
             "/x/share/gobbleroo2004");
   EXPECT_EQ(DataRoot::Resolve(nullptr, "/nonexistent/bin", nullptr, "/home/u"),
             "/home/u/.local/share/gobbleroo2004");
   EXPECT_EQ(DataRoot::Resolve(nullptr, "/nonexistent/bin", "relative", "/home/u"),
             "/home/u/.local/share/gobbleroo2004");
-  // An installed copy: the executable's folder can be read but not written.
+  // A marked copy whose folder can be read but not written.
   test::TempDir installed;
+  test::WriteFile(installed / DataRoot::kPortableMark, "");
   ::chmod(installed.Path().c_str(), 0555);
   EXPECT_EQ(test::RunUnprivileged([&] {
               return DataRoot::Resolve(nullptr, installed.Path(), "/x/share", "/home/u");
@@ -45,6 +51,26 @@ TEST(DataRootTest, AnInstalledProgramNeverKeepsItsDataBesideItself) {
               {"/tmp/usr/bin", false},  {"/home/u/gobbleroo", false}};
   for (const auto& row : rows) {
     EXPECT_EQ(DataRoot::InSystemFolder(row.folder), row.system) << row.folder;
+  }
+}
+
+TEST(DataRootTest, AnInstalledCopyLogsInTheStateFolderAnyOtherInItsRoot) {
+  const struct {
+    std::string root;
+    const char* xdgData;
+    const char* xdgState;
+    std::string logs;
+  } rows[] = {
+      {"/x/share/gobbleroo2004", "/x/share", "/x/state", "/x/state/gobbleroo2004"},
+      {"/home/u/.local/share/gobbleroo2004", nullptr, nullptr,
+       "/home/u/.local/state/gobbleroo2004"},
+      {"/home/u/.local/share/gobbleroo2004", "", "relative", "/home/u/.local/state/gobbleroo2004"},
+      {"/home/u/portable", nullptr, "/x/state", "/home/u/portable"},
+      {"/data/g", "/x/share", "/x/state", "/data/g"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(DataRoot::LogFolder(row.root, row.xdgData, row.xdgState, "/home/u"), row.logs)
+        << row.root;
   }
 }
 

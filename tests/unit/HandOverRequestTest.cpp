@@ -24,6 +24,11 @@ TEST(HandOverRequestTest, WhatEachRequestAsksFor) {
       {"open \n", true, Kind::kOpen, "", {}},
       {"open http://a.example/\nimport-blocked 1\nx\n", true, Kind::kOpen, "http://a.example/", {}},
       {"open http://a.example/", true, Kind::kIncomplete, "", {}},
+      {"show\n", true, Kind::kShow, "", {}},
+      {"show\n", false, Kind::kShow, "", {}},
+      {"show", true, Kind::kIncomplete, "", {}},
+      {"show \n", true, Kind::kRefused, "", {}},
+      {"Show\n", true, Kind::kRefused, "", {}},
       {"import-blocked 2\nhttp://a.example/\r\nhttps://*.b.example/\n",
        true,
        Kind::kImport,
@@ -61,8 +66,12 @@ TEST(HandOverRequestTest, WhatEachRequestAsksFor) {
       }
       const std::string shown = row.bytes.substr(0, 60) + (bytewise ? " (bytewise)" : "");
       EXPECT_EQ(request.Current(), row.kind) << shown;
-      if (row.kind == Kind::kOpen) EXPECT_EQ(request.Address(), row.address) << shown;
-      if (row.kind == Kind::kImport) EXPECT_EQ(request.Keys(), row.keys) << shown;
+      if (row.kind == Kind::kOpen) {
+        EXPECT_EQ(request.Address(), row.address) << shown;
+      }
+      if (row.kind == Kind::kImport) {
+        EXPECT_EQ(request.Keys(), row.keys) << shown;
+      }
     }
   }
 }
