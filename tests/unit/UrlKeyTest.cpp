@@ -126,7 +126,9 @@ TEST(UrlKeyTest, Ipv6AddressesAreReadAsInetPtonReadsThem) {
   for (const Case& c : cases) {
     std::array<std::uint16_t, 8> groups{};
     EXPECT_EQ(HostSpelling::ParseIpv6(c.text, groups), c.valid) << c.text;
-    if (c.valid) EXPECT_EQ(groups, c.groups) << c.text;
+    if (c.valid) {
+      EXPECT_EQ(groups, c.groups) << c.text;
+    }
   }
 }
 
