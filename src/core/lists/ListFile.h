@@ -57,10 +57,11 @@ class ListFile {
 
  private:
   // Writes a temporary file in the same folder through write, flushes it and renames it over the
-  // file; the file keeps its owner's access and gives others none (new files: 0600). A failure removes the temporary file and leaves the old one.
-  // A symbolic link is followed: the file it points at is replaced and the link stays. The
-  // temporary files that killed rewrites of the file left behind are removed first.
-  // With inPlace given, a folder that refuses the temporary file calls it with the failure.
+  // file; the file keeps its owner's access and gives others none (new files: 0600). A failure
+  // removes the temporary file and leaves the old one. A symbolic link is followed: the file it
+  // points at is replaced and the link stays. The temporary files that killed rewrites of the file
+  // left behind are removed first. With inPlace given, a folder that refuses the temporary file
+  // calls it with the failure.
   void ReplaceAtomically(const std::function<void(int fd)>& write,
                          const std::function<void(const Failure&)>& inPlace = {}) const;
   void BlankInPlace(const std::function<bool(std::string_view entry)>& dropped,
