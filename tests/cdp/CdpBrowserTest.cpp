@@ -270,18 +270,16 @@ TEST_F(CdpBrowserTest, PopUpsAnnouncedInsideEachOtherKeepTheirOwnAddresses) {
   browser.HandleMessage(Event("Page.windowOpen", {{"url", "http://popup.localhost/"}}, "S1"));
   nested.next = PageCreated("P2", "T1");
   browser.HandleMessage(PageCreated("P1", "T1"));
-  // Each is decided once, when it opens; the one with a page of its own fails its request.
-  EXPECT_EQ(sink->seen, (std::vector<std::string>{"NewWindow2", "NewWindow2"}));
-  transport.Take();
+  // The blank one is decided at once; the other at its first request.
+  EXPECT_EQ(sink->seen, std::vector<std::string>{"NewWindow2"});
   browser.HandleMessage(Paused("R1", "P2", "http://popup.localhost/"));
   EXPECT_EQ(sink->seen, (std::vector<std::string>{"NewWindow2", "NewWindow2"}));
-  EXPECT_EQ(transport.Take(), std::vector<std::string>{"Fetch.failRequest R1 Aborted"});
   browser.Unsubscribe(&nested);
 }
 
-// Its asking was not seen: the pop-up is decided at its first request.
 TEST_F(CdpBrowserTest, AnOpenerThatClosesAtOnceStaysListedUntilItsPopUpIsDecided) {
   sink->eatPopUps = true;
+  browser.HandleMessage(Event("Page.windowOpen", {{"url", "http://popup.localhost/"}}, "S1"));
   browser.HandleMessage(PageCreated("P1", "T1"));
   browser.HandleMessage(Event("Target.targetDestroyed", {{"targetId", "T1"}}));
   EXPECT_EQ(browser.Windows().size(), 2u);
@@ -315,6 +313,7 @@ TEST_F(CdpBrowserTest, AWindowOpenedByAModifierClickIsAPopUpOfThePageClicked) {
 
 TEST_F(CdpBrowserTest, AnEatenPopUpFailsItsRequestThenCloses) {
   sink->eatPopUps = true;
+  browser.HandleMessage(Event("Page.windowOpen", {{"url", "http://popup.localhost/"}}, "S1"));
   browser.HandleMessage(PageCreated("P1", "T1"));
   browser.HandleMessage(Attached("S4", "P1"));
   transport.Take();

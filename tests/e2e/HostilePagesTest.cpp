@@ -131,53 +131,6 @@ TEST_F(HostilePagesTest, WindowsOpenedByModifierClicksArePopUps) {
   f.keyboard.control = false;
 }
 
-// The opener writes into its pop-up before the pop-up's page is asked for, which stops that
-// request: the pop-up is still decided.
-TEST_F(HostilePagesTest, APopUpWrittenIntoBeforeItsPageIsStillDecided) {
-  f.Page("/",
-         "<title>Writer</title><script>const w = open('/popped');"
-         "w.document.write('<title>written</title>'); w.document.close();</script>");
-  f.Page("/popped", "<title>popped</title>");
-  f.Start();
-  struct Case {
-    int mode;
-    bool opens;
-  };
-  for (const Case c : {Case{1, false}, Case{3, true}}) {
-    SCOPED_TRACE(c.mode);
-    f.program->State().options.PopUpMode = static_cast<std::int16_t>(c.mode);
-    const auto eaten = f.Count().intPopUpsEaten;
-    const auto allowed = f.Count().intPopUpsAllowed;
-    f.Open(f.Url(QStringLiteral("writer%1.localhost").arg(c.mode)));
-    ASSERT_TRUE(WaitUntil([&] {
-      return f.Count().intPopUpsEaten + f.Count().intPopUpsAllowed == eaten + allowed + 1;
-    })) << f.server.Requests().join(' ').toStdString();
-    EXPECT_EQ(f.Count().intPopUpsEaten, eaten + (c.opens ? 0 : 1));
-    // The eaten one is closed; the opener and the allowed one stay.
-    EXPECT_TRUE(WaitUntil([&] { return f.Windows() == (c.opens ? 3 : 1); }));
-  }
-}
-
-// The opener leaves for an allowed site and opens pop-ups in the same script: they are judged by
-// the address it had when it opened them.
-TEST_F(HostilePagesTest, PopUpsAreJudgedByTheOpenersAddressWhenTheyOpen) {
-  f.WriteList("allowedurls.lst", {f.Url("own.localhost")});
-  f.Page("/",
-         "<title>Mover</title><script>location = '" + U("own.localhost", "/") +
-             "'; open('/popup1'); open('" + U("pop.localhost", "/popup2") + "');</script>",
-         QStringLiteral("mover.localhost"));
-  f.Page("/", "<title>Own</title>", QStringLiteral("own.localhost"));
-  f.Start();
-  f.Open(f.Url("mover.localhost"));
-  EXPECT_TRUE(f.WaitForRequest(f.Url("own.localhost")));
-  ASSERT_TRUE(WaitUntil([&] { return f.Count().intPopUpsEaten + f.Count().intPopUpsAllowed == 2; }))
-      << f.server.Requests().join(' ').toStdString();
-  EXPECT_EQ(f.Count().intPopUpsEaten, 2);
-  Settle(300);
-  EXPECT_FALSE(f.server.WasAsked(f.Url("mover.localhost", "/popup1")));
-  EXPECT_FALSE(f.server.WasAsked(f.Url("pop.localhost", "/popup2")));
-}
-
 TEST_F(HostilePagesTest, AnOversizedPostIsAnsweredAndStillScreened) {
   // About 7 MB of form text: the browser's message about it is over 16 MiB.
   const QByteArray form =

@@ -37,6 +37,13 @@ std::string Std(const QString& text) {
   return text.toStdString();
 }
 
+// A pop-up that will make no document request (about:blank, data:, javascript:) must be decided
+// when it is created.
+bool MakesNoDocumentRequest(const QString& address) {
+  return !address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
+         !address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
 constexpr char kNetworkEvent[] = R"({"method":"Network.)";
 
 // Every request, of every kind: documents are navigations, the rest meet the request veto.
@@ -224,7 +231,7 @@ void CdpBrowser::Dispatch(const CdpMessage& message) {
   } else if (method == QLatin1String("Page.windowOpen")) {
     if (const auto opener = PageOfSession(message.sessionId)) {
       auto& asked = windowOpens_[opener->TargetId()];
-      asked.push_back({Text(params, "url"), opener->LocationURL()});
+      asked.push_back(Text(params, "url"));
       if (asked.size() > 64) asked.pop_front();  // requests whose window never came
     }
   } else if (method == QLatin1String("Page.frameRequestedNavigation")) {
@@ -234,7 +241,7 @@ void CdpBrowser::Dispatch(const CdpMessage& message) {
     if (page &&
         (disposition == QLatin1String("newTab") || disposition == QLatin1String("newWindow"))) {
       auto& asked = clickOpens_[page->TargetId()];
-      asked.push_back({Text(params, "url"), page->LocationURL()});
+      asked.push_back(Text(params, "url"));
       if (asked.size() > 64) asked.pop_front();
     }
   } else if (method == QLatin1String("Page.frameAttached")) {
@@ -304,48 +311,33 @@ void CdpBrowser::OnTargetCreated(const QJsonObject& info) {
   window->SetLocation(Std(url));
   window->openerId = Text(info, "openerId");
   window->openerFrameId = Text(info, "openerFrameId");
-  std::string clickLocation;
-  const QString clickOpener = TakeClickOpener(url, clickLocation);
-  bool paired = false;
-  if (window->openerId.isEmpty() && !clickOpener.isEmpty()) {
-    window->openerId = clickOpener;
-    window->openerLocation = clickLocation;
-    paired = true;
-  }
+  const QString clickOpener = TakeClickOpener(url);
+  if (window->openerId.isEmpty()) window->openerId = clickOpener;
   // Paired before the window is announced: announcing it lets events run, and another pop-up
   // of the same opener created meanwhile must not take this one's address.
+  QString address;
   if (auto asked = windowOpens_.find(Text(info, "openerId"));
       asked != windowOpens_.end() && !asked->empty()) {
-    window->openerLocation = asked->front().openerLocation;
+    address = asked->front();
     asked->pop_front();
-    paired = true;
-  }
-  // The opener may not say it asked (it does not while it is leaving its page): what it shows
-  // now is what it showed then, for it has not moved on yet.
-  if (window->openerLocation.empty()) {
-    if (const auto opener = pages_.value(window->openerId)) {
-      window->openerLocation = opener->LocationURL();
-    }
   }
   windows_.push_back(window);
   pages_.insert(id, window);
   framePage_.insert(id, id);
   Registered();
 
-  // Decided now, on what its opener showed when it asked: its page may never be asked for (the
-  // opener writes into it first), and the opener may have moved on by then. A pop-up whose asking
-  // was not seen is decided at its first request.
-  if (paired && !window->popUpDecided && DecidePopUp(window)) ClosePopUp(window);
+  // Otherwise a pop-up is decided at its first request.
+  if (!address.isEmpty() && MakesNoDocumentRequest(address) && DecidePopUp(window)) {
+    ClosePopUp(window);
+  }
 }
 
-QString CdpBrowser::TakeClickOpener(const QString& address, std::string& openerLocation) {
+QString CdpBrowser::TakeClickOpener(const QString& address) {
   if (address.isEmpty()) return {};
   for (auto it = clickOpens_.begin(); it != clickOpens_.end(); ++it) {
     auto& asked = it.value();
-    const auto found = std::find_if(asked.begin(), asked.end(),
-                                    [&](const OpenRequest& r) { return r.address == address; });
+    const auto found = std::find(asked.begin(), asked.end(), address);
     if (found != asked.end()) {
-      openerLocation = found->openerLocation;
       asked.erase(found);
       return it.key();
     }
@@ -506,13 +498,7 @@ bool CdpBrowser::DecidePopUp(const std::shared_ptr<CdpWindow>& popUp) {
   if (!opener) return false;
   bool cancel = false;
   WebBrowserPtr ppDisp;  // never handed back: the browser makes the window itself
-  // Judged by the opener's address when it asked, where that is known.
-  const std::string now = opener->LocationURL();
-  if (!popUp->openerLocation.empty()) opener->SetLocation(popUp->openerLocation);
   opener->Raise([&](WebBrowserEvents& e) { e.NewWindow2(ppDisp, cancel); });
-  if (!popUp->openerLocation.empty() && opener->LocationURL() == popUp->openerLocation) {
-    opener->SetLocation(now);
-  }
   popUp->eaten = cancel;
   ReleaseOpener(opener->TargetId());
   return cancel;

@@ -83,9 +83,8 @@ class CdpBrowser : public WindowList {
   bool AwaitsPopUps(const QString& openerId) const;
   // An opener that closed while its pop-ups waited goes once the last one is decided.
   void ReleaseOpener(const QString& openerId);
-  // The window that asked for address in a new tab or window by a modifier click (empty: none),
-  // and its address then.
-  QString TakeClickOpener(const QString& address, std::string& openerLocation);
+  // The window that asked for address in a new tab or window by a modifier click (empty: none).
+  QString TakeClickOpener(const QString& address);
   void OnAttached(const CdpMessage& message);
   void OnDetached(const QString& sessionId);
   void OnRequestPaused(const QJsonObject& params, const QString& session);
@@ -120,16 +119,11 @@ class CdpBrowser : public WindowList {
 
   std::vector<std::shared_ptr<CdpWindow>> windows_;  // in the order they opened
   QHash<QString, std::shared_ptr<CdpWindow>> pages_;
-  QHash<QString, QString> sessionPage_;  // session -> page target
-  QHash<QString, QString> framePage_;    // frame -> page target
-  // A window asked for by a page: its address, and the page's own address when it asked.
-  struct OpenRequest {
-    QString address;
-    std::string openerLocation;
-  };
-  QHash<QString, std::deque<OpenRequest>> windowOpens_;  // opener page -> windows it asked for
-  QHash<QString, std::deque<OpenRequest>> clickOpens_;   // page -> addresses clicked into new tabs
-  QSet<QString> paused_;                                 // session "/" request id
+  QHash<QString, QString> sessionPage_;              // session -> page target
+  QHash<QString, QString> framePage_;                // frame -> page target
+  QHash<QString, std::deque<QString>> windowOpens_;  // opener page -> addresses it asked for
+  QHash<QString, std::deque<QString>> clickOpens_;   // page -> addresses clicked into new tabs
+  QSet<QString> paused_;                             // session "/" request id
   std::vector<WindowListEvents*> sinks_;
   QObject timers_;
 };

@@ -41,8 +41,6 @@ class CdpWindow : public WebBrowser {
   // Pop-up bookkeeping, kept by the adapter.
   QString openerId;
   QString openerFrameId;
-  // What the opener showed when it asked for this window (empty: not seen).
-  std::string openerLocation;
   bool popUpDecided = false;
   bool eaten = false;
   QString sessionId;
