@@ -50,16 +50,29 @@ class PageView : public UrlListView {
   }
 };
 
-void BM_ShowList300k(benchmark::State& state) {
+// A full blocked list loaded, shown in its page and painted once.
+struct FullBlockedPage {
+  explicit FullBlockedPage(unsigned seed) : store(reporter, Write(folder, seed)) {
+    store.SetListView(ListCategory::kBlocked, &view.Model());
+    store.LoadList("BLOCKED");
+    view.Paint();
+  }
+  static std::string Write(BenchFolder& folder, unsigned seed) {
+    HostNameGenerator gen(seed);
+    folder.WriteListFile("blockedurls.lst", gen.DistinctKeys(300000));
+    return folder.Lists();
+  }
+
   BenchFolder folder;
-  HostNameGenerator gen(21);
-  folder.WriteListFile("blockedurls.lst", gen.DistinctKeys(300000));
   NullReporter reporter;
-  UrlListStore store(reporter, folder.Lists());
+  UrlListStore store;
   PageView view;
-  store.SetListView(ListCategory::kBlocked, &view.Model());
-  store.LoadList("BLOCKED");
-  view.Paint();
+};
+
+void BM_ShowList300k(benchmark::State& state) {
+  FullBlockedPage page(21);
+  UrlListStore& store = page.store;
+  PageView& view = page.view;
   for (auto _ : state) {
     store.ShowList("BLOCKED");
     view.Paint();
@@ -70,15 +83,9 @@ BENCHMARK(BM_ShowList300k)->Unit(benchmark::kMillisecond);
 
 // One check box ticked and unticked in a full list: the cost must not grow with the list.
 void BM_TickOneRow300k(benchmark::State& state) {
-  BenchFolder folder;
-  HostNameGenerator gen(23);
-  folder.WriteListFile("blockedurls.lst", gen.DistinctKeys(300000));
-  NullReporter reporter;
-  UrlListStore store(reporter, folder.Lists());
-  PageView view;
-  store.SetListView(ListCategory::kBlocked, &view.Model());
-  store.LoadList("BLOCKED");
-  view.Paint();
+  FullBlockedPage page(23);
+  UrlListStore& store = page.store;
+  PageView& view = page.view;
   const int row = 150000;
   view.scrollTo(view.model()->index(row, 0), QAbstractItemView::PositionAtTop);
   view.Paint();
