@@ -44,7 +44,6 @@ class FrmMessages : public SkinnedWindow, public MessageDialog {
 
   bool CanAsk() override { return answerable_; }
   int Ask(Display display, const std::string& message, const std::string& subject) override;
-  void SetAnswerable(bool answerable) { answerable_ = answerable; }
   // Questions waiting or on screen.
   int Pending() const { return static_cast<int>(pending_.size()); }
 
