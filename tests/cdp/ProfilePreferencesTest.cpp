@@ -21,7 +21,7 @@ QJsonObject ReadPreferences(const TempDir& profile) {
       .object();
 }
 
-TEST(ProfilePreferencesTest, PreloadingIsSwitchedOffAndEverythingElseKept) {
+TEST(ProfilePreferencesTest, PreloadingAndDirectWebRtcUdpAreSwitchedOffAndEverythingElseKept) {
   struct Case {
     const char* name;
     const char* before;  // null: no file
@@ -32,6 +32,9 @@ TEST(ProfilePreferencesTest, PreloadingIsSwitchedOffAndEverythingElseKept) {
       {"used profile", R"({"net":{"http_server_properties":{"v":5}},"session":{"x":1}})",
        "http_server_properties"},
       {"preloading on", R"({"net":{"network_prediction_options":0}})", nullptr},
+      {"preloading off, WebRTC open",
+       R"({"net":{"network_prediction_options":2},"webrtc":{"ip_handling_policy":"default"}})",
+       nullptr},
       {"a file the browser cannot read either", "{not json", nullptr},
   };
   for (const Case& c : cases) {
@@ -41,14 +44,50 @@ TEST(ProfilePreferencesTest, PreloadingIsSwitchedOffAndEverythingElseKept) {
       QDir().mkpath(QString::fromStdString(profile / "Default"));
       test::WriteFile(profile / "Default/Preferences", c.before);
     }
-    ProfilePreferences::SwitchOffPreloading(QString::fromStdString(profile.Path()));
+    ProfilePreferences::SwitchOffUnscreenedFetches(QString::fromStdString(profile.Path()));
     const QJsonObject preferences = ReadPreferences(profile);
     const QJsonObject net = preferences.value(QLatin1String("net")).toObject();
     EXPECT_EQ(net.value(QLatin1String("network_prediction_options")).toInt(), 2);
+    EXPECT_EQ(preferences.value(QLatin1String("webrtc"))
+                  .toObject()
+                  .value(QLatin1String("ip_handling_policy"))
+                  .toString(),
+              QStringLiteral("disable_non_proxied_udp"));
     if (c.kept != nullptr) {
       EXPECT_TRUE(net.contains(QLatin1String(c.kept)));
       EXPECT_EQ(preferences.value(QLatin1String("session")).toObject().value("x").toInt(), 1);
     }
+  }
+}
+
+// The features the browser fetches for by itself stay off whatever the user adds: it reads only the
+// last of a repeated switch, so the user's lists are joined into the program's.
+TEST(ProfilePreferencesTest, FeaturesWithUnscreenedFetchesStayOffBesideTheUsersFlags) {
+  struct Case {
+    const char* name;
+    QStringList user;
+    QStringList expected;  // after the five switches every start has
+  };
+  const Case cases[] = {
+      {"no flags of the user's",
+       {},
+       {"--disable-features=FedCm,WebPayments", "--disable-blink-features=BackgroundFetch,FedCm"}},
+      {"the user switches off features too",
+       {"--disable-features=Translate,FedCm", "--incognito", "--disable-blink-features=WebUSB"},
+       {"--disable-features=FedCm,WebPayments,Translate",
+        "--disable-blink-features=BackgroundFetch,FedCm,WebUSB", "--incognito"}},
+      {"an empty list of the user's",
+       {"--disable-features="},
+       {"--disable-features=FedCm,WebPayments", "--disable-blink-features=BackgroundFetch,FedCm"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::RecordingReporter reporter;
+    ChromiumLauncher::Options options;
+    options.profileDir = QStringLiteral("/profile");
+    options.extraFlags = c.user;
+    const QStringList args = ChromiumLauncher(options, reporter).Arguments();
+    EXPECT_EQ(args.mid(5), c.expected) << args.join(' ').toStdString();
   }
 }
 
@@ -57,8 +96,9 @@ TEST(ProfilePreferencesTest, PreloadingIsSwitchedOffAndEverythingElseKept) {
 TEST(ProfilePreferencesTest, AProfileThatCannotBeWrittenIsReportedAndTheBrowserStillStarts) {
   TempDir root;
   test::WriteFile(root / "profile", "a file, not a folder");
-  EXPECT_THROW(ProfilePreferences::SwitchOffPreloading(QString::fromStdString(root / "profile")),
-               Failure);
+  EXPECT_THROW(
+      ProfilePreferences::SwitchOffUnscreenedFetches(QString::fromStdString(root / "profile")),
+      Failure);
 
   test::RecordingReporter reporter;
   ChromiumLauncher::Options options;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QUdpSocket>
+
 #include "E2eSupport.h"
 
 namespace gobbleroo::test {
@@ -284,6 +286,48 @@ TEST_F(HostilePagesTest, PrefetchesAndPrerendersOfABlockedHostAreRefused) {
   for (const char* path : {"/speculated", "/prerendered", "/redirected"}) {
     EXPECT_FALSE(f.server.WasAsked(f.Url("cdn.localhost", QString::fromLatin1(path)))) << path;
   }
+}
+
+// Requests the browser makes for a page rather than from it (a payment method's manifest, an
+// identity provider's files, a background fetch, a STUN server's address) are never paused: the
+// features that make them are off in the protected profile. The page's own image is the control.
+TEST_F(HostilePagesTest, RequestsTheBrowserMakesForAPageReachNoBlockedHost) {
+  QUdpSocket stun;
+  ASSERT_TRUE(stun.bind(QHostAddress::LocalHost, 0));
+  const QByteArray ads = U("ads.localhost", "");
+  f.pages["/worker.js"] = {200, "self.addEventListener('fetch', () => {});", {}, "text/javascript"};
+  f.Page("/",
+         "<title>asking</title><body><script>const waits = [];"
+         "const tried = (what, run) => { try { waits.push(Promise.resolve(run()).catch(() => 0)); }"
+         "  catch (e) {} };"
+         "tried('payment', () => new PaymentRequest([{supportedMethods: '" +
+             ads +
+             "/pay'}], {total: {label: 'x', amount: {currency: 'USD', value: '1'}}})"
+             ".canMakePayment());"
+             "tried('identity', () => Promise.race([navigator.credentials.get({identity: "
+             "{providers: [{configURL: '" +
+             ads +
+             "/idp.json', clientId: 'x'}]}}), new Promise(done => setTimeout(done, 3000))]));"
+             "tried('background fetch', () => navigator.serviceWorker.register('/worker.js')"
+             ".then(() => navigator.serviceWorker.ready).then(r => r.backgroundFetch &&"
+             " r.backgroundFetch.fetch('b', ['" +
+             ads +
+             "/fetched'])));"
+             "tried('stun', () => { const pc = new RTCPeerConnection({iceServers: [{urls: "
+             "'stun:ads.localhost:" +
+             QByteArray::number(stun.localPort()) +
+             "'}]}); pc.createDataChannel('d');"
+             "  return pc.createOffer().then(o => pc.setLocalDescription(o))"
+             "    .then(() => new Promise(done => setTimeout(done, 3000))); });"
+             "Promise.all(waits).then(() => { document.title = 'asked'; });</script>"
+             "<img src='/own.png'>");
+  f.Start();
+  f.Open(f.Url("site.localhost"));
+  ASSERT_TRUE(SawTitle("asked")) << f.server.Requests().join(' ').toStdString();
+  EXPECT_TRUE(f.server.WasAsked(f.Url("site.localhost", "/own.png")));
+  Settle(1000);
+  ExpectNothingFromAds();
+  EXPECT_FALSE(stun.hasPendingDatagrams()) << "a STUN request reached the blocked host";
 }
 
 // A script that makes every kind of request a page can make, each to the address url() gives for

@@ -45,7 +45,29 @@ QStringList ChromiumLauncher::Arguments() const {
                    QStringLiteral("--user-data-dir=") + options_.profileDir,
                    QStringLiteral("--disable-popup-blocking"), QStringLiteral("--no-first-run"),
                    QStringLiteral("--no-startup-window")};
-  args += options_.extraFlags;
+  // Features whose requests the browser makes itself, for a page, where no page's request can be
+  // held: payment method manifests, identity providers (FedCM), background fetches. The browser
+  // reads only the last of a repeated switch, so the user's own lists are joined into ours.
+  struct Off {
+    QString prefix;
+    QStringList names;
+  };
+  Off off[] = {{QStringLiteral("--disable-features="), {"FedCm", "WebPayments"}},
+               {QStringLiteral("--disable-blink-features="), {"BackgroundFetch", "FedCm"}}};
+  QStringList extra;
+  for (const QString& flag : options_.extraFlags) {
+    bool joined = false;
+    for (Off& o : off) {
+      if (!flag.startsWith(o.prefix)) continue;
+      for (const QString& name : flag.mid(o.prefix.size()).split(QLatin1Char(','))) {
+        if (!name.isEmpty() && !o.names.contains(name)) o.names += name;
+      }
+      joined = true;
+    }
+    if (!joined) extra += flag;
+  }
+  for (const Off& o : off) args += o.prefix + o.names.join(QLatin1Char(','));
+  args += extra;
   return args;
 }
 
@@ -78,9 +100,10 @@ std::unique_ptr<PipeTransport> ChromiumLauncher::Start() {
       ::close(log);
     }
   }
-  // Not written: the browser starts all the same, with what it preloads screened where it can be.
+  // Not written: the browser starts all the same, with what it fetches of its own accord screened
+  // where it can be.
   Trap(reporter_, loc::kCdpProfile,
-       [&] { ProfilePreferences::SwitchOffPreloading(options_.profileDir); });
+       [&] { ProfilePreferences::SwitchOffUnscreenedFetches(options_.profileDir); });
 
   process_ = std::make_unique<QProcess>();
   process_->setProgram(options_.program);

@@ -15,6 +15,8 @@ namespace {
 
 // The browser's own value of "Preload pages" for "no preloading".
 constexpr int kNoPreloading = 2;
+// WebRTC then uses UDP only through a proxy, so a page's STUN requests stay in the browser.
+const char kNoDirectUdp[] = "disable_non_proxied_udp";
 
 [[noreturn]] void Fail(int number, const QString& what) {
   throw Failure(number, what.toStdString());
@@ -22,7 +24,7 @@ constexpr int kNoPreloading = 2;
 
 }  // namespace
 
-void ProfilePreferences::SwitchOffPreloading(const QString& profileDir) {
+void ProfilePreferences::SwitchOffUnscreenedFetches(const QString& profileDir) {
   const QString folder = profileDir + QStringLiteral("/Default");
   const QString path = folder + QStringLiteral("/Preferences");
   QJsonObject preferences;
@@ -36,9 +38,15 @@ void ProfilePreferences::SwitchOffPreloading(const QString& profileDir) {
     if (document.isObject()) preferences = document.object();
   }
   QJsonObject net = preferences.value(QLatin1String("net")).toObject();
-  if (net.value(QLatin1String("network_prediction_options")).toInt(-1) == kNoPreloading) return;
+  QJsonObject webrtc = preferences.value(QLatin1String("webrtc")).toObject();
+  if (net.value(QLatin1String("network_prediction_options")).toInt(-1) == kNoPreloading &&
+      webrtc.value(QLatin1String("ip_handling_policy")).toString() == QLatin1String(kNoDirectUdp)) {
+    return;
+  }
   net.insert(QLatin1String("network_prediction_options"), kNoPreloading);
   preferences.insert(QLatin1String("net"), net);
+  webrtc.insert(QLatin1String("ip_handling_policy"), QLatin1String(kNoDirectUdp));
+  preferences.insert(QLatin1String("webrtc"), webrtc);
   try {
     DataRoot::MakeFolders(QFile::encodeName(folder).toStdString());
   } catch (const Failure&) {

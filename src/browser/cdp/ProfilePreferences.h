@@ -7,10 +7,11 @@ namespace gobbleroo {
 // Settings written into the protected profile before the browser starts.
 class ProfilePreferences {
  public:
-  // Turns "Preload pages" off: the browser then fetches no speculation-rules prefetch or prerender
-  // of its own accord, requests that no interception can see or refuse. Keeps every other
-  // setting of the profile. Throws Failure when the file cannot be read or written.
-  static void SwitchOffPreloading(const QString& profileDir);
+  // Turns off what the browser fetches of its own accord, where no interception can see or refuse
+  // it: "Preload pages" (speculation-rules prefetches and prerenders), and WebRTC over UDP that no
+  // proxy carries (STUN and UDP TURN servers a page names). Keeps every other setting of the
+  // profile. Throws Failure when the file cannot be read or written.
+  static void SwitchOffUnscreenedFetches(const QString& profileDir);
 };
 
 }  // namespace gobbleroo
