@@ -81,7 +81,6 @@ void BM_AddURLNearFull(benchmark::State& state) {
     store.AddURL(extra[i % extra.size()], "BLOCKED");
     state.PauseTiming();
     store.RemoveURL(extra[i % extra.size()], "BLOCKED");
-    store.LoadList("BLOCKED");
     ++i;
     state.ResumeTiming();
   }

@@ -130,7 +130,6 @@ TEST_F(DomainEntriesTest, ARemovedDomainEntryStopsMatching) {
   store.AddURL("http://*.example.com/", "ALLOWED");
   store.AddURL("http://*.other.com/", "ALLOWED");
   store.RemoveURL("http://*.example.com/", "ALLOWED");
-  store.LoadList("ALLOWED");
   EXPECT_FALSE(store.IsAllowedURL("http://www.example.com/"));
   EXPECT_TRUE(store.IsAllowedURL("http://www.other.com/"));
 }

@@ -227,17 +227,11 @@ TEST_F(TickedRowCommandsTest, EndAsTheCommandsDoneOneRowAtATime) {
     const std::string toName = ListCategories::Name(to);
     if (from == to) {
       store.DeleteTicked(from);
-      for (const std::string& text : tickedRows) {
-        rowByRow.RemoveURL(text, fromName);
-        rowByRow.LoadList(fromName);
-      }
+      for (const std::string& text : tickedRows) rowByRow.RemoveURL(text, fromName);
     } else {
       store.MoveTicked(from, to);
       for (const std::string& text : tickedRows) rowByRow.AddURL(text, toName);
-      for (const std::string& text : tickedRows) {
-        rowByRow.RemoveURL(text, fromName);
-        rowByRow.LoadList(fromName);
-      }
+      for (const std::string& text : tickedRows) rowByRow.RemoveURL(text, fromName);
     }
     rowByRow.LoadList(fromName);
     for (ListCategory c : pages) {

@@ -98,16 +98,18 @@ TEST_F(UrlListStoreTest, OverrideLookupIsExactAndTheEmptyKeyMatchesAFreeSlot) {
   EXPECT_TRUE(reporter.reports.empty());
 }
 
-TEST_F(UrlListStoreTest, RemoveURLOnAFileBackedListChangesOnlyTheFileUntilTheReload) {
+TEST_F(UrlListStoreTest, RemoveURLOnAFileBackedListChangesFileTableAndViewAtOnce) {
   for (const char* url : {"http://b.com/", "http://a.com/", "http://c.com/"}) {
     store.AddURL(url, "NOTIFY");
   }
+  store.Ticks(ListCategory::kNotify).Set(0, true);
   store.RemoveURL("http://b.com/", "NOTIFY");
   EXPECT_EQ(File("notifyurls.lst"), "http://a.com/\r\nhttp://c.com/\r\n") << "in table order";
-  EXPECT_TRUE(store.IsNotifyURL("http://b.com/"));
-  store.LoadList("NOTIFY");
   EXPECT_FALSE(store.IsNotifyURL("http://b.com/"));
   EXPECT_EQ(views[2].items, (Texts{"http://a.com/", "http://c.com/"}));
+  EXPECT_TRUE(views[2].Current());
+  EXPECT_FALSE(store.Ticks(ListCategory::kNotify).Ticked(0)) << "the rows are new";
+  EXPECT_TRUE(reporter.reports.empty());
 }
 
 TEST_F(UrlListStoreTest, RemoveURLOnNewRemovesAtOnceAndKeepsTheOrder) {
@@ -193,8 +195,8 @@ TEST_F(UrlListStoreTest, ARemovalFromAnOverfullListKeepsTheEntriesTheLoadLeftInT
 
   store.Ticks(ListCategory::kAllowed).Set(0, true);
   const std::string first = store.Table(ListCategory::kAllowed).At(0);
-  store.RemoveURL("http://gone/", "ALLOWED");
   store.DeleteTicked(ListCategory::kAllowed);
+  store.RemoveURL("http://gone/", "ALLOWED");
   const std::string file = File("allowedurls.lst");
   EXPECT_EQ(file.find(first), std::string::npos);
   EXPECT_EQ(file.find("http://gone/"), std::string::npos);
@@ -365,7 +367,6 @@ TEST_F(UrlListStoreTest, MatchesTheLiteralModelOverRandomOperations) {
         break;
       case 2:
         store.RemoveURL(url, "BLOCKED");
-        store.LoadList("BLOCKED");
         LiteralModel::Remove(model.blocked, url);
         break;
       case 3:

@@ -67,8 +67,10 @@ void UrlListStore::RemoveURL(const std::string& url, const std::string& category
     if (!which) return;
     UrlTable& table = TableOf(*which);
     if (ListCategories::HasFile(*which)) {
-      // Only the file changes; the caller reloads the list from it.
       RewriteWithout(*which, [&url](std::string_view entry) { return entry == url; });
+      // The table follows the file as a load reads it: an entry beyond the capacity may move up.
+      // A refused or failed rewrite left both as they were.
+      Reload(*which, {});
     } else {
       const auto before = table.Version();
       table.RemoveAny({url});

@@ -33,6 +33,7 @@ class UrlListStore {
 
   // category: the exact upper-case name.
   void AddURL(const std::string& url, const std::string& category);
+  // Removes every entry of exactly that text from the list's table, file and view.
   void RemoveURL(const std::string& url, const std::string& category);
   // category: the name in any letter case.
   void LoadList(const std::string& category);

@@ -75,7 +75,6 @@ void NavigationScreening::MoveFromNotify(const std::string& key, ListCategory ta
   // A full target takes nothing; removing the key anyway would drop it from every list.
   if (!lists.Table(target).ContainsExact(key)) return;
   lists.RemoveURL(key, "NOTIFY");
-  lists.LoadList("NOTIFY");
 }
 
 void NavigationScreening::BeforeNavigate2(const std::string& URL, bool& Cancel,
