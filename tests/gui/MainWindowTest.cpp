@@ -8,6 +8,7 @@
 #include "GuiSupport.h"
 #include "core/ProgramState.h"
 #include "core/settings/Settings.h"
+#include "ui/dialogs/Artwork.h"
 #include "ui/dialogs/ClickLabel.h"
 #include "ui/dialogs/PictureButton.h"
 #include "ui/main/FrmMain.h"
@@ -498,6 +499,19 @@ class MainWindowTest : public QObject {
     }
   }
 
+  // The stats heading is as legible as the tab captions, whatever width it was drawn at: one size
+  // for both, and the whole text in view.
+  void theStatsHeadingIsAsLegibleAsTheTabCaptions() {
+    MainWindowRig rig;
+    auto* heading = rig.Find<QLabel>(QStringLiteral("lblSelectDirectory"));
+    QVERIFY(heading != nullptr);
+    const QFont captions = Artwork::TabCaptionFont(FrmMain::TabZones());
+    QCOMPARE(heading->font().pixelSize(), captions.pixelSize());
+    QVERIFY(heading->font().bold());
+    QVERIFY(QFontMetrics(heading->font()).horizontalAdvance(heading->text()) <= heading->width());
+    QCOMPARE(heading->pos(), QPoint(4, 2));
+  }
+
   void theWindowIsLaidOutAsDrawn() {
     MainWindowRig rig;
     QCOMPARE(rig.Window().size(), QSize(559, 382));
@@ -508,7 +522,6 @@ class MainWindowTest : public QObject {
         {"pictHeaderBar", {0, 0, 700, 27}},
         {"fraTopToolbar", {0, 28, 699, 46}},
         {"fraStandardFiles", {0, 76, 697, 305}},
-        {"lblSelectDirectory", {4, 2, 79, 13}},
         {"Picture3", {4, 18, 213, 121}},
         {"Picture2", {0, 138, 171, 171}},
         {"pctTabs", {220, -2, 340, 308}},

@@ -249,6 +249,15 @@ QPixmap Artwork::ToolbarIcon(Tool tool) {
   return icon;
 }
 
+QFont Artwork::TabCaptionFont(const std::vector<TabZone>& tabs) {
+  int captionPixels = 11;
+  for (const TabZone& tab : tabs) {
+    captionPixels =
+        std::min(captionPixels, Fitted(CaptionFont(11), tab.caption, tab.width - 6).pixelSize());
+  }
+  return CaptionFont(captionPixels);
+}
+
 QPixmap Artwork::TabPanel(const QSize& size, const std::vector<TabZone>& tabs, int selected,
                           bool focused) {
   QPixmap panel = Canvas(size.width(), size.height());
@@ -257,13 +266,7 @@ QPixmap Artwork::TabPanel(const QSize& size, const std::vector<TabZone>& tabs, i
   const QColor page(0xff, 0xfd, 0xf2);
   const int bodyTop = 32;
   const QRectF body(1.5, bodyTop + 0.5, size.width() - 3, size.height() - bodyTop - 2);
-  // One caption size for every tab: the largest at which each caption fits its tab.
-  int captionPixels = 11;
-  for (const TabZone& tab : tabs) {
-    captionPixels =
-        std::min(captionPixels, Fitted(CaptionFont(11), tab.caption, tab.width - 6).pixelSize());
-  }
-  const QFont captionFont = CaptionFont(captionPixels);
+  const QFont captionFont = TabCaptionFont(tabs);
   const auto drawTab = [&](const TabZone& tab, bool front) {
     const QRectF shape(tab.left + 0.5, tab.top + (front ? -2.5 : 0.5), tab.width - 1,
                        bodyTop - tab.top + (front ? 4 : 1));

@@ -54,6 +54,8 @@ class Artwork {
     int left, top, width;
     QString caption;
   };
+  // One font for every caption of the tabs: the largest at which each fits its tab.
+  static QFont TabCaptionFont(const std::vector<TabZone>& tabs);
   // A tab panel of size with tab `selected` in front of the others; focused draws the keyboard
   // focus around its caption.
   static QPixmap TabPanel(const QSize& size, const std::vector<TabZone>& tabs, int selected,

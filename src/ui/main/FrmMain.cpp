@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QShortcut>
+#include <algorithm>
 
 #include "ListPage.h"
 #include "core/ErrorLocation.h"
@@ -37,7 +38,9 @@ const char kExitQuestion[] =
     "this time do you want me to continue running and hide on the tray, or do you want me to "
     "close and stop working for you?";
 
-const std::vector<Artwork::TabZone>& Tabs() {
+}  // namespace
+
+const std::vector<Artwork::TabZone>& FrmMain::TabZones() {
   static const std::vector<Artwork::TabZone> tabs{{4, 6, 61, QStringLiteral("Options")},
                                                   {64, 4, 79, QStringLiteral("Allowed List")},
                                                   {142, 4, 81, QStringLiteral("Blocked List")},
@@ -45,6 +48,8 @@ const std::vector<Artwork::TabZone>& Tabs() {
                                                   {292, 4, 41, QStringLiteral("New")}};
   return tabs;
 }
+
+namespace {
 
 const char* const kTabTips[FrmMain::kTabCount] = {
     "Basic application options", "Click here to see a list of URLs you always allow to display.",
@@ -82,10 +87,13 @@ FrmMain::FrmMain(Services services, QWidget* parent)
   body->setGeometry(0, 76, 697, 305);
   auto* heading = new QLabel(QStringLiteral("Gobbleroo Stats"), body);
   heading->setObjectName(QStringLiteral("lblSelectDirectory"));
-  heading->setGeometry(4, 2, 79, 13);
-  QFont bold = heading->font();
-  bold.setBold(true);
-  heading->setFont(Artwork::Fitted(bold, heading->text(), heading->width()));
+  // As legible as the tab captions: the heading grows to its text rather than shrink into the
+  // 79 pixels it was drawn at.
+  const QFont captions = Artwork::TabCaptionFont(TabZones());
+  heading->setFont(captions);
+  heading->setGeometry(4, 2,
+                       std::max(79, QFontMetrics(captions).horizontalAdvance(heading->text())),
+                       std::max(13, QFontMetrics(captions).height()));
   stats_ = new StatsPanel(services_.state.counters, services_.saying, reporter_, body);
   stats_->setGeometry(4, 18, 213, 121);
   auto* creature = new QLabel(body);
@@ -217,7 +225,7 @@ void FrmMain::AddTabs(QWidget* body) {
                               reporter_, tabPanel_));
   }
   for (int i = 0; i < kTabCount; ++i) {
-    const Artwork::TabZone& zone = Tabs()[static_cast<std::size_t>(i)];
+    const Artwork::TabZone& zone = TabZones()[static_cast<std::size_t>(i)];
     auto* tab = new ClickLabel(QStringLiteral("lblTabs%1").arg(i), QString(), tabPanel_);
     tab->setGeometry(zone.left, zone.top, zone.width, 29);
     tab->setToolTip(QLatin1String(kTabTips[i]));
@@ -235,7 +243,7 @@ void FrmMain::AddTabs(QWidget* body) {
 
 void FrmMain::PaintTabs() {
   tabPanel_->setPixmap(
-      Artwork::TabPanel(tabPanel_->size(), Tabs(), selectedTab_, tabPanel_->hasFocus()));
+      Artwork::TabPanel(tabPanel_->size(), TabZones(), selectedTab_, tabPanel_->hasFocus()));
 }
 
 void FrmMain::SetPage(int index, QFrame* page) {

@@ -4,6 +4,7 @@
 #include <QSystemTrayIcon>
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "FocusShownStyle.h"
 #include "OptionsPage.h"
@@ -11,6 +12,7 @@
 #include "core/ProgramState.h"
 #include "core/ports/MessageDialog.h"
 #include "core/settings/Settings.h"
+#include "ui/dialogs/Artwork.h"
 #include "ui/dialogs/ClickLabel.h"
 #include "ui/dialogs/HelpOpener.h"
 #include "ui/dialogs/ImageList.h"
@@ -41,6 +43,8 @@ class FrmMain : public SkinnedWindow {
   };
 
   static constexpr int kTabCount = 5;
+  // Where the tabs sit on the tab panel, and their captions.
+  static const std::vector<Artwork::TabZone>& TabZones();
 
   explicit FrmMain(Services services, QWidget* parent = nullptr);
   ~FrmMain() override;
