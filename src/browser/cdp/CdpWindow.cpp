@@ -19,4 +19,9 @@ void CdpWindow::Unadvise(const WebBrowserEvents* sink) {
                sinks_.end());
 }
 
+std::string CdpWindow::PageAddress() const {
+  if (location_ == "about:blank" && !firstAddress_.empty()) return firstAddress_;
+  return location_;
+}
+
 }  // namespace gobbleroo

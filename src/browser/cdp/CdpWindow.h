@@ -12,7 +12,7 @@ namespace gobbleroo {
 class CdpBrowser;
 
 // One page target of the browser as a browser window: its address, a handle for its life, closing
-// through the browser, and the events the adapter raises on it.
+// through the browser, its protocol session, and the events the adapter raises on it.
 class CdpWindow : public WebBrowser {
  public:
   CdpWindow(CdpBrowser* owner, QString targetId, std::int64_t handle)
@@ -38,23 +38,31 @@ class CdpWindow : public WebBrowser {
   // The browser has gone: the window can no longer be closed.
   void Detach() { owner_ = nullptr; }
 
-  // Pop-up bookkeeping, kept by the adapter.
-  QString openerId;
-  QString openerFrameId;
-  bool popUpDecided = false;
-  bool eaten = false;
-  QString sessionId;
-  // The address a window we opened blank is going to: its page's until the page shows.
-  std::string firstAddress;
-  bool watched = false;  // its session is set up
-  // Gone in the browser, but still listed until the pop-ups it opened are decided.
-  bool destroyed = false;
+  // The address its requests are screened against: the page may run before its address is
+  // reported, so a window we opened blank counts as the address it is going to.
+  std::string PageAddress() const;
+  // The address a window we opened blank is going to (empty: its own page shows).
+  void SetFirstAddress(std::string address) { firstAddress_ = std::move(address); }
+
+  // Its page session (empty: not attached).
+  const QString& SessionId() const { return sessionId_; }
+  void SetSessionId(const QString& sessionId) { sessionId_ = sessionId; }
+  // Its session is set up: it may go to its first address.
+  bool IsWatched() const { return watched_; }
+  void MarkWatched() { watched_ = true; }
+  // Gone in the browser, though it may stay listed until the pop-ups it opened are decided.
+  bool IsGone() const { return gone_; }
+  void MarkGone() { gone_ = true; }
 
  private:
   CdpBrowser* owner_;
   QString targetId_;
   std::int64_t handle_;
   std::string location_;
+  std::string firstAddress_;
+  QString sessionId_;
+  bool watched_ = false;
+  bool gone_ = false;
   std::vector<std::weak_ptr<WebBrowserEvents>> sinks_;
 };
 

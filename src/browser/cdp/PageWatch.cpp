@@ -1,0 +1,103 @@
+#include "PageWatch.h"
+
+#include <QJsonArray>
+
+namespace gobbleroo {
+
+namespace {
+
+// Installed in every document, in a world of our own the page cannot see: tells us each new title
+// of the top document (the protocol does not push titles).
+const char kTitleObserver[] = R"JS((() => {
+  if (window !== window.top) return;
+  let last = null;
+  const report = () => {
+    const title = document.title;
+    if (title === last) return;
+    last = title;
+    gobblerooTitleChanged(title);
+  };
+  new MutationObserver(report).observe(document, {subtree: true, childList: true, characterData: true});
+  document.addEventListener('DOMContentLoaded', report);
+  if (document.readyState !== 'loading') report();
+})();)JS";
+
+QString Text(const QJsonObject& object, const char* key) {
+  return object.value(QLatin1String(key)).toString();
+}
+
+}  // namespace
+
+void PageWatch::SetUp(const std::shared_ptr<CdpWindow>& page, const QString& sessionId, bool top,
+                      const CdpSession::Reply& setUp) {
+  targets_.AddSession(sessionId, page->TargetId());
+  session_.Command("Page.enable", {}, sessionId, setUp);
+  // A page's navigations and requests go to the network, where they are screened, not to a
+  // service worker that could answer them itself. The bypass holds only while the session's
+  // network domain is on; that keeps no bodies and sends no posted data.
+  session_.Command(
+      "Network.enable",
+      {{"maxTotalBufferSize", 0}, {"maxResourceBufferSize", 0}, {"maxPostDataSize", 0}}, sessionId);
+  session_.Command("Network.setBypassServiceWorker", {{"bypass", true}}, sessionId, setUp);
+  if (top) {
+    page->SetSessionId(sessionId);
+    // A pop-up eaten before it runs (a blank one) fetches nothing: what its opener writes into
+    // it is fetched through the opener's frame once the window is gone, out of our sight.
+    if (popUps_.IsEaten(page->TargetId())) {
+      session_.Command("Network.setBlockedURLs", {{"urls", QJsonArray{"*"}}}, sessionId);
+    }
+    session_.Command("Page.setLifecycleEventsEnabled", {{"enabled", true}}, sessionId);
+    session_.Command("Runtime.enable", {}, sessionId);
+    session_.Command("Runtime.addBinding",
+                     {{"name", QLatin1String(kTitleBinding)}, {"executionContextName", kWorld}},
+                     sessionId);
+    session_.Command("Page.addScriptToEvaluateOnNewDocument",
+                     {{"source", QLatin1String(kTitleObserver)},
+                      {"worldName", kWorld},
+                      {"runImmediately", true}},
+                     sessionId);
+  }
+  // Out-of-process frames of this page attach through its own session.
+  session_.Command("Target.setAutoAttach",
+                   {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}},
+                   sessionId);
+}
+
+bool PageWatch::Raise(const CdpMessage& message, CdpWindow& page) {
+  const QString& method = message.method;
+  const QJsonObject& params = message.params;
+  const bool ofTop = Text(params, "frameId") == page.TargetId();
+  const FrameRef top{page.TargetId().toStdString(), true};
+  if (method == QLatin1String("Page.navigatedWithinDocument")) {
+    if (ofTop) {
+      page.SetLocation(Text(params, "url").toStdString());
+      const std::string url = page.LocationURL();
+      page.Raise([&](WebBrowserEvents& e) { e.NavigateComplete2(top, url); });
+    }
+  } else if (method == QLatin1String("Page.loadEventFired")) {
+    const std::string url = page.LocationURL();
+    page.Raise([&](WebBrowserEvents& e) { e.DocumentComplete(top, url); });
+  } else if (method == QLatin1String("Page.frameStartedLoading")) {
+    if (ofTop) page.Raise([](WebBrowserEvents& e) { e.DownloadBegin(); });
+  } else if (method == QLatin1String("Page.frameStoppedLoading")) {
+    if (ofTop) page.Raise([](WebBrowserEvents& e) { e.DownloadComplete(); });
+  } else if (method == QLatin1String("Page.lifecycleEvent")) {
+    const QString name = Text(params, "name");
+    const int progress = name == QLatin1String("DOMContentLoaded") ? 50
+                         : name == QLatin1String("load")           ? 100
+                                                                   : -1;
+    if (ofTop && progress >= 0) {
+      page.Raise([&](WebBrowserEvents& e) { e.ProgressChange(progress, 100); });
+    }
+  } else if (method == QLatin1String("Runtime.bindingCalled")) {
+    if (Text(params, "name") == QLatin1String(kTitleBinding)) {
+      const std::string title = Text(params, "payload").toStdString();
+      page.Raise([&](WebBrowserEvents& e) { e.TitleChange(title); });
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace gobbleroo

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "CdpMessage.h"
+#include "CdpSession.h"
+#include "CdpTargets.h"
+#include "CdpWindow.h"
+#include "PopUpPairing.h"
+
+namespace gobbleroo {
+
+// What the adapter watches on the session of each page (and of each of its out-of-process
+// frames), and the window events that session reports: progress, loading, the end of the
+// document, moves within it, and each new title, which an observer of ours installed in every
+// document tells through a binding.
+class PageWatch {
+ public:
+  static constexpr const char* kTitleBinding = "gobblerooTitleChanged";
+  static constexpr const char* kWorld = "gobbleroo";
+
+  PageWatch(CdpSession& session, CdpTargets& targets, const PopUpPairing& popUps)
+      : session_(session), targets_(targets), popUps_(popUps) {}
+
+  // Sets up the session attached to page (top) or to one of its frames. setUp (may be empty)
+  // is told when the page's navigations and requests are screened.
+  void SetUp(const std::shared_ptr<CdpWindow>& page, const QString& sessionId, bool top,
+             const CdpSession::Reply& setUp);
+  // Raises on page the window event message reports; false when it reports none of them.
+  bool Raise(const CdpMessage& message, CdpWindow& page);
+
+ private:
+  CdpSession& session_;
+  CdpTargets& targets_;
+  const PopUpPairing& popUps_;
+};
+
+}  // namespace gobbleroo

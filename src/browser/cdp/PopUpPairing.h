@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <deque>
+#include <memory>
+
+#include "CdpWindow.h"
+
+namespace gobbleroo {
+
+// Pairs each new window with the window that opened it, and keeps what is known of each such
+// pop-up: whether it has been decided, and whether it was eaten. A pop-up is named by its
+// target; its opener is the one the browser names, or else the page whose modifier click asked
+// for its address.
+class PopUpPairing {
+ public:
+  // How many addresses a window may have asked for whose windows never came.
+  static constexpr std::size_t kMaxAsked = 64;
+
+  // opener asked for address in a new window (window.open and the like).
+  void WindowAsked(const QString& openerId, const QString& address);
+  // page asked for address in a new tab or window by a modifier or middle click.
+  void ClickAsked(const QString& pageId, const QString& address);
+  // A new window at address: pairs it with its opener (when it has one). Returns the address
+  // that browserOpenerId asked for in it (empty: not known).
+  QString Pair(const std::shared_ptr<CdpWindow>& window, const QString& address,
+               const QString& browserOpenerId, const QString& openerFrameId);
+
+  // The window that opened targetId (empty: it is no pop-up).
+  QString OpenerOf(const QString& targetId) const;
+  // A pop-up not decided yet.
+  bool Undecided(const QString& targetId) const;
+  void MarkDecided(const QString& targetId);
+  void SetEaten(const QString& targetId, bool eaten);
+  bool IsEaten(const QString& targetId) const;
+  // A blank pop-up's requests name the frame that opened it until it shows a page of its own:
+  // while an eaten one is still there, what that frame asks for is what its opener writes into it.
+  bool EatenPopUpOfFrame(const QString& frameId) const;
+  // Pop-ups of opener that are not decided yet (gone ones do not count).
+  bool AwaitsPopUps(const QString& openerId) const;
+
+  // The window left the list: its own pairing and the addresses it asked for go.
+  void Forget(const QString& targetId);
+  // The connection ended: no window it asked for will come.
+  void Disconnected() { windowOpens_.clear(); }
+
+ private:
+  struct PopUp {
+    std::weak_ptr<CdpWindow> window;
+    QString openerId;
+    QString openerFrameId;
+    bool decided = false;
+    bool eaten = false;
+  };
+  // The page that asked for address by a click (empty: none); each click pairs one window.
+  QString TakeClickOpener(const QString& address);
+  static bool Gone(const PopUp& popUp);
+
+  QHash<QString, PopUp> popUps_;                     // pop-up target -> its pairing
+  QHash<QString, std::deque<QString>> windowOpens_;  // opener page -> addresses it asked for
+  QHash<QString, std::deque<QString>> clickOpens_;   // page -> addresses clicked into new tabs
+};
+
+}  // namespace gobbleroo

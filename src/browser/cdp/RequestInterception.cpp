@@ -1,0 +1,49 @@
+#include "RequestInterception.h"
+
+#include <QJsonArray>
+
+namespace gobbleroo {
+
+namespace {
+
+QString Key(const QString& sessionId, const QString& requestId) {
+  return sessionId + QLatin1Char('/') + requestId;
+}
+
+}  // namespace
+
+void RequestInterception::Enable(const QString& sessionId, CdpSession::Reply done) {
+  // Documents are navigations; the rest meet the request veto.
+  const QJsonObject everyRequest{{"urlPattern", "*"}, {"requestStage", "Request"}};
+  session_.Command("Fetch.enable", {{"patterns", QJsonArray{everyRequest}}}, sessionId,
+                   std::move(done));
+}
+
+bool RequestInterception::Hold(const QString& sessionId, const QString& requestId) {
+  const QString key = Key(sessionId, requestId);
+  if (requestId.isEmpty() || paused_.contains(key)) return false;
+  paused_.insert(key);
+  return true;
+}
+
+void RequestInterception::Answer(const QString& sessionId, const QString& requestId, bool cancel,
+                                 const char* reason) {
+  if (!paused_.remove(Key(sessionId, requestId))) return;
+  if (cancel) {
+    session_.Command("Fetch.failRequest", {{"requestId", requestId}, {"errorReason", reason}},
+                     sessionId);
+  } else {
+    session_.Command("Fetch.continueRequest", {{"requestId", requestId}}, sessionId);
+  }
+}
+
+bool RequestInterception::Refuses(const std::shared_ptr<CdpWindow>& page, const QString& frameId,
+                                  const QString& url) {
+  // Nothing of an eaten pop-up loads, whatever its opener writes into it.
+  if (page && popUps_.IsEaten(page->TargetId())) return true;
+  if (popUps_.EatenPopUpOfFrame(frameId)) return true;
+  if (screening_ == nullptr) return false;
+  return screening_->Refuses(url.toStdString(), page ? page->PageAddress() : std::string());
+}
+
+}  // namespace gobbleroo

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QSet>
+#include <QString>
+#include <memory>
+
+#include "CdpSession.h"
+#include "CdpWindow.h"
+#include "PopUpPairing.h"
+#include "browser/RequestScreening.h"
+
+namespace gobbleroo {
+
+// The requests the browser holds until we answer: each gets exactly one answer, on the session it
+// was paused on (a worker's own requests are paused on its session). A request that is no
+// navigation of a known window is refused for an eaten pop-up, or else by the request screening.
+class RequestInterception {
+ public:
+  RequestInterception(CdpSession& session, const PopUpPairing& popUps)
+      : session_(session), popUps_(popUps) {}
+
+  // Pauses every request, of every kind, on the browser or on one session.
+  void Enable(const QString& sessionId = {}, CdpSession::Reply done = {});
+  // May be null: every request that is no navigation is let through.
+  void SetScreening(RequestScreening* screening) { screening_ = screening; }
+
+  // Takes a paused request in; false when it has no id or is held already (told twice).
+  bool Hold(const QString& sessionId, const QString& requestId);
+  // Answers a held request (a request not held is not answered again). reason: the error
+  // a refused request fails with.
+  void Answer(const QString& sessionId, const QString& requestId, bool cancel, const char* reason);
+  // Whether a request that is no navigation of a known window is refused. page may be null.
+  bool Refuses(const std::shared_ptr<CdpWindow>& page, const QString& frameId, const QString& url);
+
+  int Held() const { return static_cast<int>(paused_.size()); }
+  // The connection ended: the browser released what it held.
+  void Clear() { paused_.clear(); }
+
+ private:
+  CdpSession& session_;
+  const PopUpPairing& popUps_;
+  RequestScreening* screening_ = nullptr;
+  QSet<QString> paused_;  // session "/" request id
+};
+
+}  // namespace gobbleroo
