@@ -13,38 +13,15 @@
 #include "browser/cdp/MessageSkimmer.h"
 #include "browser/cdp/PipeTransport.h"
 #include "browser/cdp/WebSocketTransport.h"
+#include "cdp/FakeTransport.h"
 #include "core/Failure.h"
 #include "unit/TestSupport.h"
 
 namespace gobbleroo {
 namespace {
 
+using test::FakeTransport;
 using test::RecordingReporter;
-
-// Writes down what the adapter sends.
-class FakeTransport : public CdpTransport {
- public:
-  void Send(const QByteArray& message) override {
-    sent.push_back(QJsonDocument::fromJson(message).object());
-  }
-  bool IsOpen() const override { return true; }
-
-  // "method requestId/targetId" of each command sent since the last call.
-  std::vector<std::string> Take() {
-    std::vector<std::string> out;
-    for (const QJsonObject& m : sent) {
-      const QJsonObject p = m.value("params").toObject();
-      std::string text = m.value("method").toString().toStdString();
-      for (const char* key : {"requestId", "targetId", "errorReason"}) {
-        if (p.contains(key)) text += " " + p.value(key).toString().toStdString();
-      }
-      out.push_back(text);
-    }
-    sent.clear();
-    return out;
-  }
-  std::vector<QJsonObject> sent;
-};
 
 // Receives a window's events as a connection would.
 class Sink : public WebBrowserEvents {

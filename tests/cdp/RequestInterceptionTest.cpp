@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "browser/cdp/RequestInterception.h"
+#include "cdp/FakeTransport.h"
+
+namespace gobbleroo {
+namespace {
+
+// Refuses the addresses of ads.localhost; writes down what it was asked.
+class Screening : public RequestScreening {
+ public:
+  bool Refuses(const std::string& URL, const std::string& pageUrl) override {
+    asked.push_back(URL + " on " + pageUrl);
+    return URL.find("ads.localhost") != std::string::npos;
+  }
+  std::vector<std::string> asked;
+};
+
+class RequestInterceptionTest : public ::testing::Test {
+ protected:
+  RequestInterceptionTest() { session.Open(transport); }
+
+  test::FakeTransport transport;
+  CdpSession session;
+  PopUpPairing popUps;
+  RequestInterception requests{session, popUps};
+};
+
+TEST_F(RequestInterceptionTest, EachHeldRequestIsAnsweredOnceOnItsOwnSession) {
+  EXPECT_TRUE(requests.Hold("S1", "R1"));
+  EXPECT_FALSE(requests.Hold("S1", "R1"));  // told twice
+  EXPECT_FALSE(requests.Hold("S1", ""));
+  EXPECT_TRUE(requests.Hold("W1", "R1"));  // a worker's own request of the same id
+  EXPECT_EQ(requests.Held(), 2);
+  requests.Answer("S1", "R1", true, "BlockedByClient");
+  requests.Answer("S1", "R1", false, "Aborted");
+  requests.Answer("W1", "R1", false, "Aborted");
+  requests.Answer("S2", "R9", false, "Aborted");  // never held
+  EXPECT_EQ(transport.Take(true), (std::vector<std::string>{
+                                      "Fetch.failRequest R1 BlockedByClient @S1",
+                                      "Fetch.continueRequest R1 @W1",
+                                  }));
+  EXPECT_EQ(requests.Held(), 0);
+  requests.Hold("S1", "R2");
+  requests.Clear();
+  requests.Answer("S1", "R2", false, "Aborted");
+  EXPECT_TRUE(transport.Take().empty());
+}
+
+TEST_F(RequestInterceptionTest, RequestsOfEatenPopUpsAreRefusedTheRestMeetTheScreening) {
+  Screening screening;
+  const auto page = std::make_shared<CdpWindow>(nullptr, "T1", 1);
+  page->SetLocation("about:blank");
+  page->SetFirstAddress("http://site.localhost/");
+  const auto popUp = std::make_shared<CdpWindow>(nullptr, "P1", 2);
+  popUps.Pair(popUp, "", "T1", "T1");
+
+  // No screening: everything goes through.
+  EXPECT_FALSE(requests.Refuses(page, "T1", "http://ads.localhost/a.js"));
+  requests.SetScreening(&screening);
+  EXPECT_TRUE(requests.Refuses(page, "T1", "http://ads.localhost/a.js"));
+  EXPECT_FALSE(requests.Refuses(nullptr, "F404", "http://cdn.localhost/i.png"));
+  // The page runs before its address is reported: it counts as the address it is going to.
+  EXPECT_EQ(screening.asked, (std::vector<std::string>{
+                                 "http://ads.localhost/a.js on http://site.localhost/",
+                                 "http://cdn.localhost/i.png on ",
+                             }));
+  screening.asked.clear();
+  popUps.SetEaten("P1", true);
+  EXPECT_TRUE(requests.Refuses(popUp, "P1", "http://cdn.localhost/i.png"));
+  // What the opener's frame asks for is written into the eaten pop-up.
+  EXPECT_TRUE(requests.Refuses(page, "T1", "http://cdn.localhost/i.png"));
+  EXPECT_TRUE(screening.asked.empty());
+}
+
+}  // namespace
+}  // namespace gobbleroo
