@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QStyleOptionButton>
 #include <QWheelEvent>
 #include <QtTest>
 #include <memory>
@@ -127,6 +128,35 @@ class MainWindowTest : public QObject {
              qPrintable(problem->text()));
     QVERIFY(!odd.Find<QLabel>("lblOptionsProblem")->isVisible());
     QCOMPARE(bad.state.options.DisableLearn, std::int16_t(0));
+  }
+
+  // A stored grey value (2) is drawn grey on the window: neither as a tick nor as an empty box.
+  void aGreyStoredValueIsDrawnNeitherTickedNorClear() {
+    MainWindowRig rig;
+    rig.store.values = {{"RunAtWindowsStartup", "0"},
+                        {"MinimizeToTrayOnStartup", "1"},
+                        {"MinimizeToTrayOnExit", "2"}};
+    rig.Window().Load();
+    rig.Window().lblTabs_Click(0);
+    const auto indicator = [&](const char* name) {
+      auto* box = rig.Find<QCheckBox>(QLatin1String(name));
+      QStyleOptionButton option;
+      option.initFrom(box);
+      const QRect area = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+      return box->grab().toImage().copy(area);
+    };
+    QCOMPARE(rig.Find<QCheckBox>("chkOptionMinimizeOnExit")->checkState(), Qt::PartiallyChecked);
+    const QImage grey = indicator("chkOptionMinimizeOnExit");
+    QVERIFY(!grey.isNull());
+    QVERIFY2(grey != indicator("chkOptionMinimizeOnStartup"), "grey is drawn as ticked");
+    QVERIFY2(grey != indicator("chkOptionRunAtStartup"), "grey is drawn as empty");
+    // The user's clicks end the grey and never bring it back.
+    auto* box = rig.Find<QCheckBox>("chkOptionMinimizeOnExit");
+    for (const Qt::CheckState expected : {Qt::Checked, Qt::Unchecked, Qt::Checked}) {
+      QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, 8));
+      QCOMPARE(box->checkState(), expected);
+      QCOMPARE(rig.state.options.MinimizeToTrayOnExit, std::int16_t(expected == Qt::Checked));
+    }
   }
 
   void optionChangesTakeEffectAndAreWrittenAtOnce() {

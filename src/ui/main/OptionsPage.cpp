@@ -118,6 +118,7 @@ OptionsPage::OptionsPage(OptionValues& options, Settings& settings, HelpOpener& 
     boxes_.push_back({box, layout.value, layout.key, layout.changeLocation});
     const Box entry = boxes_.back();
     connect(box, &QCheckBox::stateChanged, this, [this, entry] { BoxChanged(entry); });
+    connect(box, &QCheckBox::clicked, box, [box] { box->setTristate(false); });
   }
   problem_ = new QLabel(this);
   problem_->setObjectName(QStringLiteral("lblOptionsProblem"));
@@ -184,8 +185,8 @@ void OptionsPage::Load() {
                     "Invalid property value: " + std::string(entry.key->name));
     }
     entry.box->setCheckState(StateOf(value));
-    // Only user clicks toggle; a grey value stays until the user clicks.
-    entry.box->setTristate(false);
+    // A grey value is shown grey until the user clicks the box; clicks never make it grey.
+    entry.box->setTristate(value == 2);
   }
   Messenger(options_.DisableMSGBlocking == 1);
 }
