@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "PolicyScreening.h"
-#include "QtEventPump.h"
 #include "browser/ForwardingHost.h"
 #include "browser/IEEvents.h"
 #include "browser/cdp/CdpBrowser.h"
@@ -19,6 +18,7 @@
 #include "core/ports/MessageDialog.h"
 #include "core/ports/SettingsStore.h"
 #include "core/settings/Settings.h"
+#include "platform/QtEventPump.h"
 
 namespace gobbleroo {
 

@@ -3,12 +3,12 @@
 #include <memory>
 
 #include "BrowserScreening.h"
-#include "EventPump.h"
 #include "ForwardingHost.h"
 #include "WindowList.h"
 #include "cBrowserEvents.h"
 #include "cBrowsers.h"
 #include "core/ports/ErrorReporter.h"
+#include "core/ports/EventPump.h"
 
 namespace gobbleroo {
 

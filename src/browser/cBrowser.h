@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "BrowserScreening.h"
-#include "EventPump.h"
 #include "IBrowser.h"
 #include "WebBrowser.h"
 #include "core/ports/ErrorReporter.h"
+#include "core/ports/EventPump.h"
 
 namespace gobbleroo {
 

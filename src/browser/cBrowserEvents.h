@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "BrowserScreening.h"
-#include "EventPump.h"
 #include "IBrowser.h"
 #include "IEEventsHost.h"
 #include "ShellWindows.h"
 #include "cBrowser.h"
 #include "cBrowsers.h"
 #include "core/ports/ErrorReporter.h"
+#include "core/ports/EventPump.h"
 
 namespace gobbleroo {
 

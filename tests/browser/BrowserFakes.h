@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "browser/BrowserFailure.h"
-#include "browser/EventPump.h"
 #include "browser/WindowList.h"
+#include "core/ports/EventPump.h"
 
 namespace gobbleroo::test {
 

@@ -2,7 +2,8 @@
 
 namespace gobbleroo {
 
-// Lets the pending user-interface events run once.
+// Lets the pending user-interface events run once: a wait inside a browser event keeps the
+// windows answering.
 class EventPump {
  public:
   virtual ~EventPump() = default;

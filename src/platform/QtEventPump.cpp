@@ -1,0 +1,11 @@
+#include "QtEventPump.h"
+
+#include <QCoreApplication>
+
+namespace gobbleroo {
+
+void QtEventPump::DoEvents() {
+  QCoreApplication::processEvents();
+}
+
+}  // namespace gobbleroo
