@@ -46,10 +46,10 @@
 #include "ui/dialogs/FrmSplash.h"
 #include "ui/dialogs/FrmToolTips.h"
 #include "ui/dialogs/FrmTutorial.h"
-#include "ui/dialogs/HelpOpener.h"
 #include "ui/dialogs/MainWindowSketch.h"
 #include "ui/dialogs/TutorialPictures.h"
 #include "ui/main/FrmMain.h"
+#include "ui/skin/HelpOpener.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include "E2eSupport.h"
 #include "ui/dialogs/FrmMessages.h"
-#include "ui/dialogs/HelpOpener.h"
-#include "ui/dialogs/PageOpener.h"
-#include "ui/dialogs/PictureButton.h"
+#include "ui/skin/HelpOpener.h"
+#include "ui/skin/PageOpener.h"
+#include "ui/skin/PictureButton.h"
 
 namespace gobbleroo::test {
 namespace {

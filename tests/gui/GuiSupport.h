@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "ui/dialogs/HelpOpener.h"
-#include "ui/dialogs/PageOpener.h"
+#include "ui/skin/HelpOpener.h"
+#include "ui/skin/PageOpener.h"
 
 namespace gobbleroo::test {
 

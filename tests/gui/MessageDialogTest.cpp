@@ -5,7 +5,7 @@
 
 #include "GuiSupport.h"
 #include "ui/dialogs/FrmMessages.h"
-#include "ui/dialogs/PictureButton.h"
+#include "ui/skin/PictureButton.h"
 #include "unit/TestSupport.h"
 
 namespace gobbleroo::test {

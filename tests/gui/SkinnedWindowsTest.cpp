@@ -10,8 +10,8 @@
 #include "ui/dialogs/FrmErrors.h"
 #include "ui/dialogs/FrmHelp.h"
 #include "ui/dialogs/FrmSplash.h"
-#include "ui/dialogs/PictureButton.h"
 #include "ui/dialogs/WindowFront.h"
+#include "ui/skin/PictureButton.h"
 #include "unit/TestSupport.h"
 
 namespace gobbleroo::test {

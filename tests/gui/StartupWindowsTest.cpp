@@ -13,8 +13,8 @@
 #include "ui/dialogs/FrmNewRelease.h"
 #include "ui/dialogs/FrmToolTips.h"
 #include "ui/dialogs/FrmTutorial.h"
-#include "ui/dialogs/PictureButton.h"
 #include "ui/dialogs/TutorialPictures.h"
+#include "ui/skin/PictureButton.h"
 #include "unit/TestSupport.h"
 
 namespace gobbleroo::test {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PageOpener.h"
+#include "ui/skin/PageOpener.h"
 
 namespace gobbleroo {
 

@@ -4,11 +4,11 @@
 #include <array>
 #include <string>
 
-#include "ImageList.h"
-#include "SkinnedWindow.h"
 #include "core/ports/ErrorReporter.h"
 #include "core/ports/HttpFetcher.h"
 #include "platform/StderrErrorReporter.h"
+#include "ui/skin/ImageList.h"
+#include "ui/skin/SkinnedWindow.h"
 
 namespace gobbleroo {
 

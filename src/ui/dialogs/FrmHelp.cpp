@@ -1,9 +1,9 @@
 #include "FrmHelp.h"
 
-#include "Artwork.h"
 #include "core/ErrorLocation.h"
 #include "core/ReportError.h"
 #include "core/Version.h"
+#include "ui/skin/Artwork.h"
 
 namespace gobbleroo {
 

@@ -2,9 +2,9 @@
 
 #include <QString>
 
-#include "HelpOpener.h"
-#include "ImageList.h"
-#include "SkinnedWindow.h"
+#include "ui/skin/HelpOpener.h"
+#include "ui/skin/ImageList.h"
+#include "ui/skin/SkinnedWindow.h"
 
 namespace gobbleroo {
 

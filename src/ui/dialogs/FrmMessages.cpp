@@ -2,11 +2,11 @@
 
 #include <QKeyEvent>
 
-#include "Artwork.h"
 #include "WindowFront.h"
 #include "core/ErrorLocation.h"
 #include "core/Failure.h"
 #include "core/ReportError.h"
+#include "ui/skin/Artwork.h"
 
 namespace gobbleroo {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "HelpOpener.h"
-#include "ImageList.h"
-#include "PictureButton.h"
-#include "SkinnedWindow.h"
 #include "core/ports/MessageDialog.h"
+#include "ui/skin/HelpOpener.h"
+#include "ui/skin/ImageList.h"
+#include "ui/skin/PictureButton.h"
+#include "ui/skin/SkinnedWindow.h"
 
 namespace gobbleroo {
 

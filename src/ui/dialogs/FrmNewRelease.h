@@ -3,9 +3,9 @@
 #include <QPlainTextEdit>
 #include <string>
 
-#include "ImageList.h"
-#include "SkinnedWindow.h"
 #include "core/ports/ReleaseNotesWindow.h"
+#include "ui/skin/ImageList.h"
+#include "ui/skin/SkinnedWindow.h"
 
 namespace gobbleroo {
 

@@ -3,8 +3,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "Artwork.h"
-#include "SkinnedWindow.h"
+#include "ui/skin/Artwork.h"
+#include "ui/skin/SkinnedWindow.h"
 
 namespace gobbleroo {
 

@@ -2,10 +2,10 @@
 
 #include <QKeyEvent>
 
-#include "Artwork.h"
 #include "core/ErrorLocation.h"
 #include "core/Failure.h"
 #include "core/ReportError.h"
+#include "ui/skin/Artwork.h"
 
 namespace gobbleroo {
 

@@ -4,11 +4,11 @@
 #include <QPlainTextEdit>
 #include <cstdint>
 
-#include "HelpOpener.h"
-#include "ImageList.h"
-#include "SkinnedWindow.h"
 #include "core/ports/RandomSource.h"
 #include "core/settings/Settings.h"
+#include "ui/skin/HelpOpener.h"
+#include "ui/skin/ImageList.h"
+#include "ui/skin/SkinnedWindow.h"
 
 namespace gobbleroo {
 

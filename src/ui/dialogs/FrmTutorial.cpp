@@ -3,9 +3,9 @@
 #include <QGuiApplication>
 #include <QShowEvent>
 
-#include "Artwork.h"
 #include "core/ErrorLocation.h"
 #include "core/ReportError.h"
+#include "ui/skin/Artwork.h"
 
 namespace gobbleroo {
 

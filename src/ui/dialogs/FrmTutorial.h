@@ -6,9 +6,9 @@
 #include <QWindow>
 #include <functional>
 
-#include "ImageList.h"
-#include "SkinnedWindow.h"
 #include "core/settings/Settings.h"
+#include "ui/skin/ImageList.h"
+#include "ui/skin/SkinnedWindow.h"
 
 namespace gobbleroo {
 

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <vector>
 
-#include "Artwork.h"
+#include "ui/skin/Artwork.h"
 
 namespace gobbleroo {
 

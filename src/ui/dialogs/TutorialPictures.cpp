@@ -6,11 +6,11 @@
 #include <QPainterPath>
 #include <algorithm>
 
-#include "Artwork.h"
 #include "FrmMessages.h"
 #include "MainWindowSketch.h"
 #include "core/policy/KeywordPrompts.h"
 #include "core/policy/NavigationScreening.h"
+#include "ui/skin/Artwork.h"
 
 namespace gobbleroo {
 

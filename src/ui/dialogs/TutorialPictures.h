@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
-#include "HelpOpener.h"
 #include "core/ports/ErrorReporter.h"
+#include "ui/skin/HelpOpener.h"
 
 namespace gobbleroo {
 

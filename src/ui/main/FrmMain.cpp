@@ -9,7 +9,7 @@
 #include "ListPage.h"
 #include "core/ErrorLocation.h"
 #include "core/ReportError.h"
-#include "ui/dialogs/Artwork.h"
+#include "ui/skin/Artwork.h"
 
 namespace gobbleroo {
 

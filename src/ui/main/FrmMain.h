@@ -12,11 +12,11 @@
 #include "core/ProgramState.h"
 #include "core/ports/MessageDialog.h"
 #include "core/settings/Settings.h"
-#include "ui/dialogs/Artwork.h"
-#include "ui/dialogs/ClickLabel.h"
-#include "ui/dialogs/HelpOpener.h"
-#include "ui/dialogs/ImageList.h"
-#include "ui/dialogs/SkinnedWindow.h"
+#include "ui/skin/Artwork.h"
+#include "ui/skin/ClickLabel.h"
+#include "ui/skin/HelpOpener.h"
+#include "ui/skin/ImageList.h"
+#include "ui/skin/SkinnedWindow.h"
 
 namespace gobbleroo {
 

@@ -8,9 +8,9 @@
 #include "core/lists/UrlListStore.h"
 #include "core/ports/ErrorReporter.h"
 #include "core/ports/MessageDialog.h"
-#include "ui/dialogs/HelpOpener.h"
-#include "ui/dialogs/ImageList.h"
-#include "ui/dialogs/PictureButton.h"
+#include "ui/skin/HelpOpener.h"
+#include "ui/skin/ImageList.h"
+#include "ui/skin/PictureButton.h"
 
 namespace gobbleroo {
 

@@ -11,7 +11,7 @@
 #include "core/ports/ErrorReporter.h"
 #include "core/settings/OptionValues.h"
 #include "core/settings/Settings.h"
-#include "ui/dialogs/HelpOpener.h"
+#include "ui/skin/HelpOpener.h"
 
 namespace gobbleroo {
 
