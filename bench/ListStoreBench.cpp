@@ -10,6 +10,7 @@
 #include "NullReporter.h"
 #include "core/lists/CaseFold.h"
 #include "core/lists/KeywordLists.h"
+#include "core/lists/ListFile.h"
 #include "core/lists/UrlListStore.h"
 
 namespace gobbleroo::bench {
@@ -86,6 +87,19 @@ void BM_AddURLNearFull(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_AddURLNearFull)->Unit(benchmark::kMicrosecond)->Iterations(50);
+
+// What each addition to a full list writes: one line appended to its file of 300 000 lines.
+void BM_AppendLineFullList(benchmark::State& state) {
+  Fixture f;
+  HostNameGenerator gen(4);
+  std::vector<std::string> keys = gen.DistinctKeys(300001);
+  const std::string extra = keys.back();
+  keys.pop_back();
+  f.WriteListFile("blockedurls.lst", keys);
+  const ListFile file(f.lists + "/blockedurls.lst");
+  for (auto _ : state) file.AppendLine(extra);
+}
+BENCHMARK(BM_AppendLineFullList)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadList300k(benchmark::State& state) {
   Fixture f;

@@ -14,6 +14,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -62,8 +63,14 @@ std::vector<std::string> FilesIn(const std::string& folder) {
   return names;
 }
 
-// Lines of a list file that are neither a whole key of ours ("http://NAME/") nor blank (a blanked
-// removal), and a last line without its line end.
+// A whole key of ours ("http://NAME/").
+bool WholeKey(const std::string& text) {
+  return text.compare(0, 7, "http://") == 0 && text.size() > 8 && text.back() == '/' &&
+         text.find_first_of(" ,\r\n\"") == std::string::npos;
+}
+
+// Lines of a list file that are neither a whole key nor blank (a blanked removal), and a last
+// line without its line end.
 int TornLines(const std::string& content) {
   int torn = 0;
   std::size_t start = 0;
@@ -72,9 +79,7 @@ int TornLines(const std::string& content) {
     if (end == std::string::npos) return torn + 1;
     const std::string line = content.substr(start, end - start);
     const bool blank = line.find_first_not_of(' ') == std::string::npos;
-    const bool key = line.compare(0, 7, "http://") == 0 && line.size() > 8 && line.back() == '/' &&
-                     line.find_first_of(" ,\r\"") == std::string::npos;
-    if (!blank && !key) ++torn;
+    if (!blank && !WholeKey(line)) ++torn;
     start = end + 2;
   }
   return torn;
@@ -85,49 +90,122 @@ class QuietReporter : public ErrorReporter {
   void SetErrorNumber(int) override {}
   void SetErrorLocation(int) override {}
   void SetErrorDescription(const std::string&) override {}
-  void Show() override {}
+  void Show() override { ++shown; }
+  int shown = 0;
 };
 
-// A child process adds, batch-adds and removes on the blocked list without pause and is killed
-// at a random moment; 200 times. Every list file must stay whole, and the temporary files of
-// killed rewrites must be gone once the next rewrite ran.
+// What a child said it did: each operation before it starts ("A KEY", "R KEY", a batch as "B"
+// and its keys), and "ok" once it returned without a report.
+struct Operation {
+  bool add = true;
+  std::vector<std::string> keys;
+  bool done = false;
+};
+
+std::vector<Operation> ReadOperations(int fd) {
+  std::string text;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  std::vector<Operation> operations;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = text.substr(start, end - start);
+    if (line == "ok") {
+      operations.back().done = true;
+    } else if (line == "B") {
+      operations.push_back({true, {}, false});
+    } else if (line.compare(0, 2, "A ") == 0 || line.compare(0, 2, "R ") == 0) {
+      operations.push_back({line[0] == 'A', {line.substr(2)}, false});
+    } else {
+      operations.back().keys.push_back(line);
+    }
+  }
+  return operations;
+}
+
+// A child process adds, batch-adds (50 or 1000 entries) and removes on the blocked list without
+// pause and is killed at a random moment; 200 times. After every kill the list as the next start
+// loads it must hold only whole keys: every key whose addition returned, none whose removal
+// returned, and all the others it held; the operation the kill cut short may have happened or not.
+// The temporary files of killed rewrites must be gone once the next rewrite ran.
 TEST(FaultRuns, KillDuringListRewritesAndAppends) {
   TempDir root;
   const std::string file = root / "blockedurls.lst";
   WriteFile(file, ListOf(0, 3000));
+  std::set<std::string> listed;
+  for (int n = 0; n < 3000; ++n) listed.insert(Key(n));
   std::mt19937 random(20040101);
   int leftoversSeen = 0;
   int maxLeftovers = 0;
+  int tornTails = 0;
   int torn = 0;
+  int lost = 0;
+  int ghosts = 0;
+  int operations = 0;
   for (int round = 0; round < 200; ++round) {
     int ready[2];
+    int said[2];
     ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(said), 0);
+    // Room for all a child says before its kill, so it never waits on the pipe.
+    ::fcntl(said[1], F_SETPIPE_SZ, 1 << 20);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       ::close(ready[0]);
+      ::close(said[0]);
+      const auto say = [&](const std::string& line) {
+        if (::write(said[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+          ::_exit(2);
+        }
+      };
       QuietReporter reporter;
       UrlListStore store(reporter, root.Path());
       store.LoadList("BLOCKED");
       std::mt19937 own(static_cast<unsigned>(round));
       if (::write(ready[1], "r", 1) != 1) ::_exit(2);
       for (int n = 100000 + round * 1000;; ++n) {
-        switch (own() % 3) {
+        const int shown = reporter.shown;
+        const auto batch = [&](int size) {
+          std::vector<std::string> keys;
+          std::string text = "B\n";
+          for (int i = 0; i < size; ++i) {
+            keys.push_back("http://b" + std::to_string(n) + "-" + std::to_string(i) + ".example/");
+            text += keys.back() + "\n";
+          }
+          say(text);
+          store.AddBatch(ListCategory::kBlocked, keys);
+        };
+        switch (own() % 4) {
           case 0:
+            say("A " + Key(n) + "\n");
             store.AddURL(Key(n), "BLOCKED");
             break;
-          case 1: {
-            std::vector<std::string> batch;
-            for (int i = 0; i < 50; ++i) batch.push_back(Key(n * 100 + i));
-            store.AddBatch(ListCategory::kBlocked, batch);
+          case 1:
+            batch(50);
             break;
+          case 2:
+            // Some 30 KB in one write(): a kill can land between its pages.
+            batch(1000);
+            break;
+          default: {
+            const std::string key = Key(static_cast<int>(own() % 3000));
+            say("R " + key + "\n");
+            // As the program removes: the file changes, then the list is read again.
+            store.RemoveURL(key, "BLOCKED");
+            store.LoadList("BLOCKED");
           }
-          default:
-            store.RemoveURL(Key(static_cast<int>(own() % 3000)), "BLOCKED");
         }
+        if (reporter.shown == shown) say("ok\n");
       }
     }
     ::close(ready[1]);
+    ::close(said[1]);
     char byte = 0;
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
     ::close(ready[0]);
@@ -136,12 +214,50 @@ TEST(FaultRuns, KillDuringListRewritesAndAppends) {
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round;
+    const std::vector<Operation> done = ReadOperations(said[0]);
+    ::close(said[0]);
     const int leftovers = static_cast<int>(FilesIn(root.Path()).size()) - 1;
     leftoversSeen += leftovers > 0;
     maxLeftovers = std::max(maxLeftovers, leftovers);
-    const int tornNow = TornLines(ReadFile(file));
+    // An append the kill cut part way: the file ends inside a line.
+    const std::string content = ReadFile(file);
+    tornTails += content.size() >= 2 && content.compare(content.size() - 2, 2, "\r\n") != 0;
+
+    // The list as the next start of the program reads it.
+    std::set<std::string> maybe;
+    for (const Operation& op : done) {
+      operations += op.done;
+      for (const std::string& key : op.keys) {
+        if (!op.done) {
+          maybe.insert(key);
+        } else if (op.add) {
+          listed.insert(key);
+        } else {
+          listed.erase(key);
+        }
+      }
+    }
+    QuietReporter reporter;
+    UrlListStore store(reporter, root.Path());
+    store.LoadList("BLOCKED");
+    const UrlTable& table = store.Table(ListCategory::kBlocked);
+    std::set<std::string> loaded;
+    int tornNow = 0;
+    for (std::size_t i = 0; i < table.Count(); ++i) {
+      tornNow += !WholeKey(table.At(i));
+      loaded.insert(table.At(i));
+    }
+    int lostNow = 0;
+    for (const std::string& key : listed) lostNow += !loaded.count(key) && !maybe.count(key);
+    int ghostsNow = 0;
+    for (const std::string& key : loaded) ghostsNow += !listed.count(key) && !maybe.count(key);
     EXPECT_EQ(tornNow, 0) << "round " << round;
+    EXPECT_EQ(lostNow, 0) << "round " << round;
+    EXPECT_EQ(ghostsNow, 0) << "round " << round;
     torn += tornNow;
+    lost += lostNow;
+    ghosts += ghostsNow;
+    listed = std::move(loaded);
   }
   // One more rewrite, as the next start of the program would make.
   QuietReporter reporter;
@@ -150,8 +266,12 @@ TEST(FaultRuns, KillDuringListRewritesAndAppends) {
   store.RemoveURL(Key(1), "BLOCKED");
   const std::vector<std::string> after = FilesIn(root.Path());
   EXPECT_EQ(after, std::vector<std::string>{"blockedurls.lst"});
-  Result("kill -9 during list writes: 200 kills, " + std::to_string(torn) + " torn lines, " +
-         std::to_string(leftoversSeen) + " kills left a temporary file (at most " +
+  EXPECT_EQ(TornLines(ReadFile(file)), 0);
+  Result("kill -9 during list writes: 200 kills, " + std::to_string(operations) +
+         " operations returned, " + std::to_string(torn) + " torn entries, " +
+         std::to_string(lost) + " lost, " + std::to_string(ghosts) + " back or unknown; " +
+         std::to_string(tornTails) + " kills left an append torn in the file (not read); " +
+         std::to_string(leftoversSeen) + " kills left a file beside the list (at most " +
          std::to_string(maxLeftovers) + " at once), " + std::to_string(after.size() - 1) +
          " left after the next rewrite; list of " +
          std::to_string(store.Table(ListCategory::kBlocked).Count()) + " entries at the end");
@@ -565,6 +685,98 @@ TEST(FaultRuns, AVendorServerGoneWrongNeverHoldsUpTheStartUp) {
   }
 }
 
+// The program the memory runs measure: this build's, or the one GOBBLEROO_FAULT_PROGRAM names
+// (a release build: the sanitizers' allocator pads every block and keeps freed ones).
+const char* ProgramPath() {
+  const char* given = std::getenv("GOBBLEROO_FAULT_PROGRAM");
+  return given != nullptr && *given != '\0' ? given : GOBBLEROO_EXECUTABLE;
+}
+
+// A hosts file of about bytes bytes, each line a name of its own.
+void WriteHostsFile(const std::string& path, long long bytes) {
+  std::string chunk;
+  std::FILE* out = std::fopen(path.c_str(), "w");
+  ASSERT_NE(out, nullptr);
+  long long size = 0;
+  for (long i = 0; size < bytes; ++i) {
+    chunk += "0.0.0.0 ads" + std::to_string(i) + ".tracker.example.com\n";
+    if (chunk.size() > (1 << 20)) {
+      size += static_cast<long long>(std::fwrite(chunk.data(), 1, chunk.size(), out));
+      chunk.clear();
+    }
+  }
+  std::fclose(out);
+}
+
+// A figure in kB of /proc/PID/status ("VmRSS:", "VmHWM:"); 0 when the process is gone.
+long StatusKb(pid_t pid, const char* field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+  }
+  return 0;
+}
+
+// The program itself, resident, on the data root home, as ImportPeak's import finds it (the
+// hand-over socket under TMPDIR); stopped at the end.
+class ResidentProgram {
+ public:
+  explicit ResidentProgram(const std::string& home) : home_(home) {
+    const std::string flags = AsFlagsVariable(TestBrowserFlags()).toStdString();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::setenv("GOBBLEROO_HOME", home.c_str(), 1);
+      ::unsetenv("XDG_RUNTIME_DIR");
+      ::setenv("TMPDIR", home.c_str(), 1);
+      ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      ::setenv("GOBBLEROO_BROWSER_FLAGS", flags.c_str(), 1);
+      // Freed blocks go back at once, as in a build without the address sanitizer.
+      ::setenv("ASAN_OPTIONS", "quarantine_size_mb=0:thread_local_quarantine_size_kb=0", 1);
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::execl(ProgramPath(), ProgramPath(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+  ~ResidentProgram() {
+    ::kill(pid_, SIGTERM);
+    for (int i = 0; i < 200 && ::waitpid(pid_, nullptr, WNOHANG) == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (::kill(pid_, SIGKILL) == 0) ::waitpid(pid_, nullptr, 0);
+  }
+  ResidentProgram(const ResidentProgram&) = delete;
+  ResidentProgram& operator=(const ResidentProgram&) = delete;
+
+  pid_t Pid() const { return pid_; }
+  // Until the program listens for hand-overs and its size has settled (its lists loaded).
+  bool Ready() const {
+    const std::string sockets = home_ + "/gobbleroo-" + std::to_string(::getuid());
+    for (int i = 0; i < 1200 && FilesIn(sockets).empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return !FilesIn(sockets).empty() && Settled();
+  }
+  // Until the resident size stays within 1 % for 3 s.
+  bool Settled() const {
+    long last = StatusKb(pid_, "VmRSS:");
+    for (int i = 0, still = 0; i < 120; ++i) {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      const long now = StatusKb(pid_, "VmRSS:");
+      still = std::labs(now - last) * 100 <= last ? still + 1 : 0;
+      last = now;
+      if (still == 3) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::string home_;
+  pid_t pid_ = -1;
+};
+
 // "gobbleroo --import-blocked FILE" in a child with its own data root; its peak resident size in
 // kB (the kernel's high-water mark, read while it runs: the rusage of a forked child counts the
 // parent's memory it started as) and its exit status.
@@ -577,7 +789,7 @@ std::pair<long, int> ImportPeak(const std::string& home, const std::string& file
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, 1);
     ::dup2(null, 2);
-    ::execl(GOBBLEROO_EXECUTABLE, GOBBLEROO_EXECUTABLE, "--import-blocked", file.c_str(),
+    ::execl(ProgramPath(), ProgramPath(), "--import-blocked", file.c_str(),
             static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -600,20 +812,7 @@ std::pair<long, int> ImportPeak(const std::string& home, const std::string& file
 TEST(FaultRuns, AHugeImportStaysNearTheSizeOfTheListItFills) {
   TempDir dir;
   const std::string hosts = dir / "hosts.txt";
-  {
-    std::string chunk;
-    std::FILE* out = std::fopen(hosts.c_str(), "w");
-    ASSERT_NE(out, nullptr);
-    long long size = 0;
-    for (long i = 0; size < 200LL * 1000 * 1000; ++i) {
-      chunk += "0.0.0.0 ads" + std::to_string(i) + ".tracker.example.com\n";
-      if (chunk.size() > (1 << 20)) {
-        size += static_cast<long long>(std::fwrite(chunk.data(), 1, chunk.size(), out));
-        chunk.clear();
-      }
-    }
-    std::fclose(out);
-  }
+  WriteHostsFile(hosts, 200LL * 1000 * 1000);
   WriteFile(dir / "one.txt", "0.0.0.0 one.example.com\n");
   TempDir empty;
   TempDir full;
@@ -635,6 +834,47 @@ TEST(FaultRuns, AHugeImportStaysNearTheSizeOfTheListItFills) {
   EXPECT_EQ(baseStatus, 0);
   EXPECT_EQ(importStatus, 0);
   EXPECT_EQ(loadStatus, 0);
+  EXPECT_LE(peak - base, 2 * tables);
+}
+
+// A 100 MB hosts file handed to the running program: each batch of the import is a request of
+// its own, so the program's peak stays near what its full list takes, and so does its size after.
+TEST(FaultRuns, ARunningProgramStaysNearTheSizeOfItsListsThroughAHugeImport) {
+  TempDir dir;
+  const std::string hosts = dir / "hosts.txt";
+  WriteHostsFile(hosts, 100LL * 1000 * 1000);
+  TempDir home;
+  long base = 0;
+  long peak = 0;
+  long after = 0;
+  int importStatus = -1;
+  {
+    ResidentProgram program(home.Path());
+    ASSERT_TRUE(program.Ready());
+    base = StatusKb(program.Pid(), "VmRSS:");
+    importStatus = ImportPeak(home.Path(), hosts).second;
+    EXPECT_TRUE(program.Settled());
+    peak = StatusKb(program.Pid(), "VmHWM:");
+    after = StatusKb(program.Pid(), "VmRSS:");
+  }
+  long loaded = 0;
+  {
+    ResidentProgram program(home.Path());
+    ASSERT_TRUE(program.Ready());
+    loaded = StatusKb(program.Pid(), "VmRSS:");
+  }
+  const long tables = loaded - base;
+  const auto percent = [&](long size) {
+    return std::to_string((size - base) * 100 / std::max(1L, tables)) + " %";
+  };
+  Result("a running program through an import of a 100 MB hosts file: " +
+         std::to_string(base / 1024) + " MB before, peak " + std::to_string(peak / 1024) + " MB, " +
+         std::to_string(after / 1024) + " MB after; started again with the full list " +
+         std::to_string(loaded / 1024) + " MB, so the tables " + std::to_string(tables / 1024) +
+         " MB; the import's peak above the program " + percent(peak) + " of them, after it " +
+         percent(after));
+  EXPECT_EQ(importStatus, 0);
+  EXPECT_GT(tables, 0);
   EXPECT_LE(peak - base, 2 * tables);
 }
 

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include "TestSupport.h"
 #include "core/Failure.h"
@@ -55,6 +59,89 @@ TEST(ListFileMendsTest, EntriesWithCommasQuotesAndEdgeSpacesReadBackWhole) {
   rewritten.Rewrite(entries);
   EXPECT_EQ(Fields(rewritten), expected);
   EXPECT_EQ(ReadFile(rewritten.Path()).substr(0, 20), "\"http://a,b@host/\"\r\n");
+}
+
+// Appends in a child process that dies, as a kill ends it, once the file reaches limit bytes: the
+// write() stops there and nothing of the append runs after it. (The file-size signal stands in for
+// SIGKILL, which the kernel can deliver between two pages of one write.)
+void AppendDyingAt(const ListFile& file, const std::vector<std::string_view>& entries,
+                   std::size_t limit) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const struct rlimit noCore = {0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    struct rlimit size;
+    ::getrlimit(RLIMIT_FSIZE, &size);
+    size.rlim_cur = limit;
+    ::setrlimit(RLIMIT_FSIZE, &size);
+    std::signal(SIGXFSZ, SIG_DFL);
+    try {
+      file.AppendLines(entries);
+    } catch (...) {
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the append was not cut";
+  ASSERT_EQ(ReadFile(file.Path()).size(), limit);
+}
+
+// A kill in mid-append leaves part of a line at the end of the file, just as a person may leave
+// a last line without its line end. The torn tail is no entry (and the next write cuts it off);
+// the hand-written line is one, as it always was.
+TEST(ListFileMendsTest, AnAppendKilledPartWayLeavesNoEntryButAHandWrittenLastLineStays) {
+  struct Case {
+    const char* name;
+    const char* before;
+    std::vector<std::string_view> killed;  // appended by a child that dies part way; or none
+    std::size_t bytesWritten;              // of the killed append
+    Texts read;
+    const char* afterNextAppend;
+  } cases[] = {
+      {"one entry, killed",
+       "http://a.com/\r\n",
+       {"http://b.com/"},
+       7,
+       {"http://a.com/"},
+       "http://a.com/\r\nhttp://c.com/\r\n"},
+      {"a batch, killed in its second line",
+       "http://a.com/\r\n",
+       {"http://b.com/", "http://bb.com/"},
+       19,
+       {"http://a.com/"},
+       "http://a.com/\r\nhttp://c.com/\r\n"},
+      {"killed after the line end it gave a hand-written last line",
+       "http://a.com/",
+       {"http://b.com/"},
+       1,
+       {"http://a.com/"},
+       "http://a.com/\r\nhttp://c.com/\r\n"},
+      {"written by hand",
+       "http://a.com/\r\nhttp://",
+       {},
+       0,
+       {"http://a.com/", "http://"},
+       "http://a.com/\r\nhttp://\r\nhttp://c.com/\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    ListFile file(dir / "f.lst");
+    WriteFile(file.Path(), c.before);
+    if (!c.killed.empty()) {
+      AppendDyingAt(file, c.killed, std::string(c.before).size() + c.bytesWritten);
+    }
+    EXPECT_EQ(Fields(file), c.read);
+    file.AppendLine("http://c.com/");
+    EXPECT_EQ(ReadFile(file.Path()), c.afterNextAppend);
+    Texts all = c.read;
+    all.push_back("http://c.com/");
+    EXPECT_EQ(Fields(file), all);
+    // Nothing is left beside the list once the next write ran.
+    EXPECT_EQ(std::system(("test $(ls -A '" + dir.Path() + "' | wc -l) -eq 1").c_str()), 0);
+  }
 }
 
 // A half-written line with an open quote, then whole appends: each append reads back whole.

@@ -4,10 +4,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "../Failure.h"
 
@@ -90,6 +92,35 @@ void RemoveLeftovers(const std::string& path) {
   ::closedir(dir);
 }
 
+// An append in progress is announced by a symbolic link beside the list file whose target reads
+// "OLD-SIZE APPENDED-BYTES". A link is made whole in one step and, being short, takes no data
+// block, so it also works on a full disk. A kill can end a write() part way (at a page
+// boundary); the link then tells that torn tail from a last line a person left without its line
+// end.
+constexpr char kAppendMark[] = ".append";
+
+struct PendingAppend {
+  off_t oldSize = 0;
+  off_t length = 0;
+  // The file's size lies within the append: it stopped part way.
+  bool TornAt(off_t size) const { return size >= oldSize && size < oldSize + length; }
+};
+
+std::optional<PendingAppend> ReadPendingAppend(const std::string& mark) {
+  char text[64];
+  const ssize_t n = ::readlink(mark.c_str(), text, sizeof text - 1);
+  if (n <= 0) return std::nullopt;
+  text[n] = '\0';
+  long long oldSize = -1;
+  long long length = -1;
+  int used = 0;
+  if (std::sscanf(text, "%lld %lld%n", &oldSize, &length, &used) != 2 || used != n || oldSize < 0 ||
+      length <= 0) {
+    return std::nullopt;
+  }
+  return PendingAppend{static_cast<off_t>(oldSize), static_cast<off_t>(length)};
+}
+
 }  // namespace
 
 void ListFile::AppendEntry(std::string& out, std::string_view entry) {
@@ -134,24 +165,53 @@ void ListFile::ReadFields(const std::function<void(std::size_t size)>& opened,
   Fd fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.Get() < 0) throw Failure::FromErrno(errno, "opening " + path_);
   struct stat st;
-  opened(::fstat(fd.Get(), &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0);
+  std::size_t size =
+      ::fstat(fd.Get(), &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+  // The torn tail of a killed append is no entry: the file is read as it was before. The next
+  // write cuts the tail off; reading changes nothing.
+  const auto pending = ReadPendingAppend(path_ + kAppendMark);
+  const bool torn = pending && pending->TornAt(static_cast<off_t>(size));
+  if (torn) size = static_cast<std::size_t>(pending->oldSize);
+  opened(size);
   ListFieldReader reader(sink);
   std::vector<char> buffer(1 << 16);
-  for (;;) {
-    const ssize_t n = ::read(fd.Get(), buffer.data(), buffer.size());
+  std::size_t left = size;
+  while (!torn || left > 0) {
+    const ssize_t n =
+        ::read(fd.Get(), buffer.data(), torn ? std::min(left, buffer.size()) : buffer.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       throw Failure::FromErrno(errno, "reading " + path_);
     }
     if (n == 0) break;
+    left -= std::min(left, static_cast<std::size_t>(n));
     if (!reader.Feed(buffer.data(), static_cast<std::size_t>(n))) return;
   }
   reader.Finish();
 }
 
+void ListFile::SettleTornAppend() const {
+  const std::string mark = path_ + kAppendMark;
+  const auto pending = ReadPendingAppend(mark);
+  if (!pending) return;
+  struct stat st;
+  if (::stat(path_.c_str(), &st) == 0) {
+    if (pending->TornAt(st.st_size) && ::truncate(path_.c_str(), pending->oldSize) != 0) {
+      throw Failure::FromErrno(errno, "cutting the torn end of an append off " + path_);
+    }
+  } else if (errno != ENOENT) {
+    throw Failure::FromErrno(errno, "looking up " + path_);
+  }
+  // Left in place, the mark would later cut whatever happened to end within its range.
+  if (::unlink(mark.c_str()) != 0 && errno != ENOENT) {
+    throw Failure::FromErrno(errno, "removing " + mark);
+  }
+}
+
 void ListFile::AppendLines(const std::vector<std::string_view>& entries) const {
   Fd fd(::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
   if (fd.Get() < 0) throw Failure::FromErrno(errno, "opening " + path_);
+  SettleTornAppend();
   struct stat st;
   if (::fstat(fd.Get(), &st) != 0) throw Failure::FromErrno(errno, "appending to " + path_);
   const off_t oldSize = st.st_size;
@@ -165,6 +225,16 @@ void ListFile::AppendLines(const std::vector<std::string_view>& entries) const {
     if (last != '\n' && last != '\r') line = kLineEnd;
   }
   for (std::string_view entry : entries) AppendEntry(line, entry);
+
+  const std::string mark = path_ + kAppendMark;
+  const std::string announced =
+      std::to_string(static_cast<long long>(oldSize)) + " " + std::to_string(line.size());
+  const bool marked = ::symlink(announced.c_str(), mark.c_str()) == 0;
+  // A folder that takes no new name may still hold a writable list: the append goes on unmarked,
+  // as a person's own edit would.
+  if (!marked && errno != EACCES && errno != EPERM) {
+    throw Failure::FromErrno(errno, "appending to " + path_);
+  }
   try {
     WriteAll(fd.Get(), line.data(), line.size(), path_);
     if (fd.Close() != 0) throw Failure::FromErrno(errno, "appending to " + path_);
@@ -172,14 +242,19 @@ void ListFile::AppendLines(const std::vector<std::string_view>& entries) const {
     // Leave no half line behind.
     if (::truncate(path_.c_str(), oldSize) != 0) {
       // Nothing more can be done; the failure below is the one that matters.
+    } else if (marked) {
+      ::unlink(mark.c_str());
     }
     throw;
   }
+  // A mark that stays behind names a whole append: the next write removes it.
+  if (marked) ::unlink(mark.c_str());
 }
 
 void ListFile::Rewrite(const std::vector<std::string_view>& entries,
                        const std::function<bool(std::string_view entry)>& dropped,
                        std::string_view tail) const {
+  SettleTornAppend();
   const auto inPlace = [&](const Failure& failure) { BlankInPlace(dropped, failure); };
   ReplaceAtomically(
       [&](int fd) {
@@ -259,6 +334,7 @@ void ListFile::BlankInPlace(const std::function<bool(std::string_view entry)>& d
 }
 
 void ListFile::Replace(std::string_view content) const {
+  SettleTornAppend();
   ReplaceAtomically([&](int fd) { WriteAll(fd, content.data(), content.size(), path_); });
 }
 

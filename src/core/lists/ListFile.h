@@ -24,13 +24,16 @@ class ListFile {
   void CreateIfMissing() const;
   // Opens the file for reading (a failure there changes nothing), calls opened with the file's
   // size, then hands each field to the sink until the sink says stop or the file ends. The file
-  // is not changed.
+  // is not changed; the torn tail of an append that a kill cut short is left out.
   void ReadFields(const std::function<void(std::size_t size)>& opened,
                   const ListFieldReader::FieldSink& sink) const;
   // Appends the entries in their order, one line each, as one write, creating the file when
   // missing. All lines are written or none: after a failure the file is cut back to its old
   // length. A file whose last line has no line end (edited by hand) gets one first, so each entry
-  // stays a line of its own.
+  // stays a line of its own. A mark beside the file (the file's name and ".append") announces the
+  // append while it runs, so that a kill in mid-write leaves a tail the next read skips and the
+  // next write cuts off, while a last line without its line end that a person wrote stays an
+  // entry.
   void AppendLines(const std::vector<std::string_view>& entries) const;
   void AppendLine(std::string_view entry) const { AppendLines({entry}); }
   // Replaces the content with these entries, one line each. Atomic: a temporary file in the same
@@ -64,6 +67,8 @@ class ListFile {
   // calls it with the failure.
   void ReplaceAtomically(const std::function<void(int fd)>& write,
                          const std::function<void(const Failure&)>& inPlace = {}) const;
+  // Cuts off the torn tail of an append that a kill cut short, and drops the append's mark.
+  void SettleTornAppend() const;
   void BlankInPlace(const std::function<bool(std::string_view entry)>& dropped,
                     const Failure& failure) const;
 
