@@ -196,9 +196,7 @@ TEST(FaultRuns, KillDuringListRewritesAndAppends) {
           default: {
             const std::string key = Key(static_cast<int>(own() % 3000));
             say("R " + key + "\n");
-            // As the program removes: the file changes, then the list is read again.
             store.RemoveURL(key, "BLOCKED");
-            store.LoadList("BLOCKED");
           }
         }
         if (reporter.shown == shown) say("ok\n");
@@ -777,9 +775,9 @@ class ResidentProgram {
   pid_t pid_ = -1;
 };
 
-// "gobbleroo --import-blocked FILE" in a child with its own data root; its peak resident size in
-// kB (the kernel's high-water mark, read while it runs: the rusage of a forked child counts the
-// parent's memory it started as) and its exit status.
+// "gobbleroo --import-blocked FILE" in a child with its own data root (its standard error in
+// FILE.err); its peak resident size in kB (the kernel's high-water mark, read while it runs: the
+// rusage of a forked child counts the parent's memory it started as) and its exit status.
 std::pair<long, int> ImportPeak(const std::string& home, const std::string& file) {
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -788,7 +786,9 @@ std::pair<long, int> ImportPeak(const std::string& home, const std::string& file
     ::setenv("TMPDIR", home.c_str(), 1);
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, 1);
-    ::dup2(null, 2);
+    // What it says goes beside the file it reads, for a failure's message.
+    const int err = ::open((file + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(err, 2);
     ::execl(ProgramPath(), ProgramPath(), "--import-blocked", file.c_str(),
             static_cast<char*>(nullptr));
     ::_exit(127);
@@ -873,7 +873,8 @@ TEST(FaultRuns, ARunningProgramStaysNearTheSizeOfItsListsThroughAHugeImport) {
          std::to_string(loaded / 1024) + " MB, so the tables " + std::to_string(tables / 1024) +
          " MB; the import's peak above the program " + percent(peak) + " of them, after it " +
          percent(after));
-  EXPECT_EQ(importStatus, 0);
+  const std::string said = ReadFile(hosts + ".err");
+  EXPECT_EQ(importStatus, 0) << said.substr(said.size() - std::min<std::size_t>(said.size(), 400));
   EXPECT_GT(tables, 0);
   EXPECT_LE(peak - base, 2 * tables);
 }
