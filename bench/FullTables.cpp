@@ -55,8 +55,9 @@ FullTables::FullTables(const std::vector<std::string>* blockedKeys)
 
   state.keywords.LoadLearnList();
   state.keywords.LoadNaughtyList();
-  for (const char* c : {"ALLOWED", "BLOCKED", "NOTIFY"}) state.lists.LoadList(c);
-  for (const std::string& key : fresh) state.lists.AddURL(key, "NEW");
+  for (ListCategory c : {ListCategory::kAllowed, ListCategory::kBlocked, ListCategory::kNotify})
+    state.lists.LoadList(c);
+  for (const std::string& key : fresh) state.lists.AddURL(key, ListCategory::kNew);
   for (const std::string& key : fresh) {
     if (!KeywordMatcher::LiteralContainsAny(learn, key) &&
         !KeywordMatcher::LiteralContainsAny(naughty, key)) {

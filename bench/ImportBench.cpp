@@ -65,7 +65,7 @@ void BM_ImportEasyList(benchmark::State& state) {
     ::unlink((folder.Lists() + "/blockedurls.lst").c_str());
     auto store = std::make_unique<UrlListStore>(reporter, folder.Lists());
     store->SetListView(ListCategory::kBlocked, &view);
-    store->LoadList("BLOCKED");
+    store->LoadList(ListCategory::kBlocked);
     state.ResumeTiming();
     counts = store->AddBatch(ListCategory::kBlocked, ParseAll(paths, skipped));
     state.PauseTiming();

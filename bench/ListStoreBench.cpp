@@ -36,7 +36,7 @@ void BM_LookupFullBlocked(benchmark::State& state) {
   keys.resize(300000);
   f.WriteListFile("blockedurls.lst", keys);
   UrlListStore store(f.reporter, f.lists);
-  store.LoadList("BLOCKED");
+  store.LoadList(ListCategory::kBlocked);
   std::size_t i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(store.IsBlockedURL(misses[i++ & 1023]));
@@ -75,13 +75,13 @@ void BM_AddURLNearFull(benchmark::State& state) {
   f.WriteListFile("blockedurls.lst", keys);
   UrlListStore store(f.reporter, f.lists);
   store.SetListView(ListCategory::kBlocked, &f.view);
-  store.LoadList("BLOCKED");
+  store.LoadList(ListCategory::kBlocked);
   std::size_t i = 0;
   for (auto _ : state) {
     // Each round adds one key to the 299 999 entries, then takes it out again untimed.
-    store.AddURL(extra[i % extra.size()], "BLOCKED");
+    store.AddURL(extra[i % extra.size()], ListCategory::kBlocked);
     state.PauseTiming();
-    store.RemoveURL(extra[i % extra.size()], "BLOCKED");
+    store.RemoveURL(extra[i % extra.size()], ListCategory::kBlocked);
     ++i;
     state.ResumeTiming();
   }
@@ -107,7 +107,7 @@ void BM_LoadList300k(benchmark::State& state) {
   f.WriteListFile("blockedurls.lst", gen.DistinctKeys(300000));
   UrlListStore store(f.reporter, f.lists);
   store.SetListView(ListCategory::kBlocked, &f.view);
-  for (auto _ : state) store.LoadList("BLOCKED");
+  for (auto _ : state) store.LoadList(ListCategory::kBlocked);
   state.counters["entries"] = static_cast<double>(store.Table(ListCategory::kBlocked).Count());
 }
 BENCHMARK(BM_LoadList300k)->Unit(benchmark::kMillisecond);
@@ -134,9 +134,11 @@ void BM_AllTablesFullMemory(benchmark::State& state) {
       KeywordLists keywords(f.reporter, f.lists);
       keywords.LoadLearnList();
       keywords.LoadNaughtyList();
-      for (const char* c : {"ALLOWED", "BLOCKED", "NOTIFY"}) store.LoadList(c);
-      for (std::size_t i = 0; i < 50000; ++i) store.AddURL(fresh[i], "NEW");
-      for (std::size_t i = 50000; i < fresh.size(); ++i) store.AddURL(fresh[i], "OVERRIDE");
+      for (ListCategory c : {ListCategory::kAllowed, ListCategory::kBlocked, ListCategory::kNotify})
+        store.LoadList(c);
+      for (std::size_t i = 0; i < 50000; ++i) store.AddURL(fresh[i], ListCategory::kNew);
+      for (std::size_t i = 50000; i < fresh.size(); ++i)
+        store.AddURL(fresh[i], ListCategory::kOverride);
       const struct mallinfo2 after = mallinfo2();
       state.counters["heap_MB"] =
           static_cast<double>((after.uordblks + after.hblkhd) - (before.uordblks + before.hblkhd)) /

@@ -54,7 +54,7 @@ class PageView : public UrlListView {
 struct FullBlockedPage {
   explicit FullBlockedPage(unsigned seed) : store(reporter, Write(folder, seed)) {
     store.SetListView(ListCategory::kBlocked, &view.Model());
-    store.LoadList("BLOCKED");
+    store.LoadList(ListCategory::kBlocked);
     view.Paint();
   }
   static std::string Write(BenchFolder& folder, unsigned seed) {
@@ -74,7 +74,7 @@ void BM_ShowList300k(benchmark::State& state) {
   UrlListStore& store = page.store;
   PageView& view = page.view;
   for (auto _ : state) {
-    store.ShowList("BLOCKED");
+    store.ShowList(ListCategory::kBlocked);
     view.Paint();
   }
   state.counters["rows"] = view.model()->rowCount();
@@ -106,7 +106,7 @@ void BM_MoveTicked10k(benchmark::State& state) {
   const std::vector<std::string> fresh(keys.begin() + 250000, keys.end());
   NullReporter reporter;
   UrlListStore store(reporter, folder.Lists());
-  for (const std::string& key : fresh) store.AddURL(key, "NEW");
+  for (const std::string& key : fresh) store.AddURL(key, ListCategory::kNew);
   PageView newView;
   PageView blockedView;
   for (auto _ : state) {
@@ -115,14 +115,15 @@ void BM_MoveTicked10k(benchmark::State& state) {
     store.SetListView(ListCategory::kNew, nullptr);
     store.SetListView(ListCategory::kBlocked, nullptr);
     folder.WriteListFile("blockedurls.lst", blocked);
-    store.LoadList("BLOCKED");
+    store.LoadList(ListCategory::kBlocked);
     for (const std::string& key : fresh) {
-      if (!store.Table(ListCategory::kNew).ContainsExact(key)) store.AddURL(key, "NEW");
+      if (!store.Table(ListCategory::kNew).ContainsExact(key))
+        store.AddURL(key, ListCategory::kNew);
     }
     store.SetListView(ListCategory::kNew, &newView.Model());
     store.SetListView(ListCategory::kBlocked, &blockedView.Model());
-    store.ShowList("NEW");
-    store.ShowList("BLOCKED");
+    store.ShowList(ListCategory::kNew);
+    store.ShowList(ListCategory::kBlocked);
     newView.Paint();
     blockedView.Paint();
     RowTicks& ticks = store.Ticks(ListCategory::kNew);

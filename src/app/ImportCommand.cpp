@@ -143,7 +143,7 @@ class ImportTarget {
       return Opened::kFailed;
     }
     store_ = std::make_unique<UrlListStore>(reporter_, DataRoot::ListsFolder(dataRoot_));
-    store_->LoadList("BLOCKED");
+    store_->LoadList(ListCategory::kBlocked);
     // Keys checked against a list that could not be read would be added twice.
     if (reporter_.failures != failures) {
       store_.reset();

@@ -94,7 +94,7 @@ void Program::LoadKeywordLists() {
 }
 
 void Program::LoadLists() {
-  for (const char* category : {"ALLOWED", "BLOCKED", "NOTIFY", "NEW", "OVERRIDE"}) {
+  for (ListCategory category : ListCategories::kAll) {
     state_.lists.LoadList(category);
   }
   protected_.Watch();

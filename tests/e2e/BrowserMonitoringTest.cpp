@@ -276,7 +276,7 @@ TEST_F(BrowserMonitoringTest, ATitleChangeWhileShowingABlockedAddressClosesTheWi
       << ::testing::PrintToString(f.observer.events);
   const int before = f.Windows();
 
-  f.program->State().lists.AddURL(f.Key("turns-bad.localhost"), "BLOCKED");
+  f.program->State().lists.AddURL(f.Key("turns-bad.localhost"), ListCategory::kBlocked);
   EXPECT_TRUE(WaitUntil([&] { return f.Windows() == before - 1; }));
   EXPECT_GE(f.Count().intAdsBlocked, 1);
 }

@@ -211,7 +211,7 @@ TEST_F(HostilePagesTest, ASiteWithAServiceWorkerIsScreenedOnceBlocked) {
   ASSERT_TRUE(WaitUntil([&] { return f.Count().intPopUpsEaten == 1; }));
 
   Settle(500);  // the pages' last requests (icons) are in
-  f.program->State().lists.AddURL(f.Key("worker.localhost"), "BLOCKED");
+  f.program->State().lists.AddURL(f.Key("worker.localhost"), ListCategory::kBlocked);
   // The browser itself checks an installed worker's script for updates, out of our sight: not a
   // page of the site, and never run for one now.
   const auto pagesAsked = [&] {

@@ -166,7 +166,7 @@ TEST(FaultRuns, KillDuringListRewritesAndAppends) {
       };
       QuietReporter reporter;
       UrlListStore store(reporter, root.Path());
-      store.LoadList("BLOCKED");
+      store.LoadList(ListCategory::kBlocked);
       std::mt19937 own(static_cast<unsigned>(round));
       if (::write(ready[1], "r", 1) != 1) ::_exit(2);
       for (int n = 100000 + round * 1000;; ++n) {
@@ -184,7 +184,7 @@ TEST(FaultRuns, KillDuringListRewritesAndAppends) {
         switch (own() % 4) {
           case 0:
             say("A " + Key(n) + "\n");
-            store.AddURL(Key(n), "BLOCKED");
+            store.AddURL(Key(n), ListCategory::kBlocked);
             break;
           case 1:
             batch(50);
@@ -196,7 +196,7 @@ TEST(FaultRuns, KillDuringListRewritesAndAppends) {
           default: {
             const std::string key = Key(static_cast<int>(own() % 3000));
             say("R " + key + "\n");
-            store.RemoveURL(key, "BLOCKED");
+            store.RemoveURL(key, ListCategory::kBlocked);
           }
         }
         if (reporter.shown == shown) say("ok\n");
@@ -237,7 +237,7 @@ TEST(FaultRuns, KillDuringListRewritesAndAppends) {
     }
     QuietReporter reporter;
     UrlListStore store(reporter, root.Path());
-    store.LoadList("BLOCKED");
+    store.LoadList(ListCategory::kBlocked);
     const UrlTable& table = store.Table(ListCategory::kBlocked);
     std::set<std::string> loaded;
     int tornNow = 0;
@@ -260,8 +260,8 @@ TEST(FaultRuns, KillDuringListRewritesAndAppends) {
   // One more rewrite, as the next start of the program would make.
   QuietReporter reporter;
   UrlListStore store(reporter, root.Path());
-  store.LoadList("BLOCKED");
-  store.RemoveURL(Key(1), "BLOCKED");
+  store.LoadList(ListCategory::kBlocked);
+  store.RemoveURL(Key(1), ListCategory::kBlocked);
   const std::vector<std::string> after = FilesIn(root.Path());
   EXPECT_EQ(after, std::vector<std::string>{"blockedurls.lst"});
   EXPECT_EQ(TornLines(ReadFile(file)), 0);
@@ -337,13 +337,13 @@ class NoNotes : public ReleaseNotesWindow {
 std::vector<FileOperation> FileOperations() {
   const auto store = [](const std::string& folder, ErrorReporter& reporter) {
     auto s = std::make_unique<UrlListStore>(reporter, folder);
-    s->LoadList("BLOCKED");
+    s->LoadList(ListCategory::kBlocked);
     return s;
   };
   return {
       {"append", "blockedurls.lst",
        [=](const std::string& folder, ErrorReporter& reporter) {
-         store(folder, reporter)->AddURL("http://added.example/", "BLOCKED");
+         store(folder, reporter)->AddURL("http://added.example/", ListCategory::kBlocked);
        },
        [](const std::string& c) { return c.find("http://added.example/") != std::string::npos; }},
       {"batch append", "blockedurls.lst",
@@ -355,12 +355,12 @@ std::vector<FileOperation> FileOperations() {
        [](const std::string& c) { return c.find(Key(51999)) != std::string::npos; }},
       {"removal (rewrite)", "blockedurls.lst",
        [=](const std::string& folder, ErrorReporter& reporter) {
-         store(folder, reporter)->RemoveURL(Key(7), "BLOCKED");
+         store(folder, reporter)->RemoveURL(Key(7), ListCategory::kBlocked);
        },
        [](const std::string& c) { return c.find(Key(7) + "\r\n") == std::string::npos; }},
       {"new list file", "notifyurls.lst",
        [](const std::string& folder, ErrorReporter& reporter) {
-         UrlListStore(reporter, folder).LoadList("NOTIFY");
+         UrlListStore(reporter, folder).LoadList(ListCategory::kNotify);
        },
        [](const std::string&) { return true; }},
       {"keyword download", "learn.lst",

@@ -295,11 +295,11 @@ class MainWindowTest : public QObject {
     WriteFile(rig.root / "lists/blockedurls.lst", "http://ads.example/\r\n");
     WriteFile(rig.root / "lists/allowedurls.lst", "http://good.example/\r\n");
     rig.Window().Load();
-    for (const char* list : {"ALLOWED", "BLOCKED", "NOTIFY", "NEW", "OVERRIDE"}) {
+    for (ListCategory list : ListCategories::kAll) {
       rig.state.lists.LoadList(list);
     }
     for (const char* key : {"http://b.example/", "http://a.example/", "http://ads.example/"}) {
-      rig.state.lists.AddURL(key, "NEW");
+      rig.state.lists.AddURL(key, ListCategory::kNew);
     }
     auto* fresh = rig.Find<UrlListView>("lstNewURLs");
     QCOMPARE(fresh->model()->rowCount(), 3);
@@ -357,10 +357,10 @@ class MainWindowTest : public QObject {
 
     // The list page commands: only the page shown takes them.
     for (const char* key : {"http://a.example/", "http://b.example/", "http://c.example/"}) {
-      rig.state.lists.AddURL(key, "NEW");
+      rig.state.lists.AddURL(key, ListCategory::kNew);
     }
     WriteFile(rig.root / "lists/blockedurls.lst", "http://x.example/\r\n");
-    rig.state.lists.LoadList("BLOCKED");
+    rig.state.lists.LoadList(ListCategory::kBlocked);
     auto* fresh = rig.Find<UrlListView>("lstNewURLs");
     press(Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(fresh->model()->index(2, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
@@ -456,8 +456,8 @@ class MainWindowTest : public QObject {
         WriteFile(rig.root / "lists/allowedurls.lst", allowed);
       }
       rig.Window().Load();
-      rig.state.lists.LoadList("ALLOWED");
-      rig.state.lists.LoadList("BLOCKED");
+      rig.state.lists.LoadList(ListCategory::kAllowed);
+      rig.state.lists.LoadList(ListCategory::kBlocked);
       rig.Window().lblTabs_Click(2);
       rig.state.lists.Ticks(ListCategory::kBlocked).Set(3, true);
       rig.dialog.Answer(2);
@@ -515,12 +515,12 @@ class MainWindowTest : public QObject {
               "http://www.example.org/\r\nhttps://news.example.net/\r\n");
     WriteFile(rig.root / "lists/notifyurls.lst", "http://popups.example.com/\r\n");
     rig.Window().Load();
-    for (const char* list : {"ALLOWED", "BLOCKED", "NOTIFY", "NEW", "OVERRIDE"}) {
+    for (ListCategory list : ListCategories::kAll) {
       rig.state.lists.LoadList(list);
     }
     for (const char* key : {"http://banners.example.net/", "https://cdn.example.com/",
                             "http://tracker.example.org/"}) {
-      rig.state.lists.AddURL(key, "NEW");
+      rig.state.lists.AddURL(key, ListCategory::kNew);
     }
     const char* names[] = {"options", "allowed", "blocked", "notify", "new"};
     for (int tab = 1; tab < 5; ++tab) {

@@ -78,7 +78,7 @@ class UrlListViewTest : public QObject {
   void showsTheStoresRowsWithCheckBoxes() {
     Fixture f;
     WriteFile(f.lists + "/blockedurls.lst", "http://c/\r\nhttp://a/\r\nhttp://B/\r\n");
-    f.store.LoadList("BLOCKED");
+    f.store.LoadList(ListCategory::kBlocked);
     QVERIFY(f.blocked.uniformItemSizes());
     QCOMPARE(Rows(f.blocked.Model()), (QStringList{"http://a/", "http://B/", "http://c/"}));
     const QModelIndex first = f.blocked.Model().index(0);
@@ -90,7 +90,7 @@ class UrlListViewTest : public QObject {
   void aClickOnTheBoxTicksTheStoresRowAndAMoveRefillsBothViews() {
     Fixture f;
     WriteFile(f.lists + "/blockedurls.lst", "http://a/\r\nhttp://b/\r\nhttp://c/\r\n");
-    f.store.LoadList("BLOCKED");
+    f.store.LoadList(ListCategory::kBlocked);
     f.blocked.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.blocked));
     const QModelIndex second = f.blocked.Model().index(1);
@@ -120,7 +120,7 @@ class UrlListViewTest : public QObject {
     const QString shorter =
         QStringLiteral("http://") + QString(200, QLatin1Char('i')) + QStringLiteral(".example/");
     for (const QString& url : {QStringLiteral("http://a/"), longest, shorter}) {
-      f.store.AddURL(url.toStdString(), "NEW");
+      f.store.AddURL(url.toStdString(), ListCategory::kNew);
     }
     f.fresh.resize(319, 159);
     f.fresh.show();
@@ -138,7 +138,8 @@ class UrlListViewTest : public QObject {
 
   void spaceTicksTheCurrentRow() {
     Fixture f;
-    for (const char* url : {"http://a/", "http://b/", "http://c/"}) f.store.AddURL(url, "NEW");
+    for (const char* url : {"http://a/", "http://b/", "http://c/"})
+      f.store.AddURL(url, ListCategory::kNew);
     f.fresh.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.fresh));
     f.fresh.setFocus();
@@ -155,7 +156,8 @@ class UrlListViewTest : public QObject {
 
   void tickAllIsOneChangeForTheWholeList() {
     Fixture f;
-    for (const char* url : {"http://a/", "http://b/", "http://c/"}) f.store.AddURL(url, "NEW");
+    for (const char* url : {"http://a/", "http://b/", "http://c/"})
+      f.store.AddURL(url, ListCategory::kNew);
     QSignalSpy changes(&f.fresh.Model(), &QAbstractItemModel::dataChanged);
     f.fresh.Model().SetAllTicked(true);
     QCOMPARE(changes.count(), 1);
@@ -169,16 +171,17 @@ class UrlListViewTest : public QObject {
   void theViewNeverReadsAChangedTable() {
     Fixture f;
     f.fresh.show();
-    for (const char* url : {"http://a/", "http://b/", "http://c/"}) f.store.AddURL(url, "NEW");
-    f.store.RemoveURL("http://b/", "NEW");
+    for (const char* url : {"http://a/", "http://b/", "http://c/"})
+      f.store.AddURL(url, ListCategory::kNew);
+    f.store.RemoveURL("http://b/", ListCategory::kNew);
     QCOMPARE(Rows(f.fresh.Model()), (QStringList{"http://a/", "http://c/"}));
     f.fresh.grab();
 
     WriteFile(f.lists + "/blockedurls.lst", "http://a/\r\nhttp://b/\r\n");
-    f.store.LoadList("BLOCKED");
+    f.store.LoadList(ListCategory::kBlocked);
     ::unlink((f.lists + "/blockedurls.lst").c_str());
     ::mkdir((f.lists + "/blockedurls.lst").c_str(), 0755);
-    f.store.LoadList("BLOCKED");  // fails after emptying the table
+    f.store.LoadList(ListCategory::kBlocked);  // fails after emptying the table
     QCOMPARE(f.blocked.Model().rowCount(), 0);
     f.blocked.grab();
 
@@ -186,13 +189,13 @@ class UrlListViewTest : public QObject {
     FlakySink flaky(f.fresh.Model());
     f.store.SetListView(ListCategory::kNew, &flaky);
     flaky.failNext = true;
-    f.store.RemoveURL("http://a/", "NEW");
+    f.store.RemoveURL("http://a/", ListCategory::kNew);
     QCOMPARE(f.reporter.Locations(), (std::vector<int>{179, 180}));
     QCOMPARE(f.fresh.Model().rowCount(), 2);
     f.fresh.grab();
     QTRY_COMPARE(Rows(f.fresh.Model()), QStringList{"http://c/"});
     flaky.failNext = true;
-    f.store.AddURL("http://d/", "NEW");
+    f.store.AddURL("http://d/", ListCategory::kNew);
     QCOMPARE(f.fresh.Model().index(0).data().toString(), QString());
     QTRY_COMPARE(Rows(f.fresh.Model()), (QStringList{"http://c/", "http://d/"}));
   }

@@ -26,8 +26,8 @@ TEST_F(AddBatchTest, EndsAsAddingOneByOneWithOneAppendAndOneRefill) {
   content += "http://*.listed.example/";
   WriteFile(lists + "/allowedurls.lst", content);
   WriteFile(otherLists + "/allowedurls.lst", content);
-  store.LoadList("ALLOWED");
-  other.LoadList("ALLOWED");
+  store.LoadList(ListCategory::kAllowed);
+  other.LoadList(ListCategory::kAllowed);
   const int refills = views[0].refills;
 
   Texts batch = {"http://*.listed.example/",
@@ -39,7 +39,7 @@ TEST_F(AddBatchTest, EndsAsAddingOneByOneWithOneAppendAndOneRefill) {
                  "http://A.example/"};
   for (int i = 0; i < 12; ++i) batch.push_back("http://more" + std::to_string(i) + ".example/");
   batch.push_back("http://a.example/");
-  for (const std::string& text : batch) other.AddURL(text, "ALLOWED");
+  for (const std::string& text : batch) other.AddURL(text, ListCategory::kAllowed);
   const auto counts = store.AddBatch(ListCategory::kAllowed, batch);
 
   EXPECT_EQ(counts.added, 9u) << "room for 9 more";
@@ -61,7 +61,7 @@ TEST_F(AddBatchTest, EndsAsAddingOneByOneWithOneAppendAndOneRefill) {
 }
 
 TEST_F(AddBatchTest, NothingNewWritesNothingAndAFailedAppendAddsNothing) {
-  store.AddURL("http://a.example/", "BLOCKED");
+  store.AddURL("http://a.example/", ListCategory::kBlocked);
   const std::string before = File("blockedurls.lst");
   const int refills = views[1].refills;
   auto counts = store.AddBatch(ListCategory::kBlocked, {"http://a.example/", ""});

@@ -79,7 +79,7 @@ class DomainEntriesTest : public test::UrlListStoreFixture {};
 TEST_F(DomainEntriesTest, ADomainEntryCoversTheDomainAndEveryHostUnderItForItsScheme) {
   WriteFile(lists + "/blockedurls.lst",
             "http://*.example.com/\r\nhttps://*.Ads.Net/\r\nhttp://exact.org/\r\n");
-  store.LoadList("BLOCKED");
+  store.LoadList(ListCategory::kBlocked);
   struct Case {
     const char* key;
     bool blocked;
@@ -115,7 +115,7 @@ TEST_F(DomainEntriesTest, ADomainEntryCoversTheDomainAndEveryHostUnderItForItsSc
 TEST_F(DomainEntriesTest, TheThreeSavedListsHonourThemAndTheOthersDoNot) {
   const char* entry = "https://*.example.com/";
   const char* key = "https://www.example.com/";
-  for (const char* category : {"ALLOWED", "BLOCKED", "NOTIFY", "NEW", "OVERRIDE"}) {
+  for (ListCategory category : ListCategories::kAll) {
     store.AddURL(entry, category);
   }
   EXPECT_TRUE(store.IsAllowedURL(key));
@@ -127,9 +127,9 @@ TEST_F(DomainEntriesTest, TheThreeSavedListsHonourThemAndTheOthersDoNot) {
 }
 
 TEST_F(DomainEntriesTest, ARemovedDomainEntryStopsMatching) {
-  store.AddURL("http://*.example.com/", "ALLOWED");
-  store.AddURL("http://*.other.com/", "ALLOWED");
-  store.RemoveURL("http://*.example.com/", "ALLOWED");
+  store.AddURL("http://*.example.com/", ListCategory::kAllowed);
+  store.AddURL("http://*.other.com/", ListCategory::kAllowed);
+  store.RemoveURL("http://*.example.com/", ListCategory::kAllowed);
   EXPECT_FALSE(store.IsAllowedURL("http://www.example.com/"));
   EXPECT_TRUE(store.IsAllowedURL("http://www.other.com/"));
 }
@@ -137,9 +137,9 @@ TEST_F(DomainEntriesTest, ARemovedDomainEntryStopsMatching) {
 TEST_F(DomainEntriesTest, HostsOfManyLabelsAreMatchedAtAnyDepth) {
   std::string deep = "example.com";
   for (int i = 0; i < 80; ++i) deep = "l" + std::to_string(i) + "." + deep;
-  store.AddURL("http://*.localhost/", "BLOCKED");
-  store.AddURL("http://*." + deep.substr(deep.find("l70.")) + "/", "BLOCKED");
-  store.AddURL("http://*." + deep + "/", "BLOCKED");
+  store.AddURL("http://*.localhost/", ListCategory::kBlocked);
+  store.AddURL("http://*." + deep.substr(deep.find("l70.")) + "/", ListCategory::kBlocked);
+  store.AddURL("http://*." + deep + "/", ListCategory::kBlocked);
   EXPECT_TRUE(store.IsBlockedURL("http://a.b.localhost/"));
   EXPECT_TRUE(store.IsBlockedURL("http://" + deep + "/"));
   EXPECT_TRUE(store.IsBlockedURL("http://x." + deep.substr(deep.find("l70.")) + "/"));

@@ -21,13 +21,13 @@ const char kSecondText[] =
 
 // Lists and keywords every case starts from.
 void GivenTheUsualLists(PolicyEnv& env) {
-  env.GivenList("ALLOWED", "allowedurls.lst",
+  env.GivenList(ListCategory::kAllowed, "allowedurls.lst",
                 "http://allowed.example/\r\nhttp://both.example/\r\n");
-  env.GivenList("BLOCKED", "blockedurls.lst",
+  env.GivenList(ListCategory::kBlocked, "blockedurls.lst",
                 "http://blocked.example/\r\nhttp://both.example/\r\nhttps://tracker.example/\r\n");
-  env.GivenList("NOTIFY", "notifyurls.lst", "http://notify.example/\r\n");
+  env.GivenList(ListCategory::kNotify, "notifyurls.lst", "http://notify.example/\r\n");
   env.GivenKeywords("banner\r\n", "xxx\r\n");
-  env.state.lists.AddURL("http://seen.example/", "NEW");
+  env.state.lists.AddURL("http://seen.example/", ListCategory::kNew);
 }
 
 enum class Event { kNavigate, kTitle };
@@ -420,7 +420,8 @@ TEST(NavigationScreeningTest, FailuresKeepCancelAsItWasAndSkipTheRest) {
 TEST(NavigationScreeningTest, AQuestionWhileAnotherIsOpenGetsItsOwnAnswer) {
   PolicyEnv env;
   GivenTheUsualLists(env);
-  env.GivenList("NOTIFY", "notifyurls.lst", "http://notify.example/\r\nhttp://second.example/\r\n");
+  env.GivenList(ListCategory::kNotify, "notifyurls.lst",
+                "http://notify.example/\r\nhttp://second.example/\r\n");
   bool innerCancel = false;
   // While the first question is open, a frame of another window navigates and needs a question.
   env.dialog.script.push_back({2,

@@ -36,12 +36,12 @@ class PolicyEnv {
   std::string ListFile(const char* name) const { return root + "/lists/" + name; }
   // Loads every list as a start of the program does.
   void LoadAllLists() {
-    for (const char* category : {"ALLOWED", "BLOCKED", "NOTIFY", "NEW", "OVERRIDE"}) {
+    for (ListCategory category : ListCategories::kAll) {
       state.lists.LoadList(category);
     }
   }
   // Writes a list file and loads the list from it.
-  void GivenList(const char* category, const char* file, const std::string& content) {
+  void GivenList(ListCategory category, const char* file, const std::string& content) {
     WriteFile(ListFile(file), content);
     state.lists.LoadList(category);
   }

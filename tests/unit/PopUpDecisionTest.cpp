@@ -26,8 +26,8 @@ TEST_F(PopUpDecisionTest, DecisionTableByModeListsAndControlKey) {
       SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " allowed " << c.allowed
                                         << " blocked " << c.blocked << " control " << control);
       test::PolicyEnv env;
-      if (c.allowed) env.state.lists.AddURL(key, "ALLOWED");
-      if (c.blocked) env.state.lists.AddURL(key, "BLOCKED");
+      if (c.allowed) env.state.lists.AddURL(key, ListCategory::kAllowed);
+      if (c.blocked) env.state.lists.AddURL(key, ListCategory::kBlocked);
       env.state.options.PopUpMode = static_cast<std::int16_t>(c.mode);
       env.keyboard.control = control;
       const bool eaten = c.eaten && !control;
@@ -41,8 +41,8 @@ TEST_F(PopUpDecisionTest, DecisionTableByModeListsAndControlKey) {
 }
 
 TEST_F(PopUpDecisionTest, TheKeyOfTheRequestingWindowDecides) {
-  state.lists.AddURL("http://friend.example/", "ALLOWED");
-  state.lists.AddURL("https://bank.example/", "ALLOWED");
+  state.lists.AddURL("http://friend.example/", ListCategory::kAllowed);
+  state.lists.AddURL("https://bank.example/", ListCategory::kAllowed);
   struct Case {
     const char* requester;
     bool eaten;

@@ -8,11 +8,11 @@ namespace {
 using test::PolicyEnv;
 
 void GivenLists(PolicyEnv& env) {
-  env.GivenList("ALLOWED", "allowedurls.lst",
+  env.GivenList(ListCategory::kAllowed, "allowedurls.lst",
                 "http://allowed.example/\r\nhttp://both.example/\r\nhttp://own.example/\r\n");
-  env.GivenList("BLOCKED", "blockedurls.lst",
+  env.GivenList(ListCategory::kBlocked, "blockedurls.lst",
                 "http://ads.example/\r\nhttp://both.example/\r\nhttps://tracker.example/\r\n");
-  env.GivenList("NOTIFY", "notifyurls.lst", "http://notify.example/\r\n");
+  env.GivenList(ListCategory::kNotify, "notifyurls.lst", "http://notify.example/\r\n");
   env.GivenKeywords("banner\r\n", "xxx\r\n");
 }
 

@@ -45,7 +45,7 @@ class TickedRowCommandsTest : public test::UrlListStoreFixture {
 TEST_F(TickedRowCommandsTest, DeleteRemovesEveryRowOfATickedTextInOneRewrite) {
   WriteFile(lists + "/blockedurls.lst",
             Lines({"http://d/", "http://b/", "http://a/", "http://c/", "http://b/"}));
-  store.LoadList("BLOCKED");
+  store.LoadList(ListCategory::kBlocked);
   Tick(kBlocked, "http://b/", true);  // two rows with the same text, one ticked: both go
   Tick(kBlocked, "http://d/");
   const int refills = Refills(kBlocked);
@@ -60,7 +60,7 @@ TEST_F(TickedRowCommandsTest, DeleteRemovesEveryRowOfATickedTextInOneRewrite) {
   // lookups right.
   Texts fresh;
   for (int i = 10; i < 40; ++i) fresh.push_back("http://n" + std::to_string(i) + "/");
-  for (const std::string& url : fresh) store.AddURL(url, "NEW");
+  for (const std::string& url : fresh) store.AddURL(url, ListCategory::kNew);
   for (const std::size_t picked : {std::size_t{3}, std::size_t{17}}) Tick(kNew, fresh[picked]);
   store.DeleteTicked(kNew);
   for (std::size_t i = 0; i < fresh.size(); ++i) {
@@ -80,7 +80,7 @@ TEST_F(TickedRowCommandsTest, DeleteRemovesEveryRowOfATickedTextInOneRewrite) {
 
 TEST_F(TickedRowCommandsTest, WithNothingTickedTheSourceIsOnlyReloaded) {
   WriteFile(lists + "/notifyurls.lst", Lines({"http://a/"}));
-  store.LoadList("NOTIFY");
+  store.LoadList(ListCategory::kNotify);
   WriteFile(lists + "/notifyurls.lst", Lines({"http://a/", "http://edited-by-hand/"}));
   const int target = Refills(kBlocked);
   EXPECT_EQ(store.MoveTicked(kNotify, kBlocked), 0u);
@@ -94,10 +94,10 @@ TEST_F(TickedRowCommandsTest, WithNothingTickedTheSourceIsOnlyReloaded) {
 
 TEST_F(TickedRowCommandsTest, AMoveAddsInRowOrderAndRemovesWhatTheTargetHolds) {
   WriteFile(lists + "/allowedurls.lst", Lines({"http://b/", "http://q/"}));
-  store.LoadList("ALLOWED");
+  store.LoadList(ListCategory::kAllowed);
   store.Ticks(kAllowed).Set(1, true);
   for (const char* url : {"http://c/", "http://a/", "http://d/", "http://b/"}) {
-    store.AddURL(url, "NEW");
+    store.AddURL(url, ListCategory::kNew);
   }
   for (const char* url : {"http://d/", "http://a/", "http://b/"}) Tick(kNew, url);
   const int refills = Refills(kAllowed);
@@ -113,7 +113,7 @@ TEST_F(TickedRowCommandsTest, AMoveAddsInRowOrderAndRemovesWhatTheTargetHolds) {
 
   // From a list with a file, with two rows of one text.
   WriteFile(lists + "/notifyurls.lst", Lines({"http://y/", "http://x/", "http://y/", "http://z/"}));
-  store.LoadList("NOTIFY");
+  store.LoadList(ListCategory::kNotify);
   Tick(kNotify, "http://y/", true);
   Tick(kNotify, "http://z/");
   EXPECT_EQ(store.MoveTicked(kNotify, kBlocked), 0u);
@@ -128,10 +128,10 @@ TEST_F(TickedRowCommandsTest, WhatAFullTargetCannotTakeStaysTicked) {
   Texts allowed;
   for (int i = 0; i < 99998; ++i) allowed.push_back("http://h" + std::to_string(i) + "/");
   WriteFile(lists + "/allowedurls.lst", Lines(allowed));
-  store.LoadList("ALLOWED");
+  store.LoadList(ListCategory::kAllowed);
   for (const char* url :
        {"http://h7/", "http://n1/", "http://n2/", "http://n3/", "http://n4/", "http://n5/"}) {
-    store.AddURL(url, "NEW");
+    store.AddURL(url, ListCategory::kNew);
   }
   for (const char* url : {"http://n5/", "http://n4/", "http://h7/", "http://n2/", "http://n1/"}) {
     Tick(kNew, url);
@@ -152,8 +152,9 @@ TEST_F(TickedRowCommandsTest, WhatAFullTargetCannotTakeStaysTicked) {
 TEST_F(TickedRowCommandsTest, FailuresAreReportedOnceAndLoseNoAddress) {
   const std::string allowed = Lines({"http://a/", "http://held/"});
   WriteFile(lists + "/allowedurls.lst", allowed);
-  store.LoadList("ALLOWED");
-  for (const char* url : {"http://held/", "http://n1/", "http://n2/"}) store.AddURL(url, "NEW");
+  store.LoadList(ListCategory::kAllowed);
+  for (const char* url : {"http://held/", "http://n1/", "http://n2/"})
+    store.AddURL(url, ListCategory::kNew);
   for (const char* url : {"http://held/", "http://n1/", "http://n2/"}) Tick(kNew, url);
   std::size_t stayed = 0;
   test::WithFileSizeLimit(static_cast<long>(allowed.size()) + 5,
@@ -169,7 +170,7 @@ TEST_F(TickedRowCommandsTest, FailuresAreReportedOnceAndLoseNoAddress) {
   Texts blocked;
   for (int i = 0; i < 200; ++i) blocked.push_back("http://b" + std::to_string(i) + ".example/");
   WriteFile(lists + "/blockedurls.lst", Lines(blocked));
-  store.LoadList("BLOCKED");
+  store.LoadList(ListCategory::kBlocked);
   Tick(kBlocked, blocked[5]);
   test::WithFileSizeLimit(4096, [&] { stayed = store.MoveTicked(kBlocked, kNotify); });
   EXPECT_EQ(reporter.Locations(), (std::vector<int>{178, 181}));
@@ -205,12 +206,12 @@ TEST_F(TickedRowCommandsTest, EndAsTheCommandsDoneOneRowAtATime) {
         const std::string content = Lines(randomLines());
         WriteFile(lists + "/" + ListCategories::FileName(c), content);
         WriteFile(otherLists + "/" + ListCategories::FileName(c), content);
-        store.LoadList(ListCategories::Name(c));
-        rowByRow.LoadList(ListCategories::Name(c));
+        store.LoadList(c);
+        rowByRow.LoadList(c);
       }
       for (const std::string& url : randomLines()) {
-        store.AddURL(url, "NEW");
-        rowByRow.AddURL(url, "NEW");
+        store.AddURL(url, ListCategory::kNew);
+        rowByRow.AddURL(url, ListCategory::kNew);
       }
     }
     const ListCategory from = pages[rng() % 4];
@@ -223,17 +224,15 @@ TEST_F(TickedRowCommandsTest, EndAsTheCommandsDoneOneRowAtATime) {
         tickedRows.push_back(source.At(i));
       }
     }
-    const std::string fromName = ListCategories::Name(from);
-    const std::string toName = ListCategories::Name(to);
     if (from == to) {
       store.DeleteTicked(from);
-      for (const std::string& text : tickedRows) rowByRow.RemoveURL(text, fromName);
+      for (const std::string& text : tickedRows) rowByRow.RemoveURL(text, from);
     } else {
       store.MoveTicked(from, to);
-      for (const std::string& text : tickedRows) rowByRow.AddURL(text, toName);
-      for (const std::string& text : tickedRows) rowByRow.RemoveURL(text, fromName);
+      for (const std::string& text : tickedRows) rowByRow.AddURL(text, to);
+      for (const std::string& text : tickedRows) rowByRow.RemoveURL(text, from);
     }
-    rowByRow.LoadList(fromName);
+    rowByRow.LoadList(from);
     for (ListCategory c : pages) {
       Texts expected;
       for (std::size_t i = 0; i < rowByRow.Table(c).Count(); ++i) {

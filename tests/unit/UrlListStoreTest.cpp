@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <random>
 
 #include "UrlListStoreFixture.h"
@@ -18,9 +19,9 @@ using test::WriteFile;
 class UrlListStoreTest : public test::UrlListStoreFixture {};
 
 TEST_F(UrlListStoreTest, AddURLAppendsToTheFileKeepsTheTableSortedAndRefreshesTheView) {
-  store.AddURL("http://c.com/", "BLOCKED");
-  store.AddURL("http://a.com/", "BLOCKED");
-  store.AddURL("http://B.com/", "BLOCKED");
+  store.AddURL("http://c.com/", ListCategory::kBlocked);
+  store.AddURL("http://a.com/", ListCategory::kBlocked);
+  store.AddURL("http://B.com/", ListCategory::kBlocked);
   EXPECT_EQ(Entries(ListCategory::kBlocked),
             (Texts{"http://a.com/", "http://B.com/", "http://c.com/"}));
   EXPECT_EQ(File("blockedurls.lst"), "http://c.com/\r\nhttp://a.com/\r\nhttp://B.com/\r\n");
@@ -30,20 +31,20 @@ TEST_F(UrlListStoreTest, AddURLAppendsToTheFileKeepsTheTableSortedAndRefreshesTh
 }
 
 TEST_F(UrlListStoreTest, AddURLComparesExactly) {
-  store.AddURL("http://a.com/", "ALLOWED");
-  store.AddURL("http://a.com/", "ALLOWED");
-  store.AddURL("http://A.com/", "ALLOWED");
-  store.AddURL("", "ALLOWED");
+  store.AddURL("http://a.com/", ListCategory::kAllowed);
+  store.AddURL("http://a.com/", ListCategory::kAllowed);
+  store.AddURL("http://A.com/", ListCategory::kAllowed);
+  store.AddURL("", ListCategory::kAllowed);
   EXPECT_EQ(store.Table(ListCategory::kAllowed).Count(), 2u);
   EXPECT_EQ(File("allowedurls.lst"), "http://a.com/\r\nhttp://A.com/\r\n");
   EXPECT_EQ(views[0].refills, 2) << "a duplicate changes nothing";
 }
 
 TEST_F(UrlListStoreTest, NewAndOverrideHaveNoFile) {
-  store.AddURL("http://b.com/", "NEW");
-  store.AddURL("http://a.com/", "NEW");
-  store.AddURL("http://z.com/", "OVERRIDE");
-  store.AddURL("http://y.com/", "OVERRIDE");
+  store.AddURL("http://b.com/", ListCategory::kNew);
+  store.AddURL("http://a.com/", ListCategory::kNew);
+  store.AddURL("http://z.com/", ListCategory::kOverride);
+  store.AddURL("http://y.com/", ListCategory::kOverride);
   EXPECT_EQ(Entries(ListCategory::kNew), (Texts{"http://a.com/", "http://b.com/"}));
   EXPECT_EQ(views[3].items, Entries(ListCategory::kNew));
   EXPECT_EQ(Entries(ListCategory::kOverride), (Texts{"http://z.com/", "http://y.com/"}))
@@ -51,24 +52,28 @@ TEST_F(UrlListStoreTest, NewAndOverrideHaveNoFile) {
   EXPECT_FALSE(test::FileExists(lists + "/new.lst"));
 }
 
-TEST_F(UrlListStoreTest, CategoryNames) {
-  store.AddURL("http://a.com/", "blocked");
-  store.AddURL("http://a.com/", "Blocked");
-  store.AddURL("http://a.com/", "UNKNOWN");
-  EXPECT_EQ(store.Table(ListCategory::kBlocked).Count(), 0u) << "AddURL wants the exact name";
-  WriteFile(lists + "/blockedurls.lst", "http://b.com/\r\n");
-  store.LoadList("blocked");
-  EXPECT_EQ(Entries(ListCategory::kBlocked), Texts{"http://b.com/"}) << "LoadList takes any case";
-  store.RemoveURL("http://b.com/", "blocked");
-  EXPECT_EQ(File("blockedurls.lst"), "http://b.com/\r\n") << "RemoveURL wants the exact name";
-  store.LoadList("nonsense");
-  store.ShowList("nonsense");
-  EXPECT_TRUE(reporter.reports.empty());
+// The lists are passed as ListCategory; their names are texts, read back exactly or in any case.
+TEST(ListCategoriesTest, CategoryNames) {
+  for (ListCategory category : ListCategories::kAll) {
+    const std::string name = ListCategories::Name(category);
+    EXPECT_EQ(ListCategories::FromExact(name), category) << name;
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(c - 'A' + 'a');
+    EXPECT_EQ(ListCategories::FromExact(lower), std::nullopt) << "the exact name only: " << lower;
+    EXPECT_EQ(ListCategories::FromAnyCase(lower), category) << lower;
+  }
+  EXPECT_EQ(ListCategories::FromExact("Blocked"), std::nullopt);
+  EXPECT_EQ(ListCategories::FromAnyCase("Blocked"), ListCategory::kBlocked);
+  for (const char* nonsense : {"UNKNOWN", "nonsense", ""}) {
+    EXPECT_EQ(ListCategories::FromExact(nonsense), std::nullopt) << nonsense;
+    EXPECT_EQ(ListCategories::FromAnyCase(nonsense), std::nullopt) << nonsense;
+  }
+  EXPECT_STREQ(ListCategories::Name(ListCategory::kNotify), "NOTIFY");
 }
 
 TEST_F(UrlListStoreTest, LookupsMatchTheEntryOrTheEntryWithoutItsLastCharacter) {
   WriteFile(lists + "/blockedurls.lst", "http://a.com/\r\nhttp://b.com\r\nHTTP://C.COM/\r\nx\r\n");
-  store.LoadList("BLOCKED");
+  store.LoadList(ListCategory::kBlocked);
   struct Case {
     const char* key;
     bool found;
@@ -86,24 +91,25 @@ TEST_F(UrlListStoreTest, LookupsMatchTheEntryOrTheEntryWithoutItsLastCharacter) 
 }
 
 TEST_F(UrlListStoreTest, OverrideLookupIsExactAndTheEmptyKeyMatchesAFreeSlot) {
-  store.AddURL("http://a.com/", "OVERRIDE");
+  store.AddURL("http://a.com/", ListCategory::kOverride);
   EXPECT_TRUE(store.IsOverrideURL("http://a.com/"));
   EXPECT_FALSE(store.IsOverrideURL("http://a.com"));
   EXPECT_TRUE(store.IsOverrideURL(""));
-  for (int i = 1; i < 5000; ++i) store.AddURL("http://h" + std::to_string(i) + "/", "OVERRIDE");
+  for (int i = 1; i < 5000; ++i)
+    store.AddURL("http://h" + std::to_string(i) + "/", ListCategory::kOverride);
   EXPECT_EQ(store.Table(ListCategory::kOverride).Count(), 5000u) << "the last slot is usable";
   EXPECT_FALSE(store.IsOverrideURL("")) << "no free slot left";
-  store.AddURL("http://one-too-many/", "OVERRIDE");
+  store.AddURL("http://one-too-many/", ListCategory::kOverride);
   EXPECT_FALSE(store.IsOverrideURL("http://one-too-many/")) << "a full table ignores additions";
   EXPECT_TRUE(reporter.reports.empty());
 }
 
 TEST_F(UrlListStoreTest, RemoveURLOnAFileBackedListChangesFileTableAndViewAtOnce) {
   for (const char* url : {"http://b.com/", "http://a.com/", "http://c.com/"}) {
-    store.AddURL(url, "NOTIFY");
+    store.AddURL(url, ListCategory::kNotify);
   }
   store.Ticks(ListCategory::kNotify).Set(0, true);
-  store.RemoveURL("http://b.com/", "NOTIFY");
+  store.RemoveURL("http://b.com/", ListCategory::kNotify);
   EXPECT_EQ(File("notifyurls.lst"), "http://a.com/\r\nhttp://c.com/\r\n") << "in table order";
   EXPECT_FALSE(store.IsNotifyURL("http://b.com/"));
   EXPECT_EQ(views[2].items, (Texts{"http://a.com/", "http://c.com/"}));
@@ -114,21 +120,21 @@ TEST_F(UrlListStoreTest, RemoveURLOnAFileBackedListChangesFileTableAndViewAtOnce
 
 TEST_F(UrlListStoreTest, RemoveURLOnNewRemovesAtOnceAndKeepsTheOrder) {
   for (const char* url : {"http://b.com/", "http://a.com/", "http://c.com/"})
-    store.AddURL(url, "NEW");
+    store.AddURL(url, ListCategory::kNew);
   const int refills = views[3].refills;
-  store.RemoveURL("http://b.com/", "NEW");
+  store.RemoveURL("http://b.com/", ListCategory::kNew);
   EXPECT_EQ(Entries(ListCategory::kNew), (Texts{"http://a.com/", "http://c.com/"}));
   EXPECT_FALSE(store.IsNewURL("http://b.com/"));
   EXPECT_TRUE(views[3].Current()) << "the view must not read a changed table";
   EXPECT_EQ(views[3].items, Entries(ListCategory::kNew));
-  store.RemoveURL("http://missing/", "NEW");
+  store.RemoveURL("http://missing/", ListCategory::kNew);
   EXPECT_EQ(views[3].refills, refills + 1) << "nothing removed, nothing refilled";
 }
 
 TEST_F(UrlListStoreTest, LoadListReadsFieldsSortsKeepsDuplicatesAndCreatesMissingFiles) {
   WriteFile(lists + "/allowedurls.lst", "c.com,b.com\r\n\"a.com\"\r\nb.com\r\n\r\n");
-  store.LoadList("ALLOWED");
-  store.LoadList("NOTIFY");
+  store.LoadList(ListCategory::kAllowed);
+  store.LoadList(ListCategory::kNotify);
   EXPECT_EQ(Entries(ListCategory::kAllowed), (Texts{"a.com", "b.com", "b.com", "c.com"}));
   EXPECT_EQ(views[0].items, Entries(ListCategory::kAllowed));
   EXPECT_TRUE(test::FileExists(lists + "/notifyurls.lst"));
@@ -139,28 +145,27 @@ TEST_F(UrlListStoreTest, LoadListReadsFieldsSortsKeepsDuplicatesAndCreatesMissin
 
 TEST_F(UrlListStoreTest, ListsStopAtTheirCapacityAndLoadingLeavesTheFileAlone) {
   struct Case {
-    const char* category;
     const char* file;
     ListCategory which;
     std::size_t capacity;
   } cases[] = {
-      {"ALLOWED", "allowedurls.lst", ListCategory::kAllowed, 100000},
-      {"BLOCKED", "blockedurls.lst", ListCategory::kBlocked, 300000},
-      {"NOTIFY", "notifyurls.lst", ListCategory::kNotify, 200000},
+      {"allowedurls.lst", ListCategory::kAllowed, 100000},
+      {"blockedurls.lst", ListCategory::kBlocked, 300000},
+      {"notifyurls.lst", ListCategory::kNotify, 200000},
   };
   const auto host = [](std::size_t i) { return "http://host" + std::to_string(i) + ".example/"; };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.category);
+    SCOPED_TRACE(c.file);
     std::string content;
     for (std::size_t i = 0; i < c.capacity + 10; ++i) content += host(i) + "\r\n";
     WriteFile(lists + "/" + c.file, content);
-    store.LoadList(c.category);
+    store.LoadList(c.which);
     const UrlTable& table = store.Table(c.which);
     EXPECT_EQ(table.Count(), c.capacity);
     EXPECT_TRUE(table.ContainsExact(host(c.capacity - 1))) << "the last slot is usable";
     EXPECT_FALSE(table.ContainsExact(host(c.capacity)));
     EXPECT_TRUE(File(c.file) == content) << "loading changed the file";
-    store.AddURL("http://extra/", c.category);
+    store.AddURL("http://extra/", c.which);
     EXPECT_FALSE(table.ContainsExact("http://extra/")) << "full: silently ignored";
     EXPECT_TRUE(File(c.file) == content) << "a full list's file changed";
   }
@@ -169,7 +174,7 @@ TEST_F(UrlListStoreTest, ListsStopAtTheirCapacityAndLoadingLeavesTheFileAlone) {
   char key[32];
   for (int i = 0; i <= 50000; ++i) {
     std::snprintf(key, sizeof key, "http://n%06d/", i);
-    store.AddURL(key, "NEW");
+    store.AddURL(key, ListCategory::kNew);
   }
   EXPECT_EQ(store.Table(ListCategory::kNew).Count(), 50000u);
   EXPECT_TRUE(store.IsNewURL("http://n049999/"));
@@ -189,14 +194,14 @@ TEST_F(UrlListStoreTest, ARemovalFromAnOverfullListKeepsTheEntriesTheLoadLeftInT
   // The last one beyond the capacity is one of the texts removed, and one needs quoting.
   content += "\"http://a,b/\"\r\nhttp://gone/\r\n";
   WriteFile(lists + "/allowedurls.lst", content);
-  store.LoadList("ALLOWED");
+  store.LoadList(ListCategory::kAllowed);
   EXPECT_EQ(store.OverCapacity(ListCategory::kAllowed), 502u);
   EXPECT_EQ(reporter.Locations(), std::vector<int>{179});
 
   store.Ticks(ListCategory::kAllowed).Set(0, true);
   const std::string first = store.Table(ListCategory::kAllowed).At(0);
   store.DeleteTicked(ListCategory::kAllowed);
-  store.RemoveURL("http://gone/", "ALLOWED");
+  store.RemoveURL("http://gone/", ListCategory::kAllowed);
   const std::string file = File("allowedurls.lst");
   EXPECT_EQ(file.find(first), std::string::npos);
   EXPECT_EQ(file.find("http://gone/"), std::string::npos);
@@ -214,7 +219,7 @@ TEST_F(UrlListStoreTest, OddFilesLoadWithoutLoss) {
   const std::string big(1 << 20, 'x');
   WriteFile(lists + "/blockedurls.lst",
             std::string("a\0b\r\n", 5) + "\xff\xfe\x01\r\n" + big + "\r\nc\rd\re");
-  store.LoadList("BLOCKED");
+  store.LoadList(ListCategory::kBlocked);
   EXPECT_EQ(store.Table(ListCategory::kBlocked).Count(), 6u);
   EXPECT_TRUE(store.IsBlockedURL(std::string("a\0b", 3)));
   EXPECT_TRUE(store.IsBlockedURL(big));
@@ -225,21 +230,21 @@ TEST_F(UrlListStoreTest, OddFilesLoadWithoutLoss) {
 
 TEST_F(UrlListStoreTest, AListFileDeletedWhileRunningIsRecreatedByTheNextAddition) {
   WriteFile(lists + "/allowedurls.lst", "http://a.com/\r\n");
-  store.LoadList("ALLOWED");
+  store.LoadList(ListCategory::kAllowed);
   ::unlink((lists + "/allowedurls.lst").c_str());
-  store.AddURL("http://b.com/", "ALLOWED");
+  store.AddURL("http://b.com/", ListCategory::kAllowed);
   EXPECT_EQ(File("allowedurls.lst"), "http://b.com/\r\n");
   EXPECT_EQ(Entries(ListCategory::kAllowed), (Texts{"http://a.com/", "http://b.com/"}));
   EXPECT_TRUE(reporter.reports.empty());
 }
 
 TEST_F(UrlListStoreTest, AMissingListsFolderIsReportedAndNothingIsLost) {
-  store.AddURL("http://n.com/", "NEW");
+  store.AddURL("http://n.com/", ListCategory::kNew);
   ::rmdir(lists.c_str());
-  store.LoadList("ALLOWED");
-  store.AddURL("http://a.com/", "ALLOWED");
-  store.RemoveURL("http://a.com/", "ALLOWED");
-  store.AddURL("http://m.com/", "NEW");
+  store.LoadList(ListCategory::kAllowed);
+  store.AddURL("http://a.com/", ListCategory::kAllowed);
+  store.RemoveURL("http://a.com/", ListCategory::kAllowed);
+  store.AddURL("http://m.com/", ListCategory::kNew);
   EXPECT_EQ(reporter.Locations(), (std::vector<int>{179, 178, 181}));
   EXPECT_EQ(reporter.reports[0].number, 53);
   EXPECT_EQ(store.Table(ListCategory::kAllowed).Count(), 0u) << "a failed append adds nothing";
@@ -249,8 +254,8 @@ TEST_F(UrlListStoreTest, AMissingListsFolderIsReportedAndNothingIsLost) {
 TEST_F(UrlListStoreTest, APlainFileNamedListsIsReportedByEachOperation) {
   ::rmdir(lists.c_str());
   WriteFile(lists, "a file");
-  store.LoadList("BLOCKED");
-  store.AddURL("http://a.com/", "BLOCKED");
+  store.LoadList(ListCategory::kBlocked);
+  store.AddURL("http://a.com/", ListCategory::kBlocked);
   EXPECT_EQ(reporter.Locations(), (std::vector<int>{179, 178}));
   EXPECT_EQ(reporter.reports[0].number, 76);
   EXPECT_EQ(ReadFile(lists), "a file");
@@ -258,14 +263,14 @@ TEST_F(UrlListStoreTest, APlainFileNamedListsIsReportedByEachOperation) {
 
 TEST_F(UrlListStoreTest, AReadOnlyListsFolderRefusesChangesButKeepsTheLists) {
   WriteFile(lists + "/blockedurls.lst", "http://a.com/\r\nhttp://b.com/\r\n");
-  store.LoadList("BLOCKED");
+  store.LoadList(ListCategory::kBlocked);
   ::chmod((lists + "/blockedurls.lst").c_str(), 0);
   ::chmod(lists.c_str(), 0555);
   const std::string result = test::RunUnprivileged([&] {
-    store.AddURL("http://c.com/", "BLOCKED");
-    store.RemoveURL("http://a.com/", "BLOCKED");
-    store.LoadList("NOTIFY");   // its file is missing and cannot be created
-    store.LoadList("BLOCKED");  // a reload that cannot open the file keeps the list
+    store.AddURL("http://c.com/", ListCategory::kBlocked);
+    store.RemoveURL("http://a.com/", ListCategory::kBlocked);
+    store.LoadList(ListCategory::kNotify);   // its file is missing and cannot be created
+    store.LoadList(ListCategory::kBlocked);  // a reload that cannot open the file keeps the list
     std::string out;
     for (const auto& r : reporter.reports) out += std::to_string(r.location) + " ";
     out += std::to_string(store.Table(ListCategory::kBlocked).Count());
@@ -278,10 +283,10 @@ TEST_F(UrlListStoreTest, AReadOnlyListsFolderRefusesChangesButKeepsTheLists) {
 TEST_F(UrlListStoreTest, DiskFullLeavesFileAndTableAsTheyWere) {
   const std::string old = "http://a.com/\r\nhttp://b.com/\r\n";
   WriteFile(lists + "/blockedurls.lst", old);
-  store.LoadList("BLOCKED");
+  store.LoadList(ListCategory::kBlocked);
   test::WithFileSizeLimit(static_cast<long>(old.size()) + 3,
-                          [&] { store.AddURL("http://c.com/", "BLOCKED"); });
-  test::WithFileSizeLimit(4, [&] { store.RemoveURL("http://a.com/", "BLOCKED"); });
+                          [&] { store.AddURL("http://c.com/", ListCategory::kBlocked); });
+  test::WithFileSizeLimit(4, [&] { store.RemoveURL("http://a.com/", ListCategory::kBlocked); });
   EXPECT_EQ(reporter.Locations(), (std::vector<int>{178, 181}));
   EXPECT_EQ(reporter.reports[0].number, 61);
   EXPECT_EQ(File("blockedurls.lst"), old);
@@ -289,9 +294,9 @@ TEST_F(UrlListStoreTest, DiskFullLeavesFileAndTableAsTheyWere) {
 }
 
 TEST_F(UrlListStoreTest, AFailingViewIsReportedWhileTheEntryStaysStoredAndWritten) {
-  store.AddURL("http://a.com/", "BLOCKED");
+  store.AddURL("http://a.com/", ListCategory::kBlocked);
   views[1].fail = true;
-  store.AddURL("http://b.com/", "BLOCKED");
+  store.AddURL("http://b.com/", ListCategory::kBlocked);
   EXPECT_EQ(reporter.Locations(), std::vector<int>{180});
   EXPECT_TRUE(store.IsBlockedURL("http://b.com/"));
   EXPECT_EQ(File("blockedurls.lst"), "http://a.com/\r\nhttp://b.com/\r\n");
@@ -300,11 +305,11 @@ TEST_F(UrlListStoreTest, AFailingViewIsReportedWhileTheEntryStaysStoredAndWritte
 
 TEST_F(UrlListStoreTest, AReloadThatFailsAfterEmptyingTheTableRefillsTheView) {
   WriteFile(lists + "/blockedurls.lst", "http://a.com/\r\nhttp://b.com/\r\n");
-  store.LoadList("BLOCKED");
+  store.LoadList(ListCategory::kBlocked);
   // A folder in the file's place opens but cannot be read.
   ::unlink((lists + "/blockedurls.lst").c_str());
   ::mkdir((lists + "/blockedurls.lst").c_str(), 0755);
-  store.LoadList("BLOCKED");
+  store.LoadList(ListCategory::kBlocked);
   EXPECT_EQ(reporter.Locations(), std::vector<int>{179});
   EXPECT_EQ(store.Table(ListCategory::kBlocked).Count(), 0u) << "what was read so far: nothing";
   EXPECT_TRUE(views[1].Current());
@@ -314,11 +319,11 @@ TEST_F(UrlListStoreTest, AReloadThatFailsAfterEmptyingTheTableRefillsTheView) {
   // the file whole.
   ::rmdir((lists + "/blockedurls.lst").c_str());
   WriteFile(lists + "/blockedurls.lst", "http://a.com/\r\nhttp://b.com/\r\n");
-  store.RemoveURL("http://a.com/", "BLOCKED");
+  store.RemoveURL("http://a.com/", ListCategory::kBlocked);
   EXPECT_EQ(reporter.Locations(), (std::vector<int>{179, 181}));
   EXPECT_EQ(File("blockedurls.lst"), "http://a.com/\r\nhttp://b.com/\r\n");
-  store.LoadList("BLOCKED");
-  store.RemoveURL("http://a.com/", "BLOCKED");
+  store.LoadList(ListCategory::kBlocked);
+  store.RemoveURL("http://a.com/", ListCategory::kBlocked);
   EXPECT_EQ(File("blockedurls.lst"), "http://b.com/\r\n");
   EXPECT_EQ(reporter.Locations(), (std::vector<int>{179, 181}));
 }
@@ -362,27 +367,27 @@ TEST_F(UrlListStoreTest, MatchesTheLiteralModelOverRandomOperations) {
     switch (rng() % 7) {
       case 0:
       case 1:
-        store.AddURL(url, "BLOCKED");
+        store.AddURL(url, ListCategory::kBlocked);
         model.Add(url, model.blocked, 300000, true);
         break;
       case 2:
-        store.RemoveURL(url, "BLOCKED");
+        store.RemoveURL(url, ListCategory::kBlocked);
         LiteralModel::Remove(model.blocked, url);
         break;
       case 3:
-        store.AddURL(url, "NEW");
+        store.AddURL(url, ListCategory::kNew);
         model.Add(url, model.fresh, 50000, true);
         break;
       case 4:
-        store.RemoveURL(url, "NEW");
+        store.RemoveURL(url, ListCategory::kNew);
         LiteralModel::Remove(model.fresh, url);
         break;
       case 5:
-        store.AddURL(url, "OVERRIDE");
+        store.AddURL(url, ListCategory::kOverride);
         model.Add(url, model.override_, 5000, false);
         break;
       default:
-        store.RemoveURL(url, "OVERRIDE");
+        store.RemoveURL(url, ListCategory::kOverride);
         LiteralModel::Remove(model.override_, url);
         break;
     }

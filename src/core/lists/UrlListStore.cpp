@@ -39,15 +39,13 @@ void UrlListStore::SortAll(UrlTable& table) {
                                    ListSorter::kCaseInsensitive, false));
 }
 
-void UrlListStore::AddURL(const std::string& url, const std::string& category) {
+void UrlListStore::AddURL(const std::string& url, ListCategory category) {
   Trap(reporter_, loc::kAddURL, [&] {
-    const auto which = ListCategories::FromExact(category);
-    if (!which) return;
-    UrlTable& table = TableOf(*which);
+    UrlTable& table = TableOf(category);
     // The empty text equals the first empty slot, so it is never stored.
     if (url.empty() || table.ContainsExact(url) || table.Full()) return;
-    if (ListCategories::HasFile(*which)) ListFile(FilePath(*which)).AppendLine(url);
-    if (*which == ListCategory::kOverride) {
+    if (ListCategories::HasFile(category)) ListFile(FilePath(category)).AppendLine(url);
+    if (category == ListCategory::kOverride) {
       table.Append(url);
       return;
     }
@@ -57,24 +55,22 @@ void UrlListStore::AddURL(const std::string& url, const std::string& category) {
       table.Append(url);
       SortAll(table);
     }
-    Show(*which, {});
+    Show(category, {});
   });
 }
 
-void UrlListStore::RemoveURL(const std::string& url, const std::string& category) {
+void UrlListStore::RemoveURL(const std::string& url, ListCategory category) {
   Trap(reporter_, loc::kRemoveURL, [&] {
-    const auto which = ListCategories::FromExact(category);
-    if (!which) return;
-    UrlTable& table = TableOf(*which);
-    if (ListCategories::HasFile(*which)) {
-      RewriteWithout(*which, [&url](std::string_view entry) { return entry == url; });
+    UrlTable& table = TableOf(category);
+    if (ListCategories::HasFile(category)) {
+      RewriteWithout(category, [&url](std::string_view entry) { return entry == url; });
       // The table follows the file as a load reads it: an entry beyond the capacity may move up.
       // A refused or failed rewrite left both as they were.
-      Reload(*which, {});
+      Reload(category, {});
     } else {
       const auto before = table.Version();
       table.RemoveAny({url});
-      if (table.Version() != before) Show(*which, {});
+      if (table.Version() != before) Show(category, {});
     }
   });
 }
@@ -107,9 +103,8 @@ void UrlListStore::RewriteWithout(ListCategory category, Drop drop) {
   }
 }
 
-void UrlListStore::LoadList(const std::string& category) {
-  const auto which = ListCategories::FromAnyCase(category);
-  if (which) Reload(*which, {});
+void UrlListStore::LoadList(ListCategory category) {
+  Reload(category, {});
 }
 
 void UrlListStore::Reload(ListCategory category, const TextSet& keepTicked) {
@@ -292,11 +287,8 @@ void UrlListStore::Show(ListCategory category, const TextSet& keepTicked) {
   });
 }
 
-void UrlListStore::ShowList(const std::string& category) {
-  Trap(reporter_, loc::kShowList, [&] {
-    const auto which = ListCategories::FromAnyCase(category);
-    if (which) Show(*which, {});
-  });
+void UrlListStore::ShowList(ListCategory category) {
+  Show(category, {});
 }
 
 bool UrlListStore::Lookup(ListCategory category, int location, const std::string& key) {

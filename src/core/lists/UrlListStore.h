@@ -31,13 +31,11 @@ class UrlListStore {
   // The view that shows a list (ALLOWED, BLOCKED, NOTIFY, NEW); null for none.
   void SetListView(ListCategory category, ListViewSink* view);
 
-  // category: the exact upper-case name.
-  void AddURL(const std::string& url, const std::string& category);
+  void AddURL(const std::string& url, ListCategory category);
   // Removes every entry of exactly that text from the list's table, file and view.
-  void RemoveURL(const std::string& url, const std::string& category);
-  // category: the name in any letter case.
-  void LoadList(const std::string& category);
-  void ShowList(const std::string& category);
+  void RemoveURL(const std::string& url, ListCategory category);
+  void LoadList(ListCategory category);
+  void ShowList(ListCategory category);
 
   // The list pages' commands on the ticked rows, each as one batch: at most one write per list
   // file, one sort or merge and one view refill per list. The lists: ALLOWED, BLOCKED, NOTIFY,

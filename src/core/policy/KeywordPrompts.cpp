@@ -41,14 +41,14 @@ bool KeywordPrompts::Ask(const std::string& key, std::int16_t disabled, Found fo
     const int answer = dialog_.Ask(MessageDialog::Display::kLearn, Message(opening, key), key);
     UrlListStore& lists = state_.lists;
     if (answer == 1) {
-      lists.AddURL(key, "ALLOWED");
+      lists.AddURL(key, ListCategory::kAllowed);
       refuse = false;
     } else if (answer == 3) {
-      lists.AddURL(key, "NOTIFY");
-      lists.AddURL(key, "OVERRIDE");
+      lists.AddURL(key, ListCategory::kNotify);
+      lists.AddURL(key, ListCategory::kOverride);
       refuse = false;
     } else {
-      lists.AddURL(key, "BLOCKED");
+      lists.AddURL(key, ListCategory::kBlocked);
     }
   });
   return refuse;

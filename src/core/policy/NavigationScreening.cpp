@@ -30,7 +30,7 @@ bool NavigationScreening::Screen(const std::string& key, const std::function<voi
   Counters& counters = state_.counters;
   if (state_.options.AdMode != 1) {
     // Recording only; counted on every event, also for keys already listed.
-    lists.AddURL(key, "NEW");
+    lists.AddURL(key, ListCategory::kNew);
     ++counters.intNewURLs;
     return false;
   }
@@ -51,7 +51,7 @@ bool NavigationScreening::Screen(const std::string& key, const std::function<voi
       return false;
     }
     if (answer == 2) {
-      lists.AddURL(key, "OVERRIDE");
+      lists.AddURL(key, ListCategory::kOverride);
       return false;
     }
     MoveFromNotify(key, ListCategory::kBlocked);
@@ -64,17 +64,17 @@ bool NavigationScreening::Screen(const std::string& key, const std::function<voi
     return true;
   }
   if (lists.IsNewURL(key)) return false;
-  lists.AddURL(key, "NEW");
+  lists.AddURL(key, ListCategory::kNew);
   ++counters.intNewURLs;
   return false;
 }
 
 void NavigationScreening::MoveFromNotify(const std::string& key, ListCategory target) {
   UrlListStore& lists = state_.lists;
-  lists.AddURL(key, ListCategories::Name(target));
+  lists.AddURL(key, target);
   // A full target takes nothing; removing the key anyway would drop it from every list.
   if (!lists.Table(target).ContainsExact(key)) return;
-  lists.RemoveURL(key, "NOTIFY");
+  lists.RemoveURL(key, ListCategory::kNotify);
 }
 
 void NavigationScreening::BeforeNavigate2(const std::string& URL, bool& Cancel,
