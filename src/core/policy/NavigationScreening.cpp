@@ -28,7 +28,7 @@ bool NavigationScreening::Screen(const std::string& key, const std::function<voi
   if (!UrlKey::IsScreened(key)) return false;
   UrlListStore& lists = state_.lists;
   Counters& counters = state_.counters;
-  if (state_.options.AdMode != 1) {
+  if (state_.options.Ads() != AdBlocking::kAllExceptAllowed) {
     // Recording only; counted on every event, also for keys already listed.
     lists.AddURL(key, ListCategory::kNew);
     ++counters.intNewURLs;

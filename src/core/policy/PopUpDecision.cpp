@@ -11,14 +11,14 @@ void PopUpDecision::NewWindow(const std::string& requesterUrl, bool& Cancel) {
     // Holding Control lets any pop-up through, uncounted.
     if (keyboard_.ControlKeyDown()) return;
     const std::string key = UrlKey::ForPopUp(requesterUrl);
-    const std::int16_t mode = state_.options.PopUpMode;
+    const PopUpBlocking mode = state_.options.PopUps();
     UrlListStore& lists = state_.lists;
     bool eat;
-    if (!lists.IsAllowedURL(key) && mode == 1) {
+    if (!lists.IsAllowedURL(key) && mode == PopUpBlocking::kAllExceptAllowed) {
       eat = true;
-    } else if (!lists.IsBlockedURL(key) && mode == 2) {
+    } else if (!lists.IsBlockedURL(key) && mode == PopUpBlocking::kOnlyBlockedList) {
       eat = false;
-    } else if (lists.IsAllowedURL(key) || mode == 3) {
+    } else if (lists.IsAllowedURL(key) || mode == PopUpBlocking::kNone) {
       eat = false;
     } else {
       eat = true;

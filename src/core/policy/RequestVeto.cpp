@@ -9,7 +9,7 @@ namespace gobbleroo {
 bool RequestVeto::Refuses(const std::string& url, const std::string& pageUrl) {
   bool refuse = false;
   Trap(reporter_, loc::kRequestVeto, [&] {
-    if (state_.options.AdMode != 1) return;
+    if (state_.options.Ads() != AdBlocking::kAllExceptAllowed) return;
     const std::string key = UrlKey::ForRequest(url);
     if (!UrlKey::IsScreened(key)) return;
     UrlListStore& lists = state_.lists;

@@ -1,16 +1,23 @@
 #pragma once
 
-#include <string>
+#include <array>
+#include <cstdint>
+
+#include "OptionValues.h"
 
 namespace gobbleroo {
 
-// The eleven keys of the settings section with their defaults and ranges.
+// The one declaration of each of the eleven keys of the settings section: its text, its default
+// when absent, the values it knows and the in-memory value it is read into. The store, the
+// options page and every reader take a key from here.
 struct SettingKey {
   const char* name;
-  int defaultValue;
+  std::int16_t defaultValue;
   // The values the option knows; others are not read.
-  int lowest = -32768;
-  int highest = 32767;
+  std::int16_t lowest;
+  std::int16_t highest;
+  // The in-memory value; null for "Tutorial", which is only read from the store.
+  std::int16_t OptionValues::*value;
 
   static const SettingKey kPopUpMode;
   static const SettingKey kAdMode;
@@ -23,6 +30,9 @@ struct SettingKey {
   static const SettingKey kDisableMSGBlocking;
   static const SettingKey kShowTips;
   static const SettingKey kTutorial;
+
+  // The nine options the main window's load reads, in the order it reads them.
+  static const std::array<const SettingKey*, 9> kMainWindowLoad;
 };
 
 }  // namespace gobbleroo

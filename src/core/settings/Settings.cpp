@@ -22,34 +22,26 @@ void Settings::Write(const SettingKey& key, long value) {
   store_.SaveSetting(key.name, SettingValue::FromInt(value));
 }
 
+std::int16_t Settings::ReadInto(const SettingKey& key, OptionValues& options) {
+  const std::int16_t value = ReadInt16(key);
+  if (key.value != nullptr) options.*key.value = value;
+  return value;
+}
+
 void Settings::ReadOptions(OptionValues& options) {
-  const struct {
-    const SettingKey& key;
-    std::int16_t OptionValues::*value;
-  } fields[] = {
-      {SettingKey::kPopUpMode, &OptionValues::PopUpMode},
-      {SettingKey::kAdMode, &OptionValues::AdMode},
-      {SettingKey::kRunAtWindowsStartup, &OptionValues::RunAtWindowsStartup},
-      {SettingKey::kMinimizeToTrayOnStartup, &OptionValues::MinimizeToTrayOnStartup},
-      {SettingKey::kMinimizeToTrayOnExit, &OptionValues::MinimizeToTrayOnExit},
-      {SettingKey::kAutoUpdate, &OptionValues::AutoUpdate},
-      {SettingKey::kDisableQuestionable, &OptionValues::DisableQuestionable},
-      {SettingKey::kDisableLearn, &OptionValues::DisableLearn},
-      {SettingKey::kDisableMSGBlocking, &OptionValues::DisableMSGBlocking},
-  };
   int number = 0;
   std::string bad;
-  for (const auto& field : fields) {
+  for (const SettingKey* key : SettingKey::kMainWindowLoad) {
     std::string text;
     try {
-      text = ReadText(field.key);
+      text = ReadText(*key);
       const std::int16_t value = SettingValue::ToInt16(text);
-      if (value < field.key.lowest || value > field.key.highest) throw Failure(Failure::kOverflow);
-      options.*field.value = value;
+      if (value < key->lowest || value > key->highest) throw Failure(Failure::kOverflow);
+      options.*key->value = value;
     } catch (const Failure& failure) {
-      options.*field.value = static_cast<std::int16_t>(field.key.defaultValue);
+      options.*key->value = key->defaultValue;
       if (number == 0) number = failure.Number();
-      bad += std::string(bad.empty() ? "" : "; ") + field.key.name + " \"" + text + "\" (" +
+      bad += std::string(bad.empty() ? "" : "; ") + key->name + " \"" + text + "\" (" +
              failure.Description() + ")";
     }
   }

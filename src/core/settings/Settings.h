@@ -19,6 +19,9 @@ class Settings {
   std::int16_t ReadInt16(const SettingKey& key);
   double ReadNumber(const SettingKey& key);
   void Write(const SettingKey& key, long value);
+  // Reads key into its in-memory value and returns it, as the main window's load does: a failure
+  // is thrown and the value keeps what it held.
+  std::int16_t ReadInto(const SettingKey& key, OptionValues& options);
 
   // Reads the nine options the main window loads, in the order it reads them, each on its own: a
   // value that cannot be read, is not a number, or is outside the option's range leaves that

@@ -17,12 +17,6 @@ namespace {
 constexpr int kReleased[5][3] = {{5, 1, 3}, {0, 1, 0}, {5, 3, 7}, {9, 0, 11}, {0, 1, 0}};
 constexpr int kPressed[5][3] = {{6, 2, 3}, {0, 2, 0}, {6, 4, 8}, {10, 0, 12}, {0, 2, 0}};
 
-constexpr int kModeNotify = 1;
-constexpr int kModeError = 2;
-constexpr int kModeLearn = 3;
-constexpr int kModeClose = 4;
-constexpr int kModeOk = 5;
-
 }  // namespace
 
 FrmMessages::FrmMessages(ErrorReporter& reporter, HelpOpener& help, bool answerable,
@@ -71,12 +65,12 @@ FrmMessages::~FrmMessages() {
 }
 
 int FrmMessages::FaceFor(int position, bool pressed) const {
-  if (mode_ < kModeNotify || mode_ > kModeOk) return 0;
+  if (mode_ == Mode::kNone) return 0;
   const auto& table = pressed ? kPressed : kReleased;
-  return table[mode_ - 1][position - 1];
+  return table[static_cast<int>(mode_) - 1][position - 1];
 }
 
-void FrmMessages::Prepare(std::int16_t mode, const QString& message, int location) {
+void FrmMessages::Prepare(Mode mode, const QString& message, int location) {
   Trap(reporter_, location, [&] {
     mode_ = mode;
     for (int position = 1; position <= 3; ++position) {
@@ -94,19 +88,19 @@ void FrmMessages::Prepare(std::int16_t mode, const QString& message, int locatio
 }
 
 void FrmMessages::DisplayNotify(const QString& message) {
-  Prepare(kModeNotify, message, loc::kDisplayNotify);
+  Prepare(Mode::kNotify, message, loc::kDisplayNotify);
 }
 void FrmMessages::DisplayError(const QString& message) {
-  Prepare(kModeError, message, loc::kDisplayError);
+  Prepare(Mode::kError, message, loc::kDisplayError);
 }
 void FrmMessages::DisplayLearn(const QString& message) {
-  Prepare(kModeLearn, message, loc::kDisplayLearn);
+  Prepare(Mode::kLearn, message, loc::kDisplayLearn);
 }
 void FrmMessages::DisplayClose(const QString& message) {
-  Prepare(kModeClose, message, loc::kDisplayClose);
+  Prepare(Mode::kClose, message, loc::kDisplayClose);
 }
 void FrmMessages::DisplayOk(const QString& message) {
-  Prepare(kModeOk, message, loc::kDisplayOk);
+  Prepare(Mode::kOk, message, loc::kDisplayOk);
 }
 
 void FrmMessages::Click(int position) {

@@ -55,6 +55,16 @@ class FrmMessages : public SkinnedWindow, public MessageDialog {
   void reject() override {}
 
  private:
+  // Which buttons show, with which faces; the numbers index the face tables.
+  enum class Mode : std::int16_t {
+    kNone = 0,
+    kNotify = 1,
+    kError = 2,
+    kLearn = 3,
+    kClose = 4,
+    kOk = 5
+  };
+
   struct Question {
     Display display;
     QString message;
@@ -64,7 +74,7 @@ class FrmMessages : public SkinnedWindow, public MessageDialog {
     std::vector<QEventLoop*> waiting;
   };
 
-  void Prepare(std::int16_t mode, const QString& message, int location);
+  void Prepare(Mode mode, const QString& message, int location);
   void Click(int position);
   void Present(const Question& question);
   // owner: the asker that put the question; its return ends the question's life.
@@ -76,7 +86,7 @@ class FrmMessages : public SkinnedWindow, public MessageDialog {
   ImageList faces_;
   std::array<PictureButton*, 3> buttons_{};
   QLabel* message_;
-  std::int16_t mode_ = 0;
+  Mode mode_ = Mode::kNone;
   std::deque<std::shared_ptr<Question>> pending_;
   // Answered, but their askers have not returned yet, so the answer is not filed yet: an event
   // about the same subject that runs meanwhile gets this answer instead of a new question.

@@ -28,7 +28,6 @@ struct BoxLayout {
   int width;
   const char* caption;
   const char* tooltip;
-  std::int16_t OptionValues::*value;
   const SettingKey* key;
   int changeLocation;
 };
@@ -36,38 +35,53 @@ struct BoxLayout {
 // In the order the load sets them.
 const BoxLayout kBoxes[] = {
     {"chkOptionRunAtStartup", 84, 211, "Run At Windows Start-Up",
-     "Automatically run Gobbleroo when I log into Windows.", &OptionValues::RunAtWindowsStartup,
-     &SettingKey::kRunAtWindowsStartup, 28},
+     "Automatically run Gobbleroo when I log into Windows.", &SettingKey::kRunAtWindowsStartup, 28},
     {"chkOptionMinimizeOnStartup", 106, 211, "Minimize To Tray On Start-Up",
      "Automatically minimize Gobbleroo to the tray when loaded.",
-     &OptionValues::MinimizeToTrayOnStartup, &SettingKey::kMinimizeToTrayOnStartup, 26},
+     &SettingKey::kMinimizeToTrayOnStartup, 26},
     {"chkOptionMinimizeOnExit", 128, 211, "Minimize To Tray On Exit",
      "When clicking exit, minimize application to the tray, do not close.",
-     &OptionValues::MinimizeToTrayOnExit, &SettingKey::kMinimizeToTrayOnExit, 24},
+     &SettingKey::kMinimizeToTrayOnExit, 24},
     {"chkOptionAutomaticallyCheckForUpdates", 150, 211, "Automatically Check For Updates",
      "Automatically download the most recent list of blocked URLs compiled by hundreds of other "
      "Gobbleroo users.",
-     &OptionValues::AutoUpdate, &SettingKey::kAutoUpdate, 18},
+     &SettingKey::kAutoUpdate, 18},
     {"chkOptionDisableQuestionableNotify", 172, 317,
      "Disable Questionable Material Notification Messages",
      "If checked this will turn off messages alerting you to possible questionable material.",
-     &OptionValues::DisableQuestionable, &SettingKey::kDisableQuestionable, 22},
+     &SettingKey::kDisableQuestionable, 22},
     {"chkOptionDisableLearnMode", 194, 315, "Disable URL Learning Mode (Notice Message Boxes)",
      "If checked, Gobbleroo will not attempt to identify new ad sources and ask you for "
      "permission to block them.",
-     &OptionValues::DisableLearn, &SettingKey::kDisableLearn, 20},
+     &SettingKey::kDisableLearn, 20},
     {"chkDisableMessengerBlocking", 216, 315, "Disable Windows Messenger Blocking",
      "If not checked, Gobbleroo will block windows messenger messages.  These are the gray "
      "message boxes that pop-up any time you are online, even if your browser is closed.",
-     &OptionValues::DisableMSGBlocking, &SettingKey::kDisableMSGBlocking, kMessengerChange},
+     &SettingKey::kDisableMSGBlocking, kMessengerChange},
 };
 
+// A check box's stored value.
+constexpr std::int16_t kUnchecked = 0;
+constexpr std::int16_t kChecked = 1;
+constexpr std::int16_t kGrey = 2;
+
 Qt::CheckState StateOf(int value) {
-  return value == 0 ? Qt::Unchecked : value == 1 ? Qt::Checked : Qt::PartiallyChecked;
+  return value == kUnchecked ? Qt::Unchecked
+         : value == kChecked ? Qt::Checked
+                             : Qt::PartiallyChecked;
 }
 
-int ValueOf(Qt::CheckState state) {
-  return state == Qt::Unchecked ? 0 : state == Qt::Checked ? 1 : 2;
+std::int16_t ValueOf(Qt::CheckState state) {
+  return state == Qt::Unchecked ? kUnchecked : state == Qt::Checked ? kChecked : kGrey;
+}
+
+// A mode selector lists its option's values in order, from the lowest: the item that shows value
+// (-1, none, for a number outside them), and the value of item.
+int ItemOf(const SettingKey& mode, std::int16_t value) {
+  return value >= mode.lowest && value <= mode.highest ? value - mode.lowest : -1;
+}
+std::int16_t ModeAt(const SettingKey& mode, int item) {
+  return static_cast<std::int16_t>(mode.lowest + item);
 }
 
 }  // namespace
@@ -101,12 +115,10 @@ OptionsPage::OptionsPage(OptionValues& options, Settings& settings, HelpOpener& 
       "I can block ads in two different ways, first I can block all ads on my blocked list, or I "
       "can not block any at all."));
   connect(popUpMode_, &QComboBox::activated, this, [this] {
-    ModeChosen(popUpMode_, &OptionValues::PopUpMode, SettingKey::kPopUpMode, kPopUpItems,
-               kPopUpModeChange);
+    ModeChosen(popUpMode_, SettingKey::kPopUpMode, kPopUpItems, kPopUpModeChange);
   });
-  connect(adMode_, &QComboBox::activated, this, [this] {
-    ModeChosen(adMode_, &OptionValues::AdMode, SettingKey::kAdMode, kAdItems, kAdModeChange);
-  });
+  connect(adMode_, &QComboBox::activated, this,
+          [this] { ModeChosen(adMode_, SettingKey::kAdMode, kAdItems, kAdModeChange); });
   popUpMode_->installEventFilter(this);
   adMode_->installEventFilter(this);
   for (const BoxLayout& layout : kBoxes) {
@@ -115,7 +127,7 @@ OptionsPage::OptionsPage(OptionValues& options, Settings& settings, HelpOpener& 
     box->setGeometry(4, layout.top, layout.width, 17);
     box->setToolTip(QLatin1String(layout.tooltip));
     box->installEventFilter(this);
-    boxes_.push_back({box, layout.value, layout.key, layout.changeLocation});
+    boxes_.push_back({box, layout.key, layout.changeLocation});
     const Box entry = boxes_.back();
     connect(box, &QCheckBox::stateChanged, this, [this, entry] { BoxChanged(entry); });
     connect(box, &QCheckBox::clicked, box, [box] { box->setTristate(false); });
@@ -146,24 +158,25 @@ void OptionsPage::Messenger(bool allowMessages) {
 
 void OptionsPage::BoxChanged(const Box& entry) {
   Trap(reporter_, entry.changeLocation, [&] {
-    std::int16_t value = static_cast<std::int16_t>(ValueOf(entry.box->checkState()));
+    std::int16_t value = ValueOf(entry.box->checkState());
     if (entry.key == &SettingKey::kDisableMSGBlocking) {
-      value = value == 1 ? 1 : 0;
-      Messenger(value == 1);
+      value = value == kChecked ? kChecked : kUnchecked;
+      Messenger(value == kChecked);
     }
-    options_.*entry.value = value;
+    options_.*entry.key->value = value;
     settings_.Write(*entry.key, value);
   });
 }
 
-void OptionsPage::ModeChosen(QComboBox* selector, std::int16_t OptionValues::*value,
-                             const SettingKey& key, const QStringList& items, int location) {
+void OptionsPage::ModeChosen(QComboBox* selector, const SettingKey& key, const QStringList& items,
+                             int location) {
   Trap(reporter_, location, [&] {
+    std::int16_t& value = options_.*key.value;
     const QString chosen = selector->currentText().toLower();
     for (int i = 0; i < items.size(); ++i) {
-      if (chosen == items[i].toLower()) options_.*value = static_cast<std::int16_t>(i + 1);
+      if (chosen == items[i].toLower()) value = ModeAt(key, i);
     }
-    settings_.Write(key, options_.*value);
+    settings_.Write(key, value);
   });
 }
 
@@ -171,16 +184,15 @@ void OptionsPage::Load() {
   popUpMode_->clear();
   adMode_->clear();
   popUpMode_->addItems(kPopUpItems);
-  options_.PopUpMode = settings_.ReadInt16(SettingKey::kPopUpMode);
   popUpMode_->setCurrentIndex(
-      options_.PopUpMode >= 1 && options_.PopUpMode <= 3 ? options_.PopUpMode - 1 : -1);
+      ItemOf(SettingKey::kPopUpMode, settings_.ReadInto(SettingKey::kPopUpMode, options_)));
   adMode_->addItems(kAdItems);
-  options_.AdMode = settings_.ReadInt16(SettingKey::kAdMode);
-  adMode_->setCurrentIndex(options_.AdMode >= 1 && options_.AdMode <= 2 ? options_.AdMode - 1 : -1);
-  for (const Box& entry : boxes_) options_.*entry.value = settings_.ReadInt16(*entry.key);
+  adMode_->setCurrentIndex(
+      ItemOf(SettingKey::kAdMode, settings_.ReadInto(SettingKey::kAdMode, options_)));
+  for (const Box& entry : boxes_) settings_.ReadInto(*entry.key, options_);
   for (const Box& entry : boxes_) {
-    const int value = options_.*entry.value;
-    if (value < 0 || value > 2) {
+    const int value = options_.*entry.key->value;
+    if (value < kUnchecked || value > kGrey) {
       throw Failure(Failure::kInvalidPropertyValue,
                     "Invalid property value: " + std::string(entry.key->name));
     }
@@ -188,7 +200,7 @@ void OptionsPage::Load() {
     // A grey value is shown grey until the user clicks the box; clicks never make it grey.
     entry.box->setTristate(value == 2);
   }
-  Messenger(options_.DisableMSGBlocking == 1);
+  Messenger(options_.DisableMSGBlocking == kChecked);
 }
 
 bool OptionsPage::eventFilter(QObject* watched, QEvent* event) {

@@ -39,13 +39,12 @@ class OptionsPage : public QFrame {
  private:
   struct Box {
     QCheckBox* box;
-    std::int16_t OptionValues::*value;
     const SettingKey* key;
     int changeLocation;
   };
   void BoxChanged(const Box& box);
-  void ModeChosen(QComboBox* selector, std::int16_t OptionValues::*value, const SettingKey& key,
-                  const QStringList& items, int location);
+  void ModeChosen(QComboBox* selector, const SettingKey& key, const QStringList& items,
+                  int location);
   void Messenger(bool allowMessages);
 
   OptionValues& options_;
