@@ -4,10 +4,10 @@
 #include <cstdlib>
 
 #include "core/DataRoot.h"
-#include "core/ErrorLocation.h"
 #include "core/Failure.h"
 #include "core/ReportError.h"
 #include "core/ShellWords.h"
+#include "core/StartUpSequence.h"
 
 namespace gobbleroo {
 
@@ -81,11 +81,25 @@ Program::~Program() {
   protected_.Stop();
 }
 
-void Program::Initialise() {
-  LoadKeywordLists();
-  Trap(reporter_, loc::kMainWindowLoad, [&] { events_.SetEnabled(true); });
-  Trap(reporter_, loc::kMainWindowLoad, [&] { settings_.ReadOptions(state_.options); });
-  LoadLists();
+void Program::StartUp(StartUpWindows& windows) {
+  StartUpSequence::Steps steps;
+  steps.autoUpdate = [&] { return settings_.ReadNumber(SettingKey::kAutoUpdate); };
+  steps.announceCheck = [&] { windows.AnnounceCheck(); };
+  steps.onlineChecks = [&] { windows.RunOnlineChecks(); };
+  steps.loadKeywordLists = [&] { LoadKeywordLists(); };
+  steps.loadMainWindow = [&] { windows.LoadMainWindow(); };
+  steps.loadLists = [&] { LoadLists(); };
+  steps.minimizeToTrayOnStartup = [&] { return int{state_.options.MinimizeToTrayOnStartup}; };
+  steps.hideMainWindow = [&] { windows.HideMainWindow(); };
+  steps.showMainWindow = [&] { windows.ShowMainWindow(); };
+  steps.showTips = [&] { return int{state_.options.ShowTips}; };
+  steps.showTipsWindow = [&] { windows.ShowTips(); };
+  steps.bringTipsToFront = [&] { windows.BringTipsToFront(); };
+  steps.tutorial = [&] { return settings_.ReadNumber(SettingKey::kTutorial); };
+  steps.showTutorial = [&] { windows.ShowTutorial(); };
+  steps.bringNewReleaseToFront = [&] { windows.BringNewReleaseToFront(); };
+  steps.closeSplash = [&] { windows.CloseSplash(); };
+  StartUpSequence::Run(steps, reporter_);
 }
 
 void Program::LoadKeywordLists() {

@@ -17,13 +17,15 @@
 #include "core/ports/KeyboardState.h"
 #include "core/ports/MessageDialog.h"
 #include "core/ports/SettingsStore.h"
+#include "core/ports/StartUpWindows.h"
 #include "core/settings/Settings.h"
 #include "platform/QtEventPump.h"
 
 namespace gobbleroo {
 
-// The running program until its windows exist: the state, the policy, the protected browser and
-// the browser event control, whose NewWindow takes the pop-up decision.
+// The running program: the state, the policy, the protected browser and the browser event
+// control, whose NewWindow takes the pop-up decision; and its one start-up path, which the
+// executable and the end-to-end tests both run.
 class Program : private ForwardingHost {
  public:
   struct Environment {
@@ -43,14 +45,13 @@ class Program : private ForwardingHost {
           KeyboardState& keyboard, MessageDialog& dialog, IEEventsHost* observer = nullptr);
   ~Program() override;
 
-  // Without windows: loads the keyword lists, switches monitoring on, reads the options, then
-  // loads the lists (below).
-  void Initialise();
-  void LoadKeywordLists();
-  // Loads the five URL lists, watches the protected browser and opens the windows asked for
-  // meanwhile.
-  void LoadLists();
-  // Opens address (or an empty window) in the protected browser; waits for Initialise.
+  // The initialisation a second after the splash opened, once: the online checks when
+  // "AutoUpdate" is 1, the keyword lists, the main window's load (which switches monitoring on
+  // and reads the options), the five URL lists, then the main window shown or kept in the tray
+  // with the tips and the tutorial, and the splash closed. windows are the program's own in the
+  // executable; a test gives its stand-ins for the ones it does not show.
+  void StartUp(StartUpWindows& windows);
+  // Opens address (or an empty window) in the protected browser; waits for the lists.
   void OpenBrowser(const QString& address);
   // Runs work once the lists are loaded (at once when they are): a change made before would be
   // undone by the load.
@@ -62,6 +63,10 @@ class Program : private ForwardingHost {
   ProtectedBrowser& Protected() { return protected_; }
 
  private:
+  void LoadKeywordLists();
+  // Loads the five URL lists, watches the protected browser and opens the windows asked for
+  // meanwhile.
+  void LoadLists();
   // The pop-up decision; every event also goes to the observer first.
   void NewWindow(WebBrowserPtr& Browser, WebBrowserPtr& ppDisp, bool& Cancel,
                  std::string& URL) override;

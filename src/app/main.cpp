@@ -25,11 +25,11 @@
 #include "HandOver.h"
 #include "ImportCommand.h"
 #include "Program.h"
+#include "ProgramWindows.h"
 #include "core/CommandLine.h"
 #include "core/ErrorLocation.h"
 #include "core/ProgramState.h"
 #include "core/ReportError.h"
-#include "core/StartUpSequence.h"
 #include "core/online/VendorServer.h"
 #include "core/online/VersionCheck.h"
 #include "core/settings/Settings.h"
@@ -319,40 +319,10 @@ int main(int argc, char* argv[]) {
     };
   }
 
-  ProgramState& state = program.State();
   FrmSplash splash;
-  StartUpSequence::Steps steps;
-  steps.autoUpdate = [&] { return settings.ReadNumber(SettingKey::kAutoUpdate); };
-  steps.announceCheck = [&] {
-    splash.SetStatus(QStringLiteral("Checking for newer version"));
-    QCoreApplication::processEvents();
-  };
-  steps.onlineChecks = [&] { versionCheck.Run(); };
-  steps.loadKeywordLists = [&] { program.LoadKeywordLists(); };
-  steps.loadMainWindow = [&] { mainWindow.Load(); };
-  steps.loadLists = [&] { program.LoadLists(); };
-  steps.minimizeToTrayOnStartup = [&] { return int{state.options.MinimizeToTrayOnStartup}; };
-  steps.hideMainWindow = [&] { mainWindow.HideToTray(); };
-  steps.showMainWindow = [&] {
-    mainWindow.show();
-    mainWindow.raise();
-  };
-  steps.showTips = [&] { return int{state.options.ShowTips}; };
-  steps.showTipsWindow = [&] { tips.show(); };
-  steps.bringTipsToFront = [&] {
-    if (tips.isVisible()) tips.raise();
-  };
-  steps.tutorial = [&] { return settings.ReadNumber(SettingKey::kTutorial); };
-  steps.showTutorial = [&] {
-    tutorial.show();
-    tutorial.raise();
-  };
-  steps.bringNewReleaseToFront = [&] {
-    if (newRelease.isVisible()) newRelease.raise();
-  };
-  steps.closeSplash = [&] { splash.close(); };
+  ProgramWindows windows(splash, versionCheck, mainWindow, tips, tutorial, newRelease);
   QObject::connect(&splash.InitializeTimer(), &QTimer::timeout, &app, [&] {
-    StartUpSequence::Run(steps, reporter);
+    program.StartUp(windows);
     startUpDone = true;
     if (showWhenStarted) mainWindow.Restore();
   });

@@ -50,6 +50,25 @@ TEST_F(BrowserMonitoringTest, BlockedFramesAreNeverRequestedAtAnyDepthAndUnknown
   EXPECT_TRUE(f.reporter.reports.empty());
 }
 
+// The fixture starts the program as the executable does: the main window's load switches
+// monitoring on and reads the options (a pop-up mode it has no item for is kept as stored), and
+// writes back the switches that are on; a first start then keeps the window in the tray.
+TEST_F(BrowserMonitoringTest, TheProgramStartsAsTheExecutableDoes) {
+  f.SetOption("PopUpMode", 7);
+  f.Start();
+  EXPECT_EQ(f.windows->asked,
+            (std::vector<std::string>{"AnnounceCheck", "RunOnlineChecks", "LoadMainWindow",
+                                      "HideMainWindow", "CloseSplash"}));
+  EXPECT_EQ(f.program->State().options.PopUpMode, 7);
+  EXPECT_EQ(f.program->State().options.MinimizeToTrayOnStartup, 1);
+  EXPECT_EQ(f.settings.values["MinimizeToTrayOnExit"], "1");
+  EXPECT_EQ(f.windows->commands, QStringList{QStringLiteral("net stop Messenger")});
+  EXPECT_EQ(f.observer.events.size(), 0u);
+  f.Open(f.Url("site.localhost"));
+  EXPECT_TRUE(f.WaitForRequest(f.Url("site.localhost")));
+  EXPECT_TRUE(f.reporter.reports.empty());
+}
+
 TEST_F(BrowserMonitoringTest, ARedirectIntoABlockedHostIsRefused) {
   f.Redirect("/go", f.Url("ads.localhost", "/landing"));
   f.WriteList("blockedurls.lst", {f.Url("ads.localhost")});

@@ -24,6 +24,8 @@ ProgramFixture::ProgramFixture()
 }
 
 ProgramFixture::~ProgramFixture() {
+  // The windows show the program's state: they go first.
+  windows.reset();
   program.reset();
 }
 
@@ -46,13 +48,15 @@ std::string ProgramFixture::ReadList(const char* file) const {
   return FileExists(path) ? ReadFile(path) : std::string();
 }
 
-void ProgramFixture::Start() {
+void ProgramFixture::Start(const QString& devToolsUrl) {
   Program::Environment environment;
   environment.dataRoot = root.Path();
   environment.browserFlags = TestBrowserFlags();
-  program = std::make_unique<Program>(environment, reporter, settings, keyboard,
-                                      askWith != nullptr ? *askWith : dialog, &observer);
-  program->Initialise();
+  environment.devToolsUrl = devToolsUrl;
+  MessageDialog& asking = askWith != nullptr ? *askWith : dialog;
+  program = std::make_unique<Program>(environment, reporter, settings, keyboard, asking, &observer);
+  windows = std::make_unique<FixtureWindows>(*program, settings, asking, reporter, root.Path());
+  program->StartUp(*windows);
 }
 
 bool ProgramFixture::WaitForRequest(const QString& url, int timeoutMs) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BrowserFlags.h"
+#include "FixtureWindows.h"
 #include "LoopbackServer.h"
 #include "app/Program.h"
 #include "core/ports/KeyboardState.h"
@@ -90,8 +91,9 @@ class ProgramFixture {
   std::string ReadList(const char* file) const;
   void SetOption(const char* key, int value) { settings.values[key] = std::to_string(value); }
 
-  // Builds and starts the program (options and lists as written so far).
-  void Start();
+  // Builds the program and starts it as the executable does, with the main window (options and
+  // lists as written so far); devToolsUrl: watch that browser instead of starting one.
+  void Start(const QString& devToolsUrl = {});
   void Open(const QString& url) { program->OpenBrowser(url); }
   QString Url(const QString& host, const QString& path = QStringLiteral("/")) const {
     return server.Url(host, path);
@@ -115,6 +117,7 @@ class ProgramFixture {
   LoopbackServer::Pages dynamicPages;
   LoopbackServer server;
   std::unique_ptr<Program> program;
+  std::unique_ptr<FixtureWindows> windows;
 };
 
 }  // namespace gobbleroo::test

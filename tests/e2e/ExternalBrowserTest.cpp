@@ -75,13 +75,7 @@ TEST(ExternalBrowserTest, ABrowserStartedElsewhereIsWatchedAndWatchedAgainAfterA
   const QString address = chromium.DevToolsUrl();
   ASSERT_FALSE(address.isEmpty());
 
-  Program::Environment environment;
-  environment.dataRoot = f.root.Path();
-  environment.browserFlags = TestBrowserFlags();
-  environment.devToolsUrl = address;
-  f.program =
-      std::make_unique<Program>(environment, f.reporter, f.settings, f.keyboard, f.dialog, nullptr);
-  f.program->Initialise();
+  f.Start(address);
   ASSERT_TRUE(WaitUntil([&] { return f.program->Browser().IsReady(); }));
   f.Open(f.Url("site.localhost", "/"));
   ASSERT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked >= 1; }));
