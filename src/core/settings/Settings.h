@@ -26,7 +26,8 @@ class Settings {
   // Reads the nine options the main window loads, in the order it reads them, each on its own: a
   // value that cannot be read, is not a number, or is outside the option's range leaves that
   // option at its default (so a bad pop-up mode cannot switch ad blocking off). After all were
-  // read, the bad ones are thrown as one failure that names each.
+  // read, the bad ones are thrown as one failure that names each. (The main window's load reads
+  // with ReadInto and stops at the first bad value instead.)
   void ReadOptions(OptionValues& options);
 
  private:
