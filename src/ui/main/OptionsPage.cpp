@@ -198,7 +198,7 @@ void OptionsPage::Load() {
     }
     entry.box->setCheckState(StateOf(value));
     // A grey value is shown grey until the user clicks the box; clicks never make it grey.
-    entry.box->setTristate(value == 2);
+    entry.box->setTristate(value == kGrey);
   }
   Messenger(options_.DisableMSGBlocking == kChecked);
 }
