@@ -5,7 +5,7 @@
 
 #include "BrowserFakes.h"
 #include "browser/IEEvents.h"
-#include "unit/TestSupport.h"
+#include "support/TestSupport.h"
 
 namespace gobbleroo {
 namespace {

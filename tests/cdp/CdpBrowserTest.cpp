@@ -15,7 +15,7 @@
 #include "browser/cdp/WebSocketTransport.h"
 #include "cdp/FakeTransport.h"
 #include "core/Failure.h"
-#include "unit/TestSupport.h"
+#include "support/TestSupport.h"
 
 namespace gobbleroo {
 namespace {

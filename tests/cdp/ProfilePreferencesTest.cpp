@@ -8,7 +8,7 @@
 #include "browser/cdp/ChromiumLauncher.h"
 #include "browser/cdp/ProfilePreferences.h"
 #include "core/Failure.h"
-#include "unit/TestSupport.h"
+#include "support/TestSupport.h"
 
 namespace gobbleroo {
 namespace {

@@ -4,7 +4,7 @@
 #include <QString>
 
 #include "app/BrowserAddress.h"
-#include "unit/TestSupport.h"
+#include "support/TestSupport.h"
 
 namespace gobbleroo::test {
 namespace {

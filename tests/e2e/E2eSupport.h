@@ -18,7 +18,7 @@
 #include "app/Program.h"
 #include "core/ports/KeyboardState.h"
 #include "core/ports/MessageDialog.h"
-#include "unit/TestSupport.h"
+#include "support/TestSupport.h"
 
 namespace gobbleroo::test {
 

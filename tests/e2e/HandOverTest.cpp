@@ -14,7 +14,7 @@
 #include <string>
 
 #include "app/HandOver.h"
-#include "unit/TestSupport.h"
+#include "support/TestSupport.h"
 
 namespace gobbleroo::test {
 namespace {

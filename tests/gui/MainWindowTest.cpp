@@ -9,13 +9,13 @@
 #include "GuiSupport.h"
 #include "core/ProgramState.h"
 #include "core/settings/Settings.h"
+#include "support/TestSupport.h"
 #include "ui/main/FrmMain.h"
 #include "ui/main/UrlListView.h"
 #include "ui/skin/Artwork.h"
 #include "ui/skin/ClickLabel.h"
 #include "ui/skin/PictureButton.h"
 #include "unit/PolicyFakes.h"
-#include "unit/TestSupport.h"
 
 namespace gobbleroo::test {
 

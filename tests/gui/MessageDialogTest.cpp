@@ -4,9 +4,9 @@
 #include <functional>
 
 #include "GuiSupport.h"
+#include "support/TestSupport.h"
 #include "ui/dialogs/FrmMessages.h"
 #include "ui/skin/PictureButton.h"
-#include "unit/TestSupport.h"
 
 namespace gobbleroo::test {
 

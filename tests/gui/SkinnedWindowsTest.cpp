@@ -7,12 +7,12 @@
 #include "core/online/VendorServer.h"
 #include "core/online/VersionCheck.h"
 #include "platform/QtHttpFetcher.h"
+#include "support/TestSupport.h"
 #include "ui/dialogs/FrmErrors.h"
 #include "ui/dialogs/FrmHelp.h"
 #include "ui/dialogs/FrmSplash.h"
 #include "ui/dialogs/WindowFront.h"
 #include "ui/skin/PictureButton.h"
-#include "unit/TestSupport.h"
 
 namespace gobbleroo::test {
 

@@ -9,13 +9,13 @@
 #include "core/online/VersionCheck.h"
 #include "e2e/LoopbackServer.h"
 #include "platform/QtHttpFetcher.h"
+#include "support/TestSupport.h"
 #include "ui/dialogs/FrmMessages.h"
 #include "ui/dialogs/FrmNewRelease.h"
 #include "ui/dialogs/FrmToolTips.h"
 #include "ui/dialogs/FrmTutorial.h"
 #include "ui/dialogs/TutorialPictures.h"
 #include "ui/skin/PictureButton.h"
-#include "unit/TestSupport.h"
 
 namespace gobbleroo::test {
 

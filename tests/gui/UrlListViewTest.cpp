@@ -8,8 +8,8 @@
 
 #include "core/Failure.h"
 #include "core/lists/UrlListStore.h"
+#include "support/TestSupport.h"
 #include "ui/main/UrlListView.h"
-#include "unit/TestSupport.h"
 
 namespace gobbleroo::test {
 

@@ -9,7 +9,7 @@
 #include "core/online/ErrorReport.h"
 #include "core/online/VersionCheck.h"
 #include "platform/QtHttpFetcher.h"
-#include "unit/TestSupport.h"
+#include "support/TestSupport.h"
 
 namespace gobbleroo::test {
 namespace {

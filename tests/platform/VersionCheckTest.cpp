@@ -11,7 +11,7 @@
 #include "core/online/VersionCheck.h"
 #include "e2e/LoopbackServer.h"
 #include "platform/QtHttpFetcher.h"
-#include "unit/TestSupport.h"
+#include "support/TestSupport.h"
 
 namespace gobbleroo::test {
 namespace {

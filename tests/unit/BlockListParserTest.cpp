@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "TestSupport.h"
 #include "core/Failure.h"
 #include "core/lists/BlockListParser.h"
+#include "support/TestSupport.h"
 
 namespace gobbleroo {
 namespace {

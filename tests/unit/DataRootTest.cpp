@@ -3,10 +3,10 @@
 #include <sys/stat.h>
 #include <memory>
 
-#include "TestSupport.h"
 #include "core/DataRoot.h"
 #include "core/DataRootLock.h"
 #include "core/Failure.h"
+#include "support/TestSupport.h"
 
 namespace gobbleroo {
 namespace {

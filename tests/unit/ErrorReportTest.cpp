@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "TestSupport.h"
 #include "core/Failure.h"
 #include "core/online/ErrorReport.h"
 #include "core/online/VendorServer.h"
+#include "support/TestSupport.h"
 
 namespace gobbleroo {
 namespace {

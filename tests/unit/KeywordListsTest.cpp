@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 #include <random>
 
-#include "TestSupport.h"
 #include "core/lists/KeywordLists.h"
+#include "support/TestSupport.h"
 
 namespace gobbleroo {
 namespace {

@@ -7,9 +7,9 @@
 #include <unistd.h>
 #include <csignal>
 
-#include "TestSupport.h"
 #include "core/Failure.h"
 #include "core/lists/ListFile.h"
+#include "support/TestSupport.h"
 
 namespace gobbleroo {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <sys/stat.h>
 
-#include "TestSupport.h"
 #include "core/Failure.h"
 #include "core/lists/ListFile.h"
+#include "support/TestSupport.h"
 
 namespace gobbleroo {
 namespace {

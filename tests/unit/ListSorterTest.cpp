@@ -2,9 +2,9 @@
 
 #include <random>
 
-#include "TestSupport.h"
 #include "core/lists/CaseFold.h"
 #include "core/lists/ListSorter.h"
+#include "support/TestSupport.h"
 
 namespace gobbleroo {
 namespace {

@@ -5,11 +5,11 @@
 #include <sys/stat.h>
 
 #include "PolicyFakes.h"
-#include "TestSupport.h"
 #include "core/ProgramState.h"
 #include "core/policy/NavigationScreening.h"
 #include "core/policy/PopUpDecision.h"
 #include "core/settings/Settings.h"
+#include "support/TestSupport.h"
 
 namespace gobbleroo::test {
 

@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "TestSupport.h"
 #include "core/Failure.h"
 #include "core/ReportError.h"
+#include "support/TestSupport.h"
 
 namespace gobbleroo {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <deque>
 
-#include "TestSupport.h"
 #include "core/Sayings.h"
+#include "support/TestSupport.h"
 
 namespace gobbleroo {
 namespace {

@@ -5,10 +5,10 @@
 
 #include <optional>
 
-#include "TestSupport.h"
 #include "core/Failure.h"
 #include "core/settings/SettingValue.h"
 #include "core/settings/Settings.h"
+#include "support/TestSupport.h"
 
 namespace gobbleroo {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <set>
 
-#include "TestSupport.h"
 #include "core/Failure.h"
 #include "core/StartUpSequence.h"
+#include "support/TestSupport.h"
 
 namespace gobbleroo {
 namespace {

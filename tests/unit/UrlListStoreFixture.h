@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "TestSupport.h"
 #include "core/lists/CaseFold.h"
 #include "core/lists/UrlListStore.h"
+#include "support/TestSupport.h"
 
 namespace gobbleroo::test {
 
