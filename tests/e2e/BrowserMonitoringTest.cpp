@@ -51,15 +51,20 @@ TEST_F(BrowserMonitoringTest, BlockedFramesAreNeverRequestedAtAnyDepthAndUnknown
 }
 
 // The fixture starts the program as the executable does: the main window's load switches
-// monitoring on and reads the options (a pop-up mode it has no item for is kept as stored), and
-// writes back the switches that are on; a first start then keeps the window in the tray.
+// monitoring on and reads the options (a pop-up mode out of range is reported and takes its
+// default, and the ad mode after it is still read), and writes back the switches that are on; a
+// first start then keeps the window in the tray.
 TEST_F(BrowserMonitoringTest, TheProgramStartsAsTheExecutableDoes) {
   f.SetOption("PopUpMode", 7);
+  f.SetOption("AdMode", 2);
   f.Start();
   EXPECT_EQ(f.windows->asked,
             (std::vector<std::string>{"AnnounceCheck", "RunOnlineChecks", "LoadMainWindow",
                                       "HideMainWindow", "CloseSplash"}));
-  EXPECT_EQ(f.program->State().options.PopUpMode, 7);
+  EXPECT_EQ(f.program->State().options.PopUpMode, 1);
+  EXPECT_EQ(f.program->State().options.AdMode, 2);
+  EXPECT_EQ(f.reporter.Locations(), std::vector<int>{101});
+  f.reporter.reports.clear();
   EXPECT_EQ(f.program->State().options.MinimizeToTrayOnStartup, 1);
   EXPECT_EQ(f.settings.values["MinimizeToTrayOnExit"], "1");
   EXPECT_EQ(f.windows->commands, QStringList{QStringLiteral("net stop Messenger")});

@@ -103,31 +103,43 @@ class MainWindowTest : public QObject {
     Screenshot(rig.Window(), QStringLiteral("frmMain-options"));
   }
 
-  void oddStoredValuesAreKeptOrStopTheLoad() {
-    MainWindowRig odd;
-    odd.store.values = {{"PopUpMode", "7"}, {"DisableMSGBlocking", "1"}};
-    odd.Window().Load();
-    QCOMPARE(odd.Find<QComboBox>("cmbOptionsPopUpMode")->currentIndex(), -1);
-    QCOMPARE(odd.state.options.PopUpMode, std::int16_t(7));
-    QVERIFY(odd.Find<QCheckBox>("chkDisableMessengerBlocking")->isChecked());
-    QCOMPARE(odd.commands, (QStringList{QStringLiteral("net start Messenger"),
-                                        QStringLiteral("net start Messenger")}));
+  // Each option is read on its own: a bad one is reported once, takes its default and leaves the
+  // others as stored, so one bad line cannot switch blocking off; the page says what was wrong.
+  void badStoredValuesTakeTheirDefaultsAndTheRestStillLoads() {
+    MainWindowRig good;
+    good.store.values = {{"DisableMSGBlocking", "1"}};
+    good.Window().Load();
+    QVERIFY(good.Find<QCheckBox>("chkDisableMessengerBlocking")->isChecked());
+    QCOMPARE(good.commands, (QStringList{QStringLiteral("net start Messenger"),
+                                         QStringLiteral("net start Messenger")}));
+    QVERIFY(good.reporter.reports.empty());
+    QVERIFY(!good.Find<QLabel>("lblOptionsProblem")->isVisible());
 
     MainWindowRig bad;
-    bad.store.values = {{"MinimizeToTrayOnExit", "5"}};
+    bad.store.values = {{"PopUpMode", "7"},
+                        {"AdMode", "abc"},
+                        {"MinimizeToTrayOnExit", "5"},
+                        {"DisableLearn", "1"},
+                        {"DisableMSGBlocking", "1"}};
     bad.Window().Load();
     QCOMPARE(bad.reporter.Locations(), std::vector<int>{101});
     QCOMPARE(bad.monitoring, QList<bool>{true});
-    QVERIFY(bad.commands.isEmpty());
-    QVERIFY(bad.Find<QCheckBox>("chkOptionMinimizeOnStartup")->isChecked());
-    // The stopped load leaves the Options page saying what went wrong, not an empty panel.
+    QCOMPARE(bad.state.options.PopUpMode, std::int16_t(1));
+    QCOMPARE(bad.state.options.AdMode, std::int16_t(1));
+    QCOMPARE(bad.Find<QComboBox>("cmbOptionsPopUpMode")->currentIndex(), 0);
+    QCOMPARE(bad.Find<QComboBox>("cmbOptionsAdBlockingMode")->currentIndex(), 0);
+    QCOMPARE(bad.state.options.MinimizeToTrayOnExit, std::int16_t(1));
+    QVERIFY(bad.Find<QCheckBox>("chkOptionMinimizeOnExit")->isChecked());
+    // What follows a bad value is read as stored.
+    QCOMPARE(bad.state.options.DisableLearn, std::int16_t(1));
+    QCOMPARE(bad.state.options.DisableMSGBlocking, std::int16_t(1));
+    QVERIFY(bad.commands.contains(QStringLiteral("net start Messenger")));
     QVERIFY(bad.Find<QFrame>("fraOptions")->isVisible());
     auto* problem = bad.Find<QLabel>("lblOptionsProblem");
     QVERIFY(problem->isVisible());
-    QVERIFY2(problem->text().contains(QLatin1String("MinimizeToTrayOnExit")),
-             qPrintable(problem->text()));
-    QVERIFY(!odd.Find<QLabel>("lblOptionsProblem")->isVisible());
-    QCOMPARE(bad.state.options.DisableLearn, std::int16_t(0));
+    for (const char* key : {"PopUpMode", "AdMode", "MinimizeToTrayOnExit"}) {
+      QVERIFY2(problem->text().contains(QLatin1String(key)), qPrintable(problem->text()));
+    }
   }
 
   // A stored grey value (2) is drawn grey on the window: neither as a tick nor as an empty box.

@@ -22,12 +22,6 @@ void Settings::Write(const SettingKey& key, long value) {
   store_.SaveSetting(key.name, SettingValue::FromInt(value));
 }
 
-std::int16_t Settings::ReadInto(const SettingKey& key, OptionValues& options) {
-  const std::int16_t value = ReadInt16(key);
-  if (key.value != nullptr) options.*key.value = value;
-  return value;
-}
-
 void Settings::ReadOptions(OptionValues& options) {
   int number = 0;
   std::string bad;

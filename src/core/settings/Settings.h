@@ -19,15 +19,11 @@ class Settings {
   std::int16_t ReadInt16(const SettingKey& key);
   double ReadNumber(const SettingKey& key);
   void Write(const SettingKey& key, long value);
-  // Reads key into its in-memory value and returns it, as the main window's load does: a failure
-  // is thrown and the value keeps what it held.
-  std::int16_t ReadInto(const SettingKey& key, OptionValues& options);
 
   // Reads the nine options the main window loads, in the order it reads them, each on its own: a
   // value that cannot be read, is not a number, or is outside the option's range leaves that
   // option at its default (so a bad pop-up mode cannot switch ad blocking off). After all were
-  // read, the bad ones are thrown as one failure that names each. (The main window's load reads
-  // with ReadInto and stops at the first bad value instead.)
+  // read, the bad ones are thrown as one failure that names each.
   void ReadOptions(OptionValues& options);
 
  private:

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QWheelEvent>
+#include <string>
 
 #include "core/Failure.h"
 #include "core/ReportError.h"
@@ -181,26 +182,36 @@ void OptionsPage::ModeChosen(QComboBox* selector, const SettingKey& key, const Q
 }
 
 void OptionsPage::Load() {
+  // Each option is read on its own: a bad one takes its default, so one bad line cannot switch
+  // blocking off. The bad ones are reported together once the page shows what is in use.
+  int number = 0;
+  std::string bad;
+  try {
+    settings_.ReadOptions(options_);
+  } catch (const Failure& failure) {
+    number = failure.Number();
+    bad = failure.Description();
+  }
   popUpMode_->clear();
   adMode_->clear();
   popUpMode_->addItems(kPopUpItems);
-  popUpMode_->setCurrentIndex(
-      ItemOf(SettingKey::kPopUpMode, settings_.ReadInto(SettingKey::kPopUpMode, options_)));
+  popUpMode_->setCurrentIndex(ItemOf(SettingKey::kPopUpMode, options_.PopUpMode));
   adMode_->addItems(kAdItems);
-  adMode_->setCurrentIndex(
-      ItemOf(SettingKey::kAdMode, settings_.ReadInto(SettingKey::kAdMode, options_)));
-  for (const Box& entry : boxes_) settings_.ReadInto(*entry.key, options_);
+  adMode_->setCurrentIndex(ItemOf(SettingKey::kAdMode, options_.AdMode));
   for (const Box& entry : boxes_) {
-    const int value = options_.*entry.key->value;
+    std::int16_t& value = options_.*entry.key->value;
     if (value < kUnchecked || value > kGrey) {
-      throw Failure(Failure::kInvalidPropertyValue,
-                    "Invalid property value: " + std::string(entry.key->name));
+      if (number == 0) number = Failure::kInvalidPropertyValue;
+      bad += std::string(bad.empty() ? "Invalid property value, its default taken: " : "; ") +
+             entry.key->name + " \"" + std::to_string(value) + "\"";
+      value = entry.key->defaultValue;
     }
     entry.box->setCheckState(StateOf(value));
     // A grey value is shown grey until the user clicks the box; clicks never make it grey.
     entry.box->setTristate(value == kGrey);
   }
   Messenger(options_.DisableMSGBlocking == kChecked);
+  if (number != 0) throw Failure(number, bad);
 }
 
 bool OptionsPage::eventFilter(QObject* watched, QEvent* event) {
