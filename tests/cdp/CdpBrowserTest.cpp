@@ -296,8 +296,10 @@ TEST_F(CdpBrowserTest, AnEatenPopUpFailsItsRequestThenCloses) {
   transport.Take();
   browser.HandleMessage(Paused("R1", "P1", "http://popup.localhost/"));
   EXPECT_EQ(sink->seen, std::vector<std::string>{"NewWindow2"});
-  EXPECT_EQ(transport.Take(),
-            (std::vector<std::string>{"Fetch.failRequest R1 Aborted", "Target.closeTarget P1"}));
+  // It fetches nothing more, whatever its opener writes into it, until it is gone.
+  EXPECT_EQ(transport.Take(true),
+            (std::vector<std::string>{"Fetch.failRequest R1 Aborted", "Network.setBlockedURLs @S4",
+                                      "Target.closeTarget P1"}));
 }
 
 TEST_F(CdpBrowserTest, ABlankPopUpIsDecidedAtCreationAndClosedOnlyOnceItRuns) {
@@ -320,7 +322,7 @@ TEST_F(CdpBrowserTest, ABlankPopUpIsDecidedAtCreationAndClosedOnlyOnceItRuns) {
   EXPECT_EQ(transport.Take(), std::vector<std::string>{"Target.closeTarget P1"});
 }
 
-TEST_F(CdpBrowserTest, WhatTheOpenerWritesIntoAnEatenBlankPopUpLoadsNothing) {
+TEST_F(CdpBrowserTest, TheOpenerOfAnEatenPopUpStillLoadsItsOwn) {
   sink->eatPopUps = true;
   browser.HandleMessage(Event("Page.windowOpen", {{"url", "about:blank"}}, "S1"));
   browser.HandleMessage(
@@ -330,12 +332,12 @@ TEST_F(CdpBrowserTest, WhatTheOpenerWritesIntoAnEatenBlankPopUpLoadsNothing) {
                                                                 {"openerId", "T1"},
                                                                 {"openerFrameId", "T1"}}}}));
   transport.Take();
-  // Its requests name the frame that opened it.
-  browser.HandleMessage(Paused("R1", "T1", "http://site.localhost/written.png", "Image"));
-  EXPECT_EQ(transport.Take(), std::vector<std::string>{"Fetch.failRequest R1 BlockedByClient"});
-  browser.HandleMessage(Event("Target.targetDestroyed", {{"targetId", "P1"}}));
-  browser.HandleMessage(Paused("R2", "T1", "http://site.localhost/own.png", "Image"));
-  EXPECT_EQ(transport.Take(), std::vector<std::string>{"Fetch.continueRequest R2"});
+  // While the pop-up is still there, what its opener's frame asks for is the opener's: what the
+  // opener writes into the pop-up is refused in the pop-up's own session.
+  browser.HandleMessage(Paused("R1", "T1", "http://site.localhost/own.png", "Image"));
+  EXPECT_EQ(transport.Take(), std::vector<std::string>{"Fetch.continueRequest R1"});
+  browser.HandleMessage(Paused("R2", "P1", "http://site.localhost/written.png", "Image"));
+  EXPECT_EQ(transport.Take(), std::vector<std::string>{"Fetch.failRequest R2 BlockedByClient"});
 }
 
 TEST_F(CdpBrowserTest, TitlesArriveThroughTheBindingOfTheirWindow) {

@@ -31,7 +31,7 @@ TEST(PopUpPairingTest, EachNewWindowIsPairedWithItsOpener) {
     PopUpPairing pairing;
     if (*c.clickedBy) pairing.ClickAsked(c.clickedBy, "http://site.localhost/new");
     const auto popUp = Window("P1", "http://site.localhost/new");
-    pairing.Pair(popUp, "http://site.localhost/new", c.browserOpener, "");
+    pairing.Pair(popUp, "http://site.localhost/new", c.browserOpener);
     EXPECT_EQ(pairing.OpenerOf("P1").toStdString(), c.opener);
     EXPECT_EQ(pairing.Undecided("P1"), *c.opener != '\0');
   }
@@ -42,12 +42,12 @@ TEST(PopUpPairingTest, AddressesGoToTheWindowsOfTheirOpenerInTheOrderAsked) {
   pairing.WindowAsked("T1", "about:blank");
   pairing.WindowAsked("T2", "http://other.localhost/");
   pairing.WindowAsked("T1", "http://popup.localhost/");
-  EXPECT_EQ(pairing.Pair(Window("P1"), "", "T1", ""), "about:blank");
-  EXPECT_EQ(pairing.Pair(Window("P2"), "", "T1", ""), "http://popup.localhost/");
-  EXPECT_EQ(pairing.Pair(Window("P3"), "", "T1", ""), "");
+  EXPECT_EQ(pairing.Pair(Window("P1"), "", "T1"), "about:blank");
+  EXPECT_EQ(pairing.Pair(Window("P2"), "", "T1"), "http://popup.localhost/");
+  EXPECT_EQ(pairing.Pair(Window("P3"), "", "T1"), "");
   // A window the opener's page asked for and that never came is forgotten with the opener.
   pairing.Forget("T2");
-  EXPECT_EQ(pairing.Pair(Window("P4"), "", "T2", ""), "");
+  EXPECT_EQ(pairing.Pair(Window("P4"), "", "T2"), "");
 }
 
 TEST(PopUpPairingTest, OneClickPairsOneWindow) {
@@ -55,8 +55,8 @@ TEST(PopUpPairingTest, OneClickPairsOneWindow) {
   pairing.ClickAsked("T1", "http://site.localhost/clicked");
   const auto first = Window("N1");
   const auto second = Window("N2");
-  pairing.Pair(first, "http://site.localhost/clicked", "", "");
-  pairing.Pair(second, "http://site.localhost/clicked", "", "");
+  pairing.Pair(first, "http://site.localhost/clicked", "");
+  pairing.Pair(second, "http://site.localhost/clicked", "");
   EXPECT_EQ(pairing.OpenerOf("N1"), "T1");
   EXPECT_EQ(pairing.OpenerOf("N2"), "");
 }
@@ -66,15 +66,15 @@ TEST(PopUpPairingTest, OnlyTheNewestAskedAddressesAreKept) {
   for (std::size_t i = 0; i <= PopUpPairing::kMaxAsked; ++i) {
     pairing.WindowAsked("T1", QStringLiteral("http://site.localhost/%1").arg(i));
   }
-  EXPECT_EQ(pairing.Pair(Window("P1"), "", "T1", ""), "http://site.localhost/1");
+  EXPECT_EQ(pairing.Pair(Window("P1"), "", "T1"), "http://site.localhost/1");
 }
 
 TEST(PopUpPairingTest, AnOpenerAwaitsItsPopUpsUntilTheyAreDecidedOrGone) {
   PopUpPairing pairing;
   const auto first = Window("P1");
   const auto second = Window("P2");
-  pairing.Pair(first, "", "T1", "");
-  pairing.Pair(second, "", "T1", "");
+  pairing.Pair(first, "", "T1");
+  pairing.Pair(second, "", "T1");
   EXPECT_TRUE(pairing.AwaitsPopUps("T1"));
   EXPECT_FALSE(pairing.AwaitsPopUps("T2"));
   pairing.MarkDecided("P1");
@@ -84,18 +84,15 @@ TEST(PopUpPairingTest, AnOpenerAwaitsItsPopUpsUntilTheyAreDecidedOrGone) {
   EXPECT_FALSE(pairing.AwaitsPopUps("T1"));
 }
 
-TEST(PopUpPairingTest, WhatAFrameAsksForIsEatenWhileItsEatenBlankPopUpIsThere) {
+TEST(PopUpPairingTest, AnEatenPopUpStaysEatenUntilItIsForgotten) {
   PopUpPairing pairing;
   const auto popUp = Window("P1");
-  pairing.Pair(popUp, "", "T1", "F1");
-  EXPECT_FALSE(pairing.EatenPopUpOfFrame("F1"));
+  pairing.Pair(popUp, "", "T1");
+  EXPECT_FALSE(pairing.IsEaten("P1"));
   pairing.SetEaten("P1", true);
   EXPECT_TRUE(pairing.IsEaten("P1"));
-  EXPECT_TRUE(pairing.EatenPopUpOfFrame("F1"));
-  EXPECT_FALSE(pairing.EatenPopUpOfFrame("F2"));
-  EXPECT_FALSE(pairing.EatenPopUpOfFrame(""));
+  EXPECT_FALSE(pairing.IsEaten("T1"));
   popUp->MarkGone();
-  EXPECT_FALSE(pairing.EatenPopUpOfFrame("F1"));
   EXPECT_TRUE(pairing.IsEaten("P1"));
   pairing.Forget("P1");
   EXPECT_FALSE(pairing.IsEaten("P1"));

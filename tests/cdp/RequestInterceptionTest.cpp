@@ -55,13 +55,13 @@ TEST_F(RequestInterceptionTest, RequestsOfEatenPopUpsAreRefusedTheRestMeetTheScr
   page->SetLocation("about:blank");
   page->SetFirstAddress("http://site.localhost/");
   const auto popUp = std::make_shared<CdpWindow>(nullptr, "P1", 2);
-  popUps.Pair(popUp, "", "T1", "T1");
+  popUps.Pair(popUp, "", "T1");
 
   // No screening: everything goes through.
-  EXPECT_FALSE(requests.Refuses(page, "T1", "http://ads.localhost/a.js"));
+  EXPECT_FALSE(requests.Refuses(page, "http://ads.localhost/a.js"));
   requests.SetScreening(&screening);
-  EXPECT_TRUE(requests.Refuses(page, "T1", "http://ads.localhost/a.js"));
-  EXPECT_FALSE(requests.Refuses(nullptr, "F404", "http://cdn.localhost/i.png"));
+  EXPECT_TRUE(requests.Refuses(page, "http://ads.localhost/a.js"));
+  EXPECT_FALSE(requests.Refuses(nullptr, "http://cdn.localhost/i.png"));
   // The page runs before its address is reported: it counts as the address it is going to.
   EXPECT_EQ(screening.asked, (std::vector<std::string>{
                                  "http://ads.localhost/a.js on http://site.localhost/",
@@ -69,10 +69,11 @@ TEST_F(RequestInterceptionTest, RequestsOfEatenPopUpsAreRefusedTheRestMeetTheScr
                              }));
   screening.asked.clear();
   popUps.SetEaten("P1", true);
-  EXPECT_TRUE(requests.Refuses(popUp, "P1", "http://cdn.localhost/i.png"));
-  // What the opener's frame asks for is written into the eaten pop-up.
-  EXPECT_TRUE(requests.Refuses(page, "T1", "http://cdn.localhost/i.png"));
+  EXPECT_TRUE(requests.Refuses(popUp, "http://cdn.localhost/i.png"));
   EXPECT_TRUE(screening.asked.empty());
+  // Its opener's requests are still its own.
+  EXPECT_FALSE(requests.Refuses(page, "http://cdn.localhost/i.png"));
+  EXPECT_TRUE(requests.Refuses(page, "http://ads.localhost/a.js"));
 }
 
 }  // namespace

@@ -178,6 +178,82 @@ TEST_F(HostilePagesTest, AnEatenBlankPopUpLoadsNothingItsOpenerWritesIntoIt) {
   EXPECT_EQ(f.Count().intPopUpsEaten, 1);
 }
 
+// The opener keeps asking for its own images while its eaten pop-ups are pending and then
+// navigates itself: everything of its own loads, nothing of its pop-ups does.
+TEST_F(HostilePagesTest, AnOpenerWhosePopUpsAreEatenStillLoadsAllItsOwn) {
+  constexpr int kRounds = 5;
+  constexpr int kImages = 8;
+  struct Case {
+    const char* name;
+    QByteArray open;  // opens the pop-up; the pop-up's own requests have "/pop" in their path
+  };
+  const Case cases[] = {
+      {"blocked", "open('" + U("ads.localhost", "/pop") + "' + r)"},
+      {"undecided", "open('" + U("new.localhost", "/pop") + "' + r)"},
+      {"written", "open('').document.write('<img src=\"/popwritten' + r + '.png\">')"},
+  };
+  for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+    const QString host = QStringLiteral("fighter%1.localhost").arg(i);
+    // Each round opens a pop-up and at once asks for images and a fetch of its own; once they
+    // have all ended, one more pop-up, and the opener moves on to a page with images of its own.
+    f.Page("/",
+           "<title>Fighter</title><body><script>const waits = []; let r = 0;"
+           "const popUp = () => { try { " +
+               cases[i].open +
+               "; } catch (e) {} };"
+               "const round = () => {"
+               "  popUp();"
+               "  for (let n = 0; n < " +
+               QByteArray::number(kImages) +
+               "; ++n) {"
+               "    const m = new Image();"
+               "    waits.push(new Promise(done => { m.onload = m.onerror = done; }));"
+               "    m.src = '/own/' + r + '/' + n + '.png'; document.body.append(m);"
+               "  }"
+               "  waits.push(fetch('/own/' + r + '/fetched').catch(() => 0));"
+               "  if (++r < " +
+               QByteArray::number(kRounds) +
+               ") setTimeout(round, 20);"
+               "  else Promise.all(waits).then(() => { popUp(); location = '/next'; });"
+               "};"
+               "round();</script>",
+           host);
+  }
+  f.Page("/next",
+         "<title>Next</title><img src='/next/1.png'><img src='/next/2.png'>"
+         "<script>fetch('/next/fetched');</script>");
+  f.Start();  // pop-up mode 1: every pop-up is eaten
+  for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+    f.Open(f.Url(QStringLiteral("fighter%1.localhost").arg(i)));
+  }
+  for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const QString host = QStringLiteral("fighter%1.localhost").arg(i);
+    ASSERT_TRUE(f.WaitForRequest(f.Url(host, "/next/fetched")));
+    EXPECT_TRUE(f.WaitForRequest(f.Url(host, "/next/2.png")));
+    QStringList own{f.Url(host, "/next/1.png")};
+    for (int r = 0; r < kRounds; ++r) {
+      for (int n = 0; n < kImages; ++n)
+        own << f.Url(host, QStringLiteral("/own/%1/%2.png").arg(r).arg(n));
+      own << f.Url(host, QStringLiteral("/own/%1/fetched").arg(r));
+    }
+    QStringList missing;
+    for (const QString& url : own) {
+      if (!f.server.WasAsked(url)) missing << url;
+    }
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(' ').toStdString();
+  }
+  EXPECT_TRUE(WaitUntil([&] {
+    return f.Count().intPopUpsEaten == static_cast<std::int64_t>(std::size(cases) * (kRounds + 1));
+  })) << f.Count().intPopUpsEaten;
+  Settle(300);
+  for (const QString& request : f.server.Requests()) {
+    EXPECT_FALSE(request.contains(QLatin1String("/pop"))) << request.toStdString();
+  }
+  EXPECT_EQ(f.Count().intPopUpsAllowed, 0);
+  EXPECT_EQ(f.program->Browser().PausedRequests(), 0);
+}
+
 TEST_F(HostilePagesTest, ASiteWithAServiceWorkerIsScreenedOnceBlocked) {
   const QByteArray worker =
       "self.addEventListener('install', e => self.skipWaiting());"

@@ -190,8 +190,7 @@ void CdpBrowser::OnTargetCreated(const QJsonObject& info) {
   window->SetLocation(Std(url));
   // Paired before the window is announced: announcing it lets events run, and another pop-up
   // of the same opener created meanwhile must not take this one's address.
-  const QString address =
-      popUps_.Pair(window, url, Text(info, "openerId"), Text(info, "openerFrameId"));
+  const QString address = popUps_.Pair(window, url, Text(info, "openerId"));
   targets_.Add(window);
   Announce(true);
 
@@ -309,8 +308,10 @@ bool CdpBrowser::DecidePopUp(const std::shared_ptr<CdpWindow>& popUp) {
 
 void CdpBrowser::ClosePopUp(const std::shared_ptr<CdpWindow>& popUp) {
   popUps_.SetEaten(popUp->TargetId(), true);
-  // Not attached yet: it is closed once it has been let run (OnAttached).
-  if (!popUp->SessionId().isEmpty()) CloseTarget(popUp->TargetId());
+  // Not attached yet: it is shut off and closed once it has been let run (OnAttached).
+  if (popUp->SessionId().isEmpty()) return;
+  pages_.ShutOff(popUp->SessionId());
+  CloseTarget(popUp->TargetId());
 }
 
 void CdpBrowser::OnRequestPaused(const QJsonObject& params, const QString& session) {
@@ -334,7 +335,7 @@ void CdpBrowser::OnRequestPaused(const QJsonObject& params, const QString& sessi
   const QJsonObject request = params.value(QLatin1String("request")).toObject();
   if (!page || Text(params, "resourceType") != QLatin1String("Document")) {
     reason = "BlockedByClient";
-    cancel = requests_.Refuses(page, frameId, Text(request, "url"));
+    cancel = requests_.Refuses(page, Text(request, "url"));
     return;
   }
   const bool top = frameId == page->TargetId();

@@ -41,11 +41,8 @@ void PageWatch::SetUp(const std::shared_ptr<CdpWindow>& page, const QString& ses
   session_.Command("Network.setBypassServiceWorker", {{"bypass", true}}, sessionId, setUp);
   if (top) {
     page->SetSessionId(sessionId);
-    // A pop-up eaten before it runs (a blank one) fetches nothing: what its opener writes into
-    // it is fetched through the opener's frame once the window is gone, out of our sight.
-    if (popUps_.IsEaten(page->TargetId())) {
-      session_.Command("Network.setBlockedURLs", {{"urls", QJsonArray{"*"}}}, sessionId);
-    }
+    // A pop-up eaten before it runs fetches nothing from the start.
+    if (popUps_.IsEaten(page->TargetId())) ShutOff(sessionId);
     session_.Command("Page.setLifecycleEventsEnabled", {{"enabled", true}}, sessionId);
     session_.Command("Runtime.enable", {}, sessionId);
     session_.Command("Runtime.addBinding",
@@ -61,6 +58,12 @@ void PageWatch::SetUp(const std::shared_ptr<CdpWindow>& page, const QString& ses
   session_.Command("Target.setAutoAttach",
                    {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}},
                    sessionId);
+}
+
+// Refused in the page's own renderer: what an opener writes into a blank pop-up is asked for in
+// the opener's frame, where a paused request cannot tell it from the opener's own.
+void PageWatch::ShutOff(const QString& sessionId) {
+  session_.Command("Network.setBlockedURLs", {{"urls", QJsonArray{"*"}}}, sessionId);
 }
 
 bool PageWatch::Raise(const CdpMessage& message, CdpWindow& page) {

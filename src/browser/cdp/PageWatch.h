@@ -27,6 +27,8 @@ class PageWatch {
   // is told when the page's navigations and requests are screened.
   void SetUp(const std::shared_ptr<CdpWindow>& page, const QString& sessionId, bool top,
              const CdpSession::Reply& setUp);
+  // The page of sessionId fetches nothing more, not even what another page writes into it.
+  void ShutOff(const QString& sessionId);
   // Raises on page the window event message reports; false when it reports none of them.
   bool Raise(const CdpMessage& message, CdpWindow& page);
 

@@ -22,11 +22,11 @@ void PopUpPairing::ClickAsked(const QString& pageId, const QString& address) {
 }
 
 QString PopUpPairing::Pair(const std::shared_ptr<CdpWindow>& window, const QString& address,
-                           const QString& browserOpenerId, const QString& openerFrameId) {
+                           const QString& browserOpenerId) {
   const QString clickOpener = TakeClickOpener(address);
   const QString openerId = browserOpenerId.isEmpty() ? clickOpener : browserOpenerId;
   if (!openerId.isEmpty()) {
-    popUps_.insert(window->TargetId(), PopUp{window, openerId, openerFrameId});
+    popUps_.insert(window->TargetId(), PopUp{window, openerId});
   }
   QString asked;
   if (auto opens = windowOpens_.find(browserOpenerId);
@@ -76,12 +76,6 @@ bool PopUpPairing::IsEaten(const QString& targetId) const {
 bool PopUpPairing::Gone(const PopUp& popUp) {
   const auto window = popUp.window.lock();
   return !window || window->IsGone();
-}
-
-bool PopUpPairing::EatenPopUpOfFrame(const QString& frameId) const {
-  return !frameId.isEmpty() && std::any_of(popUps_.begin(), popUps_.end(), [&](const PopUp& p) {
-    return p.eaten && !Gone(p) && p.openerFrameId == frameId;
-  });
 }
 
 bool PopUpPairing::AwaitsPopUps(const QString& openerId) const {

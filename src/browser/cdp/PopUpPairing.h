@@ -25,7 +25,7 @@ class PopUpPairing {
   // A new window at address: pairs it with its opener (when it has one). Returns the address
   // that browserOpenerId asked for in it (empty: not known).
   QString Pair(const std::shared_ptr<CdpWindow>& window, const QString& address,
-               const QString& browserOpenerId, const QString& openerFrameId);
+               const QString& browserOpenerId);
 
   // The window that opened targetId (empty: it is no pop-up).
   QString OpenerOf(const QString& targetId) const;
@@ -34,9 +34,6 @@ class PopUpPairing {
   void MarkDecided(const QString& targetId);
   void SetEaten(const QString& targetId, bool eaten);
   bool IsEaten(const QString& targetId) const;
-  // A blank pop-up's requests name the frame that opened it until it shows a page of its own:
-  // while an eaten one is still there, what that frame asks for is what its opener writes into it.
-  bool EatenPopUpOfFrame(const QString& frameId) const;
   // Pop-ups of opener that are not decided yet (gone ones do not count).
   bool AwaitsPopUps(const QString& openerId) const;
 
@@ -49,7 +46,6 @@ class PopUpPairing {
   struct PopUp {
     std::weak_ptr<CdpWindow> window;
     QString openerId;
-    QString openerFrameId;
     bool decided = false;
     bool eaten = false;
   };

@@ -37,11 +37,11 @@ void RequestInterception::Answer(const QString& sessionId, const QString& reques
   }
 }
 
-bool RequestInterception::Refuses(const std::shared_ptr<CdpWindow>& page, const QString& frameId,
-                                  const QString& url) {
-  // Nothing of an eaten pop-up loads, whatever its opener writes into it.
+bool RequestInterception::Refuses(const std::shared_ptr<CdpWindow>& page, const QString& url) {
+  // Nothing of an eaten pop-up loads. What its opener writes into a blank one is asked for in the
+  // opener's frame, as the opener's own requests are: the pop-up's own session refuses that, and
+  // the opener's frame is left alone.
   if (page && popUps_.IsEaten(page->TargetId())) return true;
-  if (popUps_.EatenPopUpOfFrame(frameId)) return true;
   if (screening_ == nullptr) return false;
   return screening_->Refuses(url.toStdString(), page ? page->PageAddress() : std::string());
 }

@@ -31,7 +31,7 @@ class RequestInterception {
   // a refused request fails with.
   void Answer(const QString& sessionId, const QString& requestId, bool cancel, const char* reason);
   // Whether a request that is no navigation of a known window is refused. page may be null.
-  bool Refuses(const std::shared_ptr<CdpWindow>& page, const QString& frameId, const QString& url);
+  bool Refuses(const std::shared_ptr<CdpWindow>& page, const QString& url);
 
   int Held() const { return static_cast<int>(paused_.size()); }
   // The connection ended: the browser released what it held.
