@@ -74,12 +74,13 @@ void BM_PausedRequestToAnswer(benchmark::State& run) {
   NoQuestions dialog;
   NoPump pump;
   NavigationScreening screening(state, keyboard, dialog, reporter);
+  PopUpDecision popUps(state, keyboard, reporter);
   RequestVeto veto(state, reporter);
-  PolicyScreening policy(screening, veto);
+  PolicyScreening policy(screening, popUps, veto);
   LastAnswer transport;
   CdpBrowser browser(reporter);
   browser.Connect(transport);
-  IEEvents events(browser, reporter, pump, &policy, nullptr);
+  IEEvents events(browser, reporter, pump, &policy);
   events.SetEnabled(true);
   const QString page = QStringLiteral("0F3C57A1B2D94E6E8A5D1C2B3A4F5E6D");
   browser.HandleMessage(

@@ -3,29 +3,29 @@
 #include "browser/BrowserScreening.h"
 #include "browser/RequestScreening.h"
 #include "core/policy/NavigationScreening.h"
+#include "core/policy/PopUpDecision.h"
 #include "core/policy/RequestVeto.h"
 
 namespace gobbleroo {
 
-// The browser layer's screening: the navigation screening of the filtering policy for the
-// connections, its request veto for the adapter.
+// The filtering policy as the browser layer sees it: navigations and title changes go to the
+// navigation screening, new windows to the pop-up decision, sub-resource requests to the veto.
 class PolicyScreening : public BrowserScreening, public RequestScreening {
  public:
-  PolicyScreening(NavigationScreening& screening, RequestVeto& veto)
-      : screening_(screening), veto_(veto) {}
-  void BeforeNavigate2(const std::string& URL, bool& Cancel,
-                       const std::function<void()>& relay) override {
-    screening_.BeforeNavigate2(URL, Cancel, relay);
+  PolicyScreening(NavigationScreening& screening, PopUpDecision& popUps, RequestVeto& veto)
+      : screening_(screening), popUps_(popUps), veto_(veto) {}
+  void BeforeNavigate2(const std::string& URL, bool& Cancel) override {
+    screening_.BeforeNavigate2(URL, Cancel);
   }
-  void TitleChange(BrowserWindow& browser, const std::function<void()>& relay) override {
-    screening_.TitleChange(browser, relay);
-  }
+  void TitleChange(BrowserWindow& browser) override { screening_.TitleChange(browser); }
+  void NewWindow(const std::string& URL, bool& Cancel) override { popUps_.NewWindow(URL, Cancel); }
   bool Refuses(const std::string& URL, const std::string& pageUrl) override {
     return veto_.Refuses(URL, pageUrl);
   }
 
  private:
   NavigationScreening& screening_;
+  PopUpDecision& popUps_;
   RequestVeto& veto_;
 };
 

@@ -61,18 +61,17 @@ Program::Environment Program::FromEnvironment(const std::string& dataRoot) {
 }
 
 Program::Program(const Environment& environment, ErrorReporter& reporter, SettingsStore& store,
-                 KeyboardState& keyboard, MessageDialog& dialog, IEEventsHost* observer)
-    : ForwardingHost(observer),
-      reporter_(reporter),
+                 KeyboardState& keyboard, MessageDialog& dialog)
+    : reporter_(reporter),
       settings_(store),
       state_(reporter, environment.dataRoot),
       popUps_(state_, keyboard, reporter),
       screening_(state_, keyboard, dialog, reporter),
       veto_(state_, reporter),
-      browserScreening_(screening_, veto_),
+      browserScreening_(screening_, popUps_, veto_),
       browser_(reporter),
       protected_(browser_, BrowserOptions(environment), reporter),
-      events_(browser_, reporter, pump_, &browserScreening_, this) {
+      events_(browser_, reporter, pump_, &browserScreening_) {
   browser_.SetRequestScreening(&browserScreening_);
 }
 
@@ -131,12 +130,6 @@ void Program::OpenBrowser(const QString& address) {
     return;
   }
   protected_.Open(address);
-}
-
-void Program::NewWindow(WebBrowserPtr& Browser, WebBrowserPtr& ppDisp, bool& Cancel,
-                        std::string& URL) {
-  ForwardingHost::NewWindow(Browser, ppDisp, Cancel, URL);
-  popUps_.NewWindow(URL, Cancel);
 }
 
 }  // namespace gobbleroo

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "PolicyScreening.h"
-#include "browser/ForwardingHost.h"
 #include "browser/IEEvents.h"
 #include "browser/cdp/CdpBrowser.h"
 #include "browser/cdp/ProtectedBrowser.h"
@@ -24,9 +23,9 @@
 namespace gobbleroo {
 
 // The running program: the state, the policy, the protected browser and the browser event
-// control, whose NewWindow takes the pop-up decision; and its one start-up path, which the
+// control that hands the browser's windows to the policy; and its one start-up path, which the
 // executable and the end-to-end tests both run.
-class Program : private ForwardingHost {
+class Program {
  public:
   struct Environment {
     std::string dataRoot;
@@ -40,10 +39,11 @@ class Program : private ForwardingHost {
   // XDG variables.
   static Environment FromEnvironment(const std::string& dataRoot);
 
-  // observer (may be null) sees every event of the control before the program handles it.
   Program(const Environment& environment, ErrorReporter& reporter, SettingsStore& store,
-          KeyboardState& keyboard, MessageDialog& dialog, IEEventsHost* observer = nullptr);
-  ~Program() override;
+          KeyboardState& keyboard, MessageDialog& dialog);
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
 
   // The initialisation a second after the splash opened, once: the online checks when
   // "AutoUpdate" is 1, the keyword lists, the main window's load (which switches monitoring on
@@ -67,9 +67,6 @@ class Program : private ForwardingHost {
   // Loads the five URL lists, watches the protected browser and opens the windows asked for
   // meanwhile.
   void LoadLists();
-  // The pop-up decision; every event also goes to the observer first.
-  void NewWindow(WebBrowserPtr& Browser, WebBrowserPtr& ppDisp, bool& Cancel,
-                 std::string& URL) override;
 
   ErrorReporter& reporter_;
   Settings settings_;

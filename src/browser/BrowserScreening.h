@@ -1,20 +1,24 @@
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "core/ports/BrowserWindow.h"
 
 namespace gobbleroo {
 
-// What a connection runs for a navigation and for a title change: the relay first, then the
-// screening. Implementations trap and report their own failures.
+// The policy's side of a window's events: the connection calls it straight from the browser's
+// event, and what it leaves in Cancel goes back to the browser. Implementations trap and report
+// their own failures.
 class BrowserScreening {
  public:
   virtual ~BrowserScreening() = default;
-  virtual void BeforeNavigate2(const std::string& URL, bool& Cancel,
-                               const std::function<void()>& relay) = 0;
-  virtual void TitleChange(BrowserWindow& browser, const std::function<void()>& relay) = 0;
+  // A window or one of its frames is about to load URL.
+  virtual void BeforeNavigate2(const std::string& URL, bool& Cancel) = 0;
+  // A window's title changed: its current location is screened; refusing closes the window.
+  virtual void TitleChange(BrowserWindow& browser) = 0;
+  // A window asks for a new one; URL is the asking window's location (empty when it cannot be
+  // read).
+  virtual void NewWindow(const std::string& URL, bool& Cancel) = 0;
 };
 
 }  // namespace gobbleroo

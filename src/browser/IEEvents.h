@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "BrowserScreening.h"
-#include "ForwardingHost.h"
 #include "WindowList.h"
 #include "cBrowserEvents.h"
 #include "cBrowsers.h"
@@ -12,19 +11,21 @@
 
 namespace gobbleroo {
 
-// The browser event control: switches monitoring on and off, owns the window tracker and the
-// collection of watched browsers, and re-raises every tracker event to its host.
-class IEEvents : private ForwardingHost {
+// The browser event control: switches monitoring on and off and owns the window tracker and the
+// collection of watched browsers. While it is on, every window's events reach the screening.
+class IEEvents {
  public:
-  // host may be null (events go nowhere); screening runs in every connection (may be null).
+  // screening runs in every connection (may be null); listener watches the tracker (may be null).
   IEEvents(WindowList& windows, ErrorReporter& reporter, EventPump& pump,
-           BrowserScreening* screening, IEEventsHost* host)
-      : ForwardingHost(host),
-        windows_(windows),
+           BrowserScreening* screening, cBrowserEvents::Listener* listener = nullptr)
+      : windows_(windows),
         reporter_(reporter),
         pump_(pump),
-        screening_(screening) {}
-  ~IEEvents() override;
+        screening_(screening),
+        listener_(listener) {}
+  ~IEEvents();
+  IEEvents(const IEEvents&) = delete;
+  IEEvents& operator=(const IEEvents&) = delete;
 
   bool Enabled() const { return oBrowserEvents != nullptr; }
   void SetEnabled(bool blnNewValue);
@@ -33,16 +34,11 @@ class IEEvents : private ForwardingHost {
   cBrowserEvents* Tracker() { return oBrowserEvents.get(); }
 
  private:
-  void CreateTracker();
-
-  // Adds the address of the window that asked for the new one.
-  void NewWindow(WebBrowserPtr& Browser, WebBrowserPtr& ppDisp, bool& Cancel,
-                 std::string& URL) override;
-
   WindowList& windows_;
   ErrorReporter& reporter_;
   EventPump& pump_;
   BrowserScreening* screening_;
+  cBrowserEvents::Listener* listener_;
   cBrowsers m_oBrowsers;
   std::unique_ptr<cBrowserEvents> oBrowserEvents;
 };

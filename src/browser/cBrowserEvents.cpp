@@ -61,8 +61,12 @@ class RetryingSteps {
 }  // namespace
 
 cBrowserEvents::cBrowserEvents(WindowList& windows, ErrorReporter& reporter, EventPump& pump,
-                               BrowserScreening* screening, IEEventsHost* events)
-    : windows_(windows), reporter_(reporter), pump_(pump), screening_(screening), events_(events) {
+                               BrowserScreening* screening, Listener* listener)
+    : windows_(windows),
+      reporter_(reporter),
+      pump_(pump),
+      screening_(screening),
+      listener_(listener) {
   Trap(reporter_, loc::kTrackerCreate, [&] { AttachAll(); });
 }
 
@@ -81,7 +85,6 @@ void cBrowserEvents::AttachAll() {
     for (const WebBrowserPtr& w : m_oShell->Items()) {
       if (!w) throw BrowserFailure::Make(BrowserFailure::kObjectRequired);
       auto connection = std::make_shared<cBrowser>(reporter_, pump_, screening_);
-      connection->InterFace = this;
       connection->SetBrowser(w);
       const std::string plain = "_" + std::to_string(w->HWND()) + "_";
       std::string key = plain;
@@ -157,7 +160,7 @@ void cBrowserEvents::m_oShell_WindowRegistered(long /*lCookie*/) {
     if (!w) return;
     if (!steps.Run([&] { AttachAll(); })) return;
     steps.Run([&] {
-      if (events_ != nullptr) events_->BrowserCreated(w);
+      if (listener_ != nullptr) listener_->BrowserCreated(w);
     });
   });
 }
@@ -166,92 +169,8 @@ void cBrowserEvents::m_oShell_WindowRevoked(long /*lCookie*/) {
   Trap(reporter_, loc::kTrackerWindowRevoked, [&] {
     if (m_intPasses >= kPassLimit) return;
     AttachAll();
-    if (events_ != nullptr) events_->BrowserDestroyed();
+    if (listener_ != nullptr) listener_->BrowserDestroyed();
   });
-}
-
-template <typename Raise>
-void cBrowserEvents::RaiseEvent(int location, Raise&& raise) {
-  Trap(reporter_, location, [&] {
-    if (events_ == nullptr) return;
-    // The holder gets its own copy: a nested event naming another window must not change the
-    // window this one names.
-    WebBrowserPtr browser = m_oCurrentBrowser;
-    raise(*events_, browser);
-  });
-}
-
-void cBrowserEvents::SetBrowserInst(const WebBrowserPtr& Browser) {
-  Trap(reporter_, loc::kTrackerSetBrowserInst, [&] { m_oCurrentBrowser = Browser; });
-}
-
-void cBrowserEvents::BeforeNavigate2(const FrameRef& pDisp, const std::string& URL, int Flags,
-                                     const std::string& TargetFrameName,
-                                     const std::string& PostData, const std::string& Headers,
-                                     bool& Cancel) {
-  RaiseEvent(loc::kTrackerBeforeNavigate2, [&](IEEventsHost& e, WebBrowserPtr& b) {
-    e.BrowserNavigating(b, pDisp, URL, Flags, TargetFrameName, PostData, Headers, Cancel);
-  });
-}
-
-void cBrowserEvents::DocumentComplete(const FrameRef& pDisp, const std::string& URL) {
-  RaiseEvent(loc::kTrackerDocumentComplete,
-             [&](IEEventsHost& e, WebBrowserPtr& b) { e.DocumentComplete(b, pDisp, URL); });
-}
-
-void cBrowserEvents::DownLoadBegin() {
-  RaiseEvent(loc::kTrackerDownLoadBegin,
-             [&](IEEventsHost& e, WebBrowserPtr& b) { e.DownLoadBegin(b); });
-}
-
-void cBrowserEvents::DownLoadComplete() {
-  RaiseEvent(loc::kTrackerDownLoadComplete,
-             [&](IEEventsHost& e, WebBrowserPtr& b) { e.DownLoadComplete(b); });
-}
-
-void cBrowserEvents::FileDownload(bool& Cancel) {
-  RaiseEvent(loc::kTrackerFileDownload,
-             [&](IEEventsHost& e, WebBrowserPtr& b) { e.FileDownload(b, Cancel); });
-}
-
-void cBrowserEvents::NavigateComplete2(const FrameRef& pDisp, const std::string& URL) {
-  RaiseEvent(loc::kTrackerNavigateComplete2,
-             [&](IEEventsHost& e, WebBrowserPtr& b) { e.NavigateComplete(b, pDisp, URL); });
-}
-
-void cBrowserEvents::NavigateError(const FrameRef& pDisp, const std::string& URL,
-                                   const std::string& Frame, int StatusCode, bool& Cancel) {
-  RaiseEvent(loc::kTrackerNavigateError, [&](IEEventsHost& e, WebBrowserPtr& b) {
-    e.NavigateError(b, pDisp, URL, Frame, StatusCode, Cancel);
-  });
-}
-
-void cBrowserEvents::NewWindow2(WebBrowserPtr& ppDisp, bool& Cancel) {
-  RaiseEvent(loc::kTrackerNewWindow2, [&](IEEventsHost& e, WebBrowserPtr& b) {
-    std::string URL;
-    e.NewWindow(b, ppDisp, Cancel, URL);
-  });
-}
-
-void cBrowserEvents::OnFullScreen(bool FullScreen) {
-  RaiseEvent(loc::kTrackerOnFullScreen,
-             [&](IEEventsHost& e, WebBrowserPtr& b) { e.OnFullScreen(b, FullScreen); });
-}
-
-void cBrowserEvents::ProgressChange(std::int32_t Progress, std::int32_t ProgressMax) {
-  RaiseEvent(loc::kTrackerProgressChange, [&](IEEventsHost& e, WebBrowserPtr& b) {
-    e.ProgressChange(b, Progress, ProgressMax);
-  });
-}
-
-void cBrowserEvents::TitleChange(const std::string& Text) {
-  RaiseEvent(loc::kTrackerTitleChange,
-             [&](IEEventsHost& e, WebBrowserPtr& b) { e.TitleChange(b, Text); });
-}
-
-void cBrowserEvents::WindowClosing(bool IsChildWindow, bool& Cancel) {
-  RaiseEvent(loc::kTrackerWindowClosing,
-             [&](IEEventsHost& e, WebBrowserPtr& b) { e.WindowClosing(b, IsChildWindow, Cancel); });
 }
 
 }  // namespace gobbleroo

@@ -64,6 +64,29 @@ class FakeWindow : public WebBrowser {
   std::vector<std::weak_ptr<WebBrowserEvents>> sinks_;
 };
 
+// A window's subscriber that only writes down the addresses it saw navigated to.
+class NavigationSink : public WebBrowserEvents {
+ public:
+  void BeforeNavigate2(const FrameRef&, const std::string& URL, int, const std::string&,
+                       const std::string&, const std::string&, bool&) override {
+    navigations.push_back(URL);
+  }
+  void DocumentComplete(const FrameRef&, const std::string&) override {}
+  void DownloadBegin() override {}
+  void DownloadComplete() override {}
+  void FileDownload(bool&) override {}
+  void NavigateComplete2(const FrameRef&, const std::string&) override {}
+  void NavigateError(const FrameRef&, const std::string&, const std::string&, int, bool&) override {
+  }
+  void NewWindow2(WebBrowserPtr&, bool&) override {}
+  void OnFullScreen(bool) override {}
+  void ProgressChange(std::int32_t, std::int32_t) override {}
+  void TitleChange(const std::string&) override {}
+  void WindowClosing(bool, bool&) override {}
+
+  std::vector<std::string> navigations;
+};
+
 // The window list, in the test's hands.
 class FakeWindowList : public WindowList {
  public:

@@ -15,49 +15,31 @@ using test::FakeWindow;
 using test::FakeWindowList;
 using test::RecordingReporter;
 
-// Writes down what reaches the host and the screening, in order.
-class RecordingHost : public IEEventsHost, public BrowserScreening {
+// Writes down what reaches the screening and the tracker's listener, in order.
+class RecordingHost : public cBrowserEvents::Listener, public BrowserScreening {
  public:
-  void BrowserNavigating(WebBrowserPtr& Browser, const FrameRef& pDisp, const std::string& URL, int,
-                         const std::string&, const std::string&, const std::string&,
-                         bool& Cancel) override {
-    Log("BrowserNavigating", Browser, URL + (pDisp.topLevel ? "" : " frame " + pDisp.frameId));
-    if (fail) throw Failure(Failure::kInternalError, "host failed");
+  void BeforeNavigate2(const std::string& URL, bool& Cancel) override {
+    if (fail) throw Failure(Failure::kInternalError, "screening failed");
     Cancel = Cancel || cancelNavigations;
+    log.push_back("screen " + URL + (Cancel ? " cancelled" : ""));
   }
-  void ProgressChange(WebBrowserPtr& Browser, std::int32_t Progress, std::int32_t) override {
-    Log("ProgressChange", Browser, std::to_string(Progress));
+  void TitleChange(BrowserWindow& browser) override {
+    if (fail) throw Failure(Failure::kInternalError, "screening failed");
+    log.push_back("screen title " + browser.LocationURL());
   }
-  void TitleChange(WebBrowserPtr& Browser, const std::string& Text) override {
-    Log("TitleChange", Browser, Text);
-  }
-  void NewWindow(WebBrowserPtr& Browser, WebBrowserPtr&, bool& Cancel, std::string& URL) override {
-    Log("NewWindow", Browser, URL);
+  void NewWindow(const std::string& URL, bool& Cancel) override {
+    if (fail) throw Failure(Failure::kInternalError, "screening failed");
+    log.push_back("pop-up of " + URL);
     Cancel = eatPopUps;
   }
   void BrowserCreated(const WebBrowserPtr& Browser) override {
-    Log("BrowserCreated", Browser, "");
+    log.push_back("BrowserCreated " + (Browser ? std::to_string(Browser->HWND()) : "-"));
     if (createdFailures > 0) {
       --createdFailures;
       throw Failure(createdFailure, "failed");
     }
   }
   void BrowserDestroyed() override { log.push_back("BrowserDestroyed"); }
-
-  void BeforeNavigate2(const std::string& URL, bool& Cancel,
-                       const std::function<void()>& relay) override {
-    relay();
-    log.push_back("screen " + URL + (Cancel ? " cancelled" : ""));
-  }
-  void TitleChange(BrowserWindow& browser, const std::function<void()>& relay) override {
-    relay();
-    log.push_back("screen title " + browser.LocationURL());
-  }
-
-  void Log(const std::string& event, const WebBrowserPtr& browser, const std::string& detail) {
-    log.push_back(event + " " + (browser ? std::to_string(browser->HWND()) : "-") +
-                  (detail.empty() ? "" : " " + detail));
-  }
 
   std::vector<std::string> log;
   bool fail = false;
@@ -103,38 +85,45 @@ TEST_F(BrowserObjectsTest, EnabledStartsOffAndASecondSwitchOnChangesNothing) {
   EXPECT_TRUE(host.log.empty());
 }
 
-TEST_F(BrowserObjectsTest, EachEventIsRelayedBeforeItsScreeningAndCancelGoesBack) {
+TEST_F(BrowserObjectsTest, TheEventsThatAreDecidedGoStraightToTheScreeningAndCancelGoesBack) {
   auto w = windows.Open(7, "http://page.localhost/now");
   control.SetEnabled(true);
   host.cancelNavigations = true;
+  host.eatPopUps = true;
+  // Another subscriber of the window sees the navigation the screening then refuses.
+  auto other = std::make_shared<test::NavigationSink>();
+  w->Advise(other);
   EXPECT_TRUE(Navigate(*w, "http://ads.localhost/x", {"F1", false}));
   w->Raise([](WebBrowserEvents& e) { e.TitleChange("Hello"); });
   w->Raise([](WebBrowserEvents& e) { e.ProgressChange(3, 10); });
+  bool cancel = false;
+  WebBrowserPtr none;
+  w->Raise([&](WebBrowserEvents& e) { e.NewWindow2(none, cancel); });
+  EXPECT_TRUE(cancel);
+  // The events the program does not decide on need nothing.
+  w->Raise([](WebBrowserEvents& e) { e.DocumentComplete({}, "http://page.localhost/now"); });
+  w->Raise([](WebBrowserEvents& e) { e.DownloadBegin(); });
   EXPECT_EQ(host.log, (std::vector<std::string>{
-                          "BrowserNavigating 7 http://ads.localhost/x frame F1",
                           "screen http://ads.localhost/x cancelled",
-                          "TitleChange 7 Hello",
                           "screen title http://page.localhost/now",
-                          "ProgressChange 7 3",
+                          "pop-up of http://page.localhost/now",
                       }));
+  EXPECT_EQ(other->navigations, std::vector<std::string>{"http://ads.localhost/x"});
   EXPECT_EQ(pump.runs, 2 + 1);  // two passes, then one after the progress event
+  EXPECT_TRUE(reporter.reports.empty());
 }
 
-TEST_F(BrowserObjectsTest, InterleavedWindowsEachNameTheirOwnWindow) {
+TEST_F(BrowserObjectsTest, InterleavedWindowsEachHandTheirOwnWindow) {
   auto a = windows.Open(1, "http://a.localhost/");
   auto b = windows.Open(2, "http://b.localhost/");
   control.SetEnabled(true);
-  host.fail = false;
-  // b's navigation arrives while a's progress event lets pending events run.
-  pump.onRun = [&] { Navigate(*b, "http://b.localhost/next"); };
+  // b's title changes while a's progress event lets pending events run.
+  pump.onRun = [&] { b->Raise([](WebBrowserEvents& e) { e.TitleChange("b"); }); };
   a->Raise([](WebBrowserEvents& e) { e.ProgressChange(1, 2); });
-  Navigate(*a, "http://a.localhost/next");
+  a->Raise([](WebBrowserEvents& e) { e.TitleChange("a"); });
   EXPECT_EQ(host.log, (std::vector<std::string>{
-                          "ProgressChange 1 1",
-                          "BrowserNavigating 2 http://b.localhost/next",
-                          "screen http://b.localhost/next",
-                          "BrowserNavigating 1 http://a.localhost/next",
-                          "screen http://a.localhost/next",
+                          "screen title http://b.localhost/",
+                          "screen title http://a.localhost/",
                       }));
 }
 
@@ -221,14 +210,17 @@ TEST_F(BrowserObjectsTest, TransientFailuresOfAnOpeningAreRetriedFourTimes) {
   }
 }
 
-TEST_F(BrowserObjectsTest, FailingRaiseIsReportedAndCancelKeepsItsValue) {
+TEST_F(BrowserObjectsTest, AFailingScreeningIsReportedAndCancelKeepsItsValue) {
   auto w = windows.Open(1, "");
   control.SetEnabled(true);
   host.fail = true;
   EXPECT_FALSE(Navigate(*w, "http://a.localhost/"));
-  EXPECT_EQ(reporter.Locations(), std::vector<int>{224});
-  // The screening still ran: the tracker handled its own failure.
-  EXPECT_EQ(host.log.back(), "screen http://a.localhost/");
+  bool cancel = false;
+  WebBrowserPtr none;
+  w->Raise([&](WebBrowserEvents& e) { e.NewWindow2(none, cancel); });
+  EXPECT_FALSE(cancel);
+  w->Raise([](WebBrowserEvents& e) { e.TitleChange("t"); });
+  EXPECT_EQ(reporter.Locations(), (std::vector<int>{205, 212, 215}));
 }
 
 TEST_F(BrowserObjectsTest, NewWindowCarriesTheRequestingWindowsAddress) {
@@ -241,7 +233,7 @@ TEST_F(BrowserObjectsTest, NewWindowCarriesTheRequestingWindowsAddress) {
     const char* expected;
   };
   for (const Case& c :
-       {Case{false, "NewWindow 1 http://opener.localhost/page"}, Case{true, "NewWindow 1"}}) {
+       {Case{false, "pop-up of http://opener.localhost/page"}, Case{true, "pop-up of "}}) {
     host.log.clear();
     opener->locationFails = c.locationFails;
     bool cancel = false;
@@ -249,6 +241,7 @@ TEST_F(BrowserObjectsTest, NewWindowCarriesTheRequestingWindowsAddress) {
     opener->Raise([&](WebBrowserEvents& e) { e.NewWindow2(none, cancel); });
     EXPECT_TRUE(cancel);
     EXPECT_EQ(host.log, std::vector<std::string>{c.expected});
+    EXPECT_TRUE(reporter.reports.empty());
   }
 }
 
@@ -258,8 +251,11 @@ TEST_F(BrowserObjectsTest, APassDuringAHandlerLeavesTheRunningHandlerIntact) {
   control.SetEnabled(true);
   // While a's progress event lets events run, b closes: the pass drops a's connection too.
   pump.onRun = [&] { windows.Close(b); };
-  a->Raise([](WebBrowserEvents& e) { e.ProgressChange(5, 9); });
-  EXPECT_EQ(host.log, (std::vector<std::string>{"ProgressChange 1 5", "BrowserDestroyed"}));
+  a->Raise([](WebBrowserEvents& e) {
+    e.ProgressChange(5, 9);
+    e.TitleChange("still here");
+  });
+  EXPECT_EQ(host.log, (std::vector<std::string>{"BrowserDestroyed", "screen title "}));
   EXPECT_EQ(a->Subscribers(), 1u);
   EXPECT_EQ(b->Subscribers(), 0u);
 }
@@ -275,16 +271,22 @@ TEST(cBrowsersTest, ItemIsOneBasedAndFailsOutOfRange) {
   EXPECT_EQ(browsers.Count(), 0);
 }
 
-TEST(cBrowserTest, AConnectionWithoutReceiverReportsAndSkipsTheScreening) {
+TEST(cBrowserTest, AConnectionWithoutScreeningReportsTheEventsItDecides) {
   RecordingReporter reporter;
   FakePump pump;
-  RecordingHost screening;
   auto w = std::make_shared<FakeWindow>(1, "http://a.localhost/");
   auto connection = std::make_shared<cBrowser>(reporter, pump, nullptr);
   connection->SetBrowser(w);
+  bool cancel = false;
+  WebBrowserPtr none;
   w->Raise([](WebBrowserEvents& e) { e.DownloadBegin(); });
+  w->Raise([&](WebBrowserEvents& e) {
+    e.BeforeNavigate2({}, "http://b.localhost/", 0, "", "", "", cancel);
+  });
+  w->Raise([&](WebBrowserEvents& e) { e.NewWindow2(none, cancel); });
   w->Raise([](WebBrowserEvents& e) { e.TitleChange("t"); });
-  EXPECT_EQ(reporter.Locations(), (std::vector<int>{207, 215}));
+  EXPECT_FALSE(cancel);
+  EXPECT_EQ(reporter.Locations(), (std::vector<int>{205, 212, 215}));
   connection.reset();
   EXPECT_EQ(w->Subscribers(), 0u);
 }

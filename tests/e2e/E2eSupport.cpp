@@ -1,8 +1,84 @@
 #include "E2eSupport.h"
 
 #include <QDir>
+#include <algorithm>
 
 namespace gobbleroo::test {
+
+// One window's events, written down under its handle.
+class RecordingObserver::WindowRecorder : public WebBrowserEvents {
+ public:
+  WindowRecorder(RecordingObserver& owner, const WebBrowserPtr& window)
+      : owner_(owner), window_(window) {}
+  WebBrowserPtr Window() const { return window_.lock(); }
+
+  void BeforeNavigate2(const FrameRef&, const std::string& URL, int, const std::string&,
+                       const std::string&, const std::string&, bool&) override {
+    owner_.Log("BrowserNavigating", Window(), URL);
+  }
+  void NewWindow2(WebBrowserPtr&, bool&) override {
+    const WebBrowserPtr window = Window();
+    std::string location;
+    try {
+      if (window) location = window->LocationURL();
+    } catch (...) {
+      location.clear();
+    }
+    owner_.Log("NewWindow", window, location);
+  }
+  void TitleChange(const std::string& Text) override {
+    const WebBrowserPtr window = Window();
+    owner_.Log("TitleChange", window, Text);
+    // What the screening of this title change is about to look at.
+    if (window) owner_.Log("LocationOnTitle", window, window->LocationURL());
+  }
+  void NavigateComplete2(const FrameRef& pDisp, const std::string& URL) override {
+    if (pDisp.topLevel) owner_.Log("NavigateComplete", Window(), URL);
+  }
+  void DocumentComplete(const FrameRef&, const std::string&) override {}
+  void DownloadBegin() override {}
+  void DownloadComplete() override {}
+  void FileDownload(bool&) override {}
+  void NavigateError(const FrameRef&, const std::string&, const std::string&, int, bool&) override {
+  }
+  void OnFullScreen(bool) override {}
+  void ProgressChange(std::int32_t, std::int32_t) override {}
+  void WindowClosing(bool, bool&) override {}
+
+ private:
+  RecordingObserver& owner_;
+  std::weak_ptr<WebBrowser> window_;
+};
+
+void RecordingObserver::Watch(WindowList& list) {
+  Stop();
+  list_ = &list;
+  list_->Subscribe(this);
+  WindowRegistered(0);
+  events.clear();
+}
+
+void RecordingObserver::Stop() {
+  if (list_ != nullptr) list_->Unsubscribe(this);
+  list_ = nullptr;
+  for (const auto& recorder : recorders_) {
+    if (const WebBrowserPtr window = recorder->Window()) window->Unadvise(recorder.get());
+  }
+  recorders_.clear();
+}
+
+void RecordingObserver::WindowRegistered(long /*lCookie*/) {
+  if (list_ == nullptr) return;
+  for (const WebBrowserPtr& window : list_->Windows()) {
+    const bool known = std::any_of(recorders_.begin(), recorders_.end(),
+                                   [&](const auto& r) { return r->Window() == window; });
+    if (known || !window) continue;
+    auto recorder = std::make_shared<WindowRecorder>(*this, window);
+    window->Advise(recorder);
+    recorders_.push_back(std::move(recorder));
+    Log("BrowserCreated", window, "");
+  }
+}
 
 std::vector<std::string> RecordingObserver::Matching(const std::string& prefix) const {
   std::vector<std::string> out;
@@ -26,6 +102,7 @@ ProgramFixture::ProgramFixture()
 ProgramFixture::~ProgramFixture() {
   // The windows show the program's state: they go first.
   windows.reset();
+  observer.Stop();
   program.reset();
 }
 
@@ -54,7 +131,8 @@ void ProgramFixture::Start(const QString& devToolsUrl) {
   environment.browserFlags = TestBrowserFlags();
   environment.devToolsUrl = devToolsUrl;
   MessageDialog& asking = askWith != nullptr ? *askWith : dialog;
-  program = std::make_unique<Program>(environment, reporter, settings, keyboard, asking, &observer);
+  program = std::make_unique<Program>(environment, reporter, settings, keyboard, asking);
+  observer.Watch(program->Browser());
   windows = std::make_unique<FixtureWindows>(*program, settings, asking, reporter, root.Path());
   program->StartUp(*windows);
 }

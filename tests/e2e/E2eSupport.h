@@ -16,6 +16,7 @@
 #include "FixtureWindows.h"
 #include "LoopbackServer.h"
 #include "app/Program.h"
+#include "browser/WindowList.h"
 #include "core/ports/KeyboardState.h"
 #include "core/ports/MessageDialog.h"
 #include "support/TestSupport.h"
@@ -46,27 +47,16 @@ class ScriptedDialog : public MessageDialog {
   std::function<void()> whileOpen;
 };
 
-// Writes down the events the control raises: "<event> <window handle> <address>".
-class RecordingObserver : public IEEventsHost {
+// Writes down the events of every window of the protected browser, as the program's own
+// connections receive them: "<event> <window handle> <address>". It subscribes to each window when
+// the window list announces it, before the program's connections do, so it sees every event
+// before the screening decides on it.
+class RecordingObserver : private WindowListEvents {
  public:
-  void BrowserNavigating(WebBrowserPtr& Browser, const FrameRef&, const std::string& URL, int,
-                         const std::string&, const std::string&, const std::string&,
-                         bool&) override {
-    Log("BrowserNavigating", Browser, URL);
-  }
-  void NewWindow(WebBrowserPtr& Browser, WebBrowserPtr&, bool&, std::string& URL) override {
-    Log("NewWindow", Browser, URL);
-  }
-  void TitleChange(WebBrowserPtr& Browser, const std::string& Text) override {
-    Log("TitleChange", Browser, Text);
-    // What the screening of this title change is about to look at.
-    if (Browser) Log("LocationOnTitle", Browser, Browser->LocationURL());
-  }
-  void NavigateComplete(WebBrowserPtr& Browser, const FrameRef& pDisp,
-                        const std::string& URL) override {
-    if (pDisp.topLevel) Log("NavigateComplete", Browser, URL);
-  }
-  void BrowserCreated(const WebBrowserPtr& Browser) override { Log("BrowserCreated", Browser, ""); }
+  ~RecordingObserver() override { Stop(); }
+  // Listens to the windows of list from now on, until Stop.
+  void Watch(WindowList& list);
+  void Stop();
 
   void Log(const std::string& event, const WebBrowserPtr& browser, const std::string& detail) {
     events.push_back(event + " " + (browser ? std::to_string(browser->HWND()) : "-") + " " +
@@ -75,6 +65,14 @@ class RecordingObserver : public IEEventsHost {
   // The events whose text starts with prefix.
   std::vector<std::string> Matching(const std::string& prefix) const;
   std::vector<std::string> events;
+
+ private:
+  class WindowRecorder;
+  void WindowRegistered(long lCookie) override;
+  void WindowRevoked(long /*lCookie*/) override {}
+
+  WindowList* list_ = nullptr;
+  std::vector<std::shared_ptr<WindowRecorder>> recorders_;
 };
 
 // One program in this process, with its own data root, watching its own headless browser, and a

@@ -405,15 +405,10 @@ TEST(NavigationScreeningTest, FailuresKeepCancelAsItWasAndSkipTheRest) {
   EXPECT_EQ(env.state.counters.intAdsBlocked, 0);
   env.keyboard.fail = false;
 
-  bool cancel = false;
-  env.screening.BeforeNavigate2("http://blocked.example/", cancel,
-                                [] { throw Failure(Failure::kInternalError, "receiver gone"); });
-  EXPECT_FALSE(cancel) << "a failed relay skips the screening";
-
   test::FakeBrowserWindow gone("http://blocked.example/");
   gone.gone = true;
   env.screening.TitleChange(gone);
-  EXPECT_EQ(env.reporter.Locations(), (std::vector<int>{205, 205, 215}));
+  EXPECT_EQ(env.reporter.Locations(), (std::vector<int>{205, 215}));
   EXPECT_EQ(env.state.counters.intURLsAccessed, 1);
 }
 
@@ -438,17 +433,6 @@ TEST(NavigationScreeningTest, AQuestionWhileAnotherIsOpenGetsItsOwnAnswer) {
   EXPECT_FALSE(env.state.lists.IsNotifyURL("http://second.example/"));
   EXPECT_TRUE(env.state.lists.IsNotifyURL("http://notify.example/"));
   EXPECT_TRUE(env.reporter.reports.empty());
-}
-
-TEST(NavigationScreeningTest, RelayRunsFirstAndSeesRefusedAddresses) {
-  PolicyEnv env;
-  GivenTheUsualLists(env);
-  std::vector<std::string> order;
-  bool cancel = false;
-  env.screening.BeforeNavigate2("http://blocked.example/", cancel,
-                                [&] { order.push_back(cancel ? "relay after" : "relay before"); });
-  EXPECT_EQ(order, std::vector<std::string>{"relay before"});
-  EXPECT_TRUE(cancel);
 }
 
 }  // namespace

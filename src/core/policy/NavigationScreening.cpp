@@ -77,18 +77,15 @@ void NavigationScreening::MoveFromNotify(const std::string& key, ListCategory ta
   lists.RemoveURL(key, ListCategory::kNotify);
 }
 
-void NavigationScreening::BeforeNavigate2(const std::string& URL, bool& Cancel,
-                                          const std::function<void()>& relay) {
+void NavigationScreening::BeforeNavigate2(const std::string& URL, bool& Cancel) {
   Trap(reporter_, loc::kBrowserBeforeNavigate2, [&] {
-    if (relay) relay();
     ++state_.counters.intURLsAccessed;
     Screen(UrlKey::ForNavigation(URL), [&] { Cancel = true; });
   });
 }
 
-void NavigationScreening::TitleChange(BrowserWindow& browser, const std::function<void()>& relay) {
+void NavigationScreening::TitleChange(BrowserWindow& browser) {
   Trap(reporter_, loc::kBrowserTitleChange, [&] {
-    if (relay) relay();
     std::string key;
     if (!UrlKey::ForTitleChange(browser.LocationURL(), key)) return;
     ++state_.counters.intURLsAccessed;

@@ -28,12 +28,11 @@ class NavigationScreening {
   // The notify question about key, as the user sees it.
   static std::string NotifyMessage(const std::string& key);
 
-  // relay runs first (the event's relay to its receivers); a failure anywhere is reported (205)
-  // and ends the handler with Cancel as it was at the failure.
-  void BeforeNavigate2(const std::string& URL, bool& Cancel,
-                       const std::function<void()>& relay = {});
+  // A failure anywhere is reported (205) and ends the handler with Cancel as it was at the
+  // failure.
+  void BeforeNavigate2(const std::string& URL, bool& Cancel);
   // Screens the window's current location; refusing closes the window. Failures: 215.
-  void TitleChange(BrowserWindow& browser, const std::function<void()>& relay = {});
+  void TitleChange(BrowserWindow& browser);
 
  private:
   // The screening steps after the count; refuse() cancels or closes. True when refused.
