@@ -21,7 +21,7 @@
 
 #include "../BenchFolder.h"
 #include "../HostNameGenerator.h"
-#include "e2e/BrowserFlags.h"
+#include "support/BrowserFlags.h"
 
 namespace {
 

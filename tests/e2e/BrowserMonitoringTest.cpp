@@ -3,7 +3,7 @@
 #include <csignal>
 #include <set>
 
-#include "E2eSupport.h"
+#include "support/E2eSupport.h"
 
 namespace gobbleroo::test {
 namespace {

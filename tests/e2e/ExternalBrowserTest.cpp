@@ -5,7 +5,7 @@
 #include <QProcess>
 #include <QTcpServer>
 
-#include "E2eSupport.h"
+#include "support/E2eSupport.h"
 
 namespace gobbleroo::test {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <QUdpSocket>
 
-#include "E2eSupport.h"
+#include "support/E2eSupport.h"
 
 namespace gobbleroo::test {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "E2eSupport.h"
+#include "support/E2eSupport.h"
 #include "core/lists/BlockListParser.h"
 #include "core/lists/DomainIndex.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "E2eSupport.h"
+#include "support/E2eSupport.h"
 
 namespace gobbleroo::test {
 namespace {

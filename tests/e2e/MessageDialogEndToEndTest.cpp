@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QTimer>
 
-#include "E2eSupport.h"
+#include "support/E2eSupport.h"
 #include "ui/dialogs/FrmMessages.h"
 #include "ui/skin/HelpOpener.h"
 #include "ui/skin/PageOpener.h"

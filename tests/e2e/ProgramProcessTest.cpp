@@ -8,7 +8,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
-#include "E2eSupport.h"
+#include "support/E2eSupport.h"
 
 namespace gobbleroo::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
-#include "BrowserFlags.h"
+#include "support/BrowserFlags.h"
 
 namespace gobbleroo::test {
 

@@ -7,7 +7,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include "E2eSupport.h"
+#include "support/E2eSupport.h"
 #include "RealDesktop.h"
 
 namespace gobbleroo::test {

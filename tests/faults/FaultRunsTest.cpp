@@ -28,7 +28,7 @@
 #include "core/lists/KeywordLists.h"
 #include "core/lists/UrlListStore.h"
 #include "core/online/VersionCheck.h"
-#include "e2e/E2eSupport.h"
+#include "support/E2eSupport.h"
 #include "platform/QtHttpFetcher.h"
 #include "platform/QtSettingsStore.h"
 

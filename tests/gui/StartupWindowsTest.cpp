@@ -7,7 +7,7 @@
 
 #include "GuiSupport.h"
 #include "core/online/VersionCheck.h"
-#include "e2e/LoopbackServer.h"
+#include "support/LoopbackServer.h"
 #include "platform/QtHttpFetcher.h"
 #include "support/TestSupport.h"
 #include "ui/dialogs/FrmMessages.h"

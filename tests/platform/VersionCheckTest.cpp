@@ -9,7 +9,7 @@
 
 #include "core/Failure.h"
 #include "core/online/VersionCheck.h"
-#include "e2e/LoopbackServer.h"
+#include "support/LoopbackServer.h"
 #include "platform/QtHttpFetcher.h"
 #include "support/TestSupport.h"
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "BrowserFlags.h"
-#include "FixtureWindows.h"
-#include "LoopbackServer.h"
+#include "support/BrowserFlags.h"
+#include "support/FixtureWindows.h"
+#include "support/LoopbackServer.h"
 #include "app/Program.h"
 #include "browser/WindowList.h"
 #include "core/ports/KeyboardState.h"
