@@ -42,6 +42,7 @@ class Sink : public WebBrowserEvents {
   }
   void NewWindow2(WebBrowserPtr&, bool& Cancel) override {
     seen.push_back("NewWindow2");
+    if (opener) openerAt.push_back(opener->LocationURL());
     Cancel = eatPopUps;
   }
   void OnFullScreen(bool) override {}
@@ -53,6 +54,9 @@ class Sink : public WebBrowserEvents {
   bool cancel = false;
   bool fail = false;
   bool eatPopUps = false;
+  // The window whose address each NewWindow2 reads (may be null), and what it read.
+  WebBrowser* opener = nullptr;
+  std::vector<std::string> openerAt;
   // Runs inside the next BeforeNavigate2, as events that arrive while a question is open.
   std::function<void()> during;
 };
@@ -247,16 +251,18 @@ TEST_F(CdpBrowserTest, PopUpsAnnouncedInsideEachOtherKeepTheirOwnAddresses) {
   browser.HandleMessage(Event("Page.windowOpen", {{"url", "http://popup.localhost/"}}, "S1"));
   nested.next = PageCreated("P2", "T1");
   browser.HandleMessage(PageCreated("P1", "T1"));
-  // The blank one is decided at once; the other at its first request.
-  EXPECT_EQ(sink->seen, std::vector<std::string>{"NewWindow2"});
+  // Each is decided once, when it opens; the one with a page of its own fails its request.
+  EXPECT_EQ(sink->seen, (std::vector<std::string>{"NewWindow2", "NewWindow2"}));
+  transport.Take();
   browser.HandleMessage(Paused("R1", "P2", "http://popup.localhost/"));
   EXPECT_EQ(sink->seen, (std::vector<std::string>{"NewWindow2", "NewWindow2"}));
+  EXPECT_EQ(transport.Take(), std::vector<std::string>{"Fetch.failRequest R1 Aborted"});
   browser.Unsubscribe(&nested);
 }
 
+// Its asking was not seen: the pop-up is decided at its first request.
 TEST_F(CdpBrowserTest, AnOpenerThatClosesAtOnceStaysListedUntilItsPopUpIsDecided) {
   sink->eatPopUps = true;
-  browser.HandleMessage(Event("Page.windowOpen", {{"url", "http://popup.localhost/"}}, "S1"));
   browser.HandleMessage(PageCreated("P1", "T1"));
   browser.HandleMessage(Event("Target.targetDestroyed", {{"targetId", "T1"}}));
   EXPECT_EQ(browser.Windows().size(), 2u);
@@ -264,6 +270,28 @@ TEST_F(CdpBrowserTest, AnOpenerThatClosesAtOnceStaysListedUntilItsPopUpIsDecided
   browser.HandleMessage(Paused("R1", "P1", "http://popup.localhost/"));
   EXPECT_EQ(sink->seen, (std::vector<std::string>{"NewWindow2", "WindowClosing"}));
   EXPECT_EQ(browser.Windows().size(), 1u);
+}
+
+// The opener may move on before its pop-up appears, and again before the pop-up asks for its
+// page; the address it had when it asked is what the pop-up is judged by.
+TEST_F(CdpBrowserTest, APopUpIsJudgedByWhatItsOpenerShowedWhenItAsked) {
+  const auto moveTo = [&](const char* url) {
+    browser.HandleMessage(
+        Event("Target.targetInfoChanged",
+              {{"targetInfo", QJsonObject{{"targetId", "T1"}, {"type", "page"}, {"url", url}}}}));
+  };
+  sink->opener = window.get();
+  moveTo("http://mover.localhost/");
+  browser.HandleMessage(Event("Page.windowOpen", {{"url", "http://popup.localhost/"}}, "S1"));
+  moveTo("http://own.localhost/");
+  browser.HandleMessage(PageCreated("P1", "T1"));
+  // Its asking was not seen: what the opener shows when it appears.
+  browser.HandleMessage(PageCreated("P2", "T1"));
+  moveTo("http://elsewhere.localhost/");
+  browser.HandleMessage(Paused("R2", "P2", "http://popup.localhost/"));
+  EXPECT_EQ(sink->openerAt,
+            (std::vector<std::string>{"http://mover.localhost/", "http://own.localhost/"}));
+  EXPECT_EQ(window->LocationURL(), "http://elsewhere.localhost/");
 }
 
 TEST_F(CdpBrowserTest, AWindowOpenedByAModifierClickIsAPopUpOfThePageClicked) {
@@ -290,7 +318,6 @@ TEST_F(CdpBrowserTest, AWindowOpenedByAModifierClickIsAPopUpOfThePageClicked) {
 
 TEST_F(CdpBrowserTest, AnEatenPopUpFailsItsRequestThenCloses) {
   sink->eatPopUps = true;
-  browser.HandleMessage(Event("Page.windowOpen", {{"url", "http://popup.localhost/"}}, "S1"));
   browser.HandleMessage(PageCreated("P1", "T1"));
   browser.HandleMessage(Attached("S4", "P1"));
   transport.Take();

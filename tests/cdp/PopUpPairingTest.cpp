@@ -29,34 +29,68 @@ TEST(PopUpPairingTest, EachNewWindowIsPairedWithItsOpener) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PopUpPairing pairing;
-    if (*c.clickedBy) pairing.ClickAsked(c.clickedBy, "http://site.localhost/new");
+    if (*c.clickedBy) pairing.ClickAsked(c.clickedBy, "http://site.localhost/new", "");
     const auto popUp = Window("P1", "http://site.localhost/new");
-    pairing.Pair(popUp, "http://site.localhost/new", c.browserOpener);
+    pairing.Pair(popUp, "http://site.localhost/new", c.browserOpener, "");
     EXPECT_EQ(pairing.OpenerOf("P1").toStdString(), c.opener);
     EXPECT_EQ(pairing.Undecided("P1"), *c.opener != '\0');
   }
 }
 
-TEST(PopUpPairingTest, AddressesGoToTheWindowsOfTheirOpenerInTheOrderAsked) {
+// Each window is judged by what its opener showed when it asked for it.
+TEST(PopUpPairingTest, EachWindowGetsWhatItsOpenerShowedWhenItAsked) {
+  struct Case {
+    const char* name;
+    const char* browserOpener;
+    const char* windowAskedBy;  // the page that said it asked for a new window
+    const char* clickedBy;      // the page whose modifier click asked for the address
+    bool seenAsking;            // expected, and what the opener showed:
+    const char* location;
+  };
+  const Case cases[] = {
+      {"asked for a window", "T1", "T1", "", true, "http://then.localhost/"},
+      {"clicked into a new tab", "", "", "T1", true, "http://then.localhost/"},
+      {"asked by another page", "T1", "T2", "", false, "http://now.localhost/"},
+      {"not seen asking", "T1", "", "", false, "http://now.localhost/"},
+      {"the browser's opener, though a click asked", "T1", "", "T2", false,
+       "http://now.localhost/"},
+      {"no opener", "", "T1", "", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PopUpPairing pairing;
+    const QString address = "http://popup.localhost/";
+    if (*c.windowAskedBy) pairing.WindowAsked(c.windowAskedBy, address, "http://then.localhost/");
+    if (*c.clickedBy) pairing.ClickAsked(c.clickedBy, address, "http://then.localhost/");
+    EXPECT_EQ(pairing.Pair(Window("P1"), address, c.browserOpener, "http://now.localhost/"),
+              c.seenAsking);
+    EXPECT_EQ(pairing.OpenerLocation("P1"), c.location);
+  }
+}
+
+TEST(PopUpPairingTest, WindowsGoToTheirOpenersAskingInTheOrderAsked) {
   PopUpPairing pairing;
-  pairing.WindowAsked("T1", "about:blank");
-  pairing.WindowAsked("T2", "http://other.localhost/");
-  pairing.WindowAsked("T1", "http://popup.localhost/");
-  EXPECT_EQ(pairing.Pair(Window("P1"), "", "T1"), "about:blank");
-  EXPECT_EQ(pairing.Pair(Window("P2"), "", "T1"), "http://popup.localhost/");
-  EXPECT_EQ(pairing.Pair(Window("P3"), "", "T1"), "");
+  pairing.WindowAsked("T1", "about:blank", "http://first.localhost/");
+  pairing.WindowAsked("T2", "http://other.localhost/", "http://other.localhost/");
+  pairing.WindowAsked("T1", "http://popup.localhost/", "http://second.localhost/");
+  EXPECT_TRUE(pairing.Pair(Window("P1"), "", "T1", ""));
+  EXPECT_TRUE(pairing.Pair(Window("P2"), "", "T1", ""));
+  EXPECT_FALSE(pairing.Pair(Window("P3"), "", "T1", ""));
+  EXPECT_EQ(pairing.OpenerLocation("P1"), "http://first.localhost/");
+  EXPECT_EQ(pairing.OpenerLocation("P2"), "http://second.localhost/");
+  EXPECT_EQ(pairing.OpenerLocation("P3"), "");
   // A window the opener's page asked for and that never came is forgotten with the opener.
   pairing.Forget("T2");
-  EXPECT_EQ(pairing.Pair(Window("P4"), "", "T2"), "");
+  EXPECT_FALSE(pairing.Pair(Window("P4"), "", "T2", ""));
 }
 
 TEST(PopUpPairingTest, OneClickPairsOneWindow) {
   PopUpPairing pairing;
-  pairing.ClickAsked("T1", "http://site.localhost/clicked");
+  pairing.ClickAsked("T1", "http://site.localhost/clicked", "http://site.localhost/");
   const auto first = Window("N1");
   const auto second = Window("N2");
-  pairing.Pair(first, "http://site.localhost/clicked", "");
-  pairing.Pair(second, "http://site.localhost/clicked", "");
+  EXPECT_TRUE(pairing.Pair(first, "http://site.localhost/clicked", "", ""));
+  EXPECT_FALSE(pairing.Pair(second, "http://site.localhost/clicked", "", ""));
   EXPECT_EQ(pairing.OpenerOf("N1"), "T1");
   EXPECT_EQ(pairing.OpenerOf("N2"), "");
 }
@@ -64,17 +98,18 @@ TEST(PopUpPairingTest, OneClickPairsOneWindow) {
 TEST(PopUpPairingTest, OnlyTheNewestAskedAddressesAreKept) {
   PopUpPairing pairing;
   for (std::size_t i = 0; i <= PopUpPairing::kMaxAsked; ++i) {
-    pairing.WindowAsked("T1", QStringLiteral("http://site.localhost/%1").arg(i));
+    pairing.WindowAsked("T1", "about:blank", "http://site.localhost/" + std::to_string(i));
   }
-  EXPECT_EQ(pairing.Pair(Window("P1"), "", "T1"), "http://site.localhost/1");
+  pairing.Pair(Window("P1"), "", "T1", "");
+  EXPECT_EQ(pairing.OpenerLocation("P1"), "http://site.localhost/1");
 }
 
 TEST(PopUpPairingTest, AnOpenerAwaitsItsPopUpsUntilTheyAreDecidedOrGone) {
   PopUpPairing pairing;
   const auto first = Window("P1");
   const auto second = Window("P2");
-  pairing.Pair(first, "", "T1");
-  pairing.Pair(second, "", "T1");
+  pairing.Pair(first, "", "T1", "");
+  pairing.Pair(second, "", "T1", "");
   EXPECT_TRUE(pairing.AwaitsPopUps("T1"));
   EXPECT_FALSE(pairing.AwaitsPopUps("T2"));
   pairing.MarkDecided("P1");
@@ -87,7 +122,7 @@ TEST(PopUpPairingTest, AnOpenerAwaitsItsPopUpsUntilTheyAreDecidedOrGone) {
 TEST(PopUpPairingTest, AnEatenPopUpStaysEatenUntilItIsForgotten) {
   PopUpPairing pairing;
   const auto popUp = Window("P1");
-  pairing.Pair(popUp, "", "T1");
+  pairing.Pair(popUp, "", "T1", "");
   EXPECT_FALSE(pairing.IsEaten("P1"));
   pairing.SetEaten("P1", true);
   EXPECT_TRUE(pairing.IsEaten("P1"));

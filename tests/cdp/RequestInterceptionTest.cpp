@@ -55,7 +55,7 @@ TEST_F(RequestInterceptionTest, RequestsOfEatenPopUpsAreRefusedTheRestMeetTheScr
   page->SetLocation("about:blank");
   page->SetFirstAddress("http://site.localhost/");
   const auto popUp = std::make_shared<CdpWindow>(nullptr, "P1", 2);
-  popUps.Pair(popUp, "", "T1");
+  popUps.Pair(popUp, "", "T1", "");
 
   // No screening: everything goes through.
   EXPECT_FALSE(requests.Refuses(page, "http://ads.localhost/a.js"));

@@ -133,6 +133,71 @@ TEST_F(HostilePagesTest, WindowsOpenedByModifierClicksArePopUps) {
   f.keyboard.control = false;
 }
 
+// The opener writes into its pop-up before the pop-up's page is asked for, which stops that
+// request: the pop-up is still decided.
+TEST_F(HostilePagesTest, APopUpWrittenIntoBeforeItsPageIsStillDecided) {
+  f.Page("/",
+         "<title>Writer</title><script>const w = open('/popped');"
+         "w.document.write('<title>written</title><img src=\"/written.png\">');"
+         "w.document.close();</script>");
+  f.Page("/popped", "<title>popped</title>");
+  f.Start();
+  struct Case {
+    int mode;
+    bool opens;
+  };
+  for (const Case c : {Case{1, false}, Case{3, true}}) {
+    SCOPED_TRACE(c.mode);
+    f.program->State().options.PopUpMode = static_cast<std::int16_t>(c.mode);
+    const auto eaten = f.Count().intPopUpsEaten;
+    const auto allowed = f.Count().intPopUpsAllowed;
+    const QString host = QStringLiteral("writer%1.localhost").arg(c.mode);
+    f.Open(f.Url(host));
+    ASSERT_TRUE(WaitUntil([&] {
+      return f.Count().intPopUpsEaten + f.Count().intPopUpsAllowed == eaten + allowed + 1;
+    })) << f.server.Requests().join(' ').toStdString();
+    EXPECT_EQ(f.Count().intPopUpsEaten, eaten + (c.opens ? 0 : 1));
+    // The eaten one is closed; the opener and the allowed one stay.
+    EXPECT_TRUE(WaitUntil([&] { return f.Windows() == (c.opens ? 3 : 1); })) << f.Windows();
+    if (c.opens) {
+      EXPECT_TRUE(f.WaitForRequest(f.Url(host, "/written.png")));
+    } else {
+      Settle(300);
+      EXPECT_FALSE(f.server.WasAsked(f.Url(host, "/written.png")));
+    }
+  }
+}
+
+// The opener leaves for an allowed site and opens pop-ups in the same script: they are judged by
+// the address it had when it opened them. The browser may unload the old page before its second
+// pop-up opens, so the movers are several and only the pop-ups that opened are counted.
+TEST_F(HostilePagesTest, PopUpsAreJudgedByTheOpenersAddressWhenTheyOpen) {
+  constexpr int kMovers = 3;
+  f.WriteList("allowedurls.lst", {f.Url("own.localhost")});
+  f.Page("/", "<title>Mover</title><script>location = '" + U("own.localhost", "/") +
+                  "'; open('/popup1'); open('" + U("pop.localhost", "/popup2") + "');</script>");
+  f.Page("/", "<title>Own</title>", QStringLiteral("own.localhost"));
+  f.Start();
+  for (int i = 0; i < kMovers; ++i) f.Open(f.Url(QStringLiteral("mover%1.localhost").arg(i)));
+  const auto opened = [&] {
+    return static_cast<std::int64_t>(f.observer.Matching("NewWindow").size());
+  };
+  for (int i = 0; i < kMovers; ++i) {
+    EXPECT_TRUE(f.WaitForRequest(f.Url(QStringLiteral("mover%1.localhost").arg(i))));
+  }
+  EXPECT_TRUE(WaitUntil([&] {
+    return f.server.Requests().count(f.Url("own.localhost")) == kMovers;
+  })) << f.server.Requests().join(' ').toStdString();
+  ASSERT_TRUE(WaitUntil([&] { return opened() >= kMovers; }))
+      << f.server.Requests().join(' ').toStdString();
+  Settle(500);
+  EXPECT_EQ(f.Count().intPopUpsEaten, opened());
+  EXPECT_EQ(f.Count().intPopUpsAllowed, 0);
+  for (const QString& request : f.server.Requests()) {
+    EXPECT_FALSE(request.contains(QLatin1String("/popup"))) << request.toStdString();
+  }
+}
+
 TEST_F(HostilePagesTest, AnOversizedPostIsAnsweredAndStillScreened) {
   // About 7 MB of form text: the browser's message about it is over 16 MiB.
   const QByteArray form =
@@ -191,6 +256,9 @@ TEST_F(HostilePagesTest, AnOpenerWhosePopUpsAreEatenStillLoadsAllItsOwn) {
       {"blocked", "open('" + U("ads.localhost", "/pop") + "' + r)"},
       {"undecided", "open('" + U("new.localhost", "/pop") + "' + r)"},
       {"written", "open('').document.write('<img src=\"/popwritten' + r + '.png\">')"},
+      {"navigated and written",
+       "(() => { const w = open('/pop' + r); w.document.write('<img src=\"/popw' + r + '.png\">');"
+       "  w.document.close(); })()"},
   };
   for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
     const QString host = QStringLiteral("fighter%1.localhost").arg(i);

@@ -19,13 +19,6 @@ std::string Std(const QString& text) {
   return text.toStdString();
 }
 
-// A pop-up that will make no document request (about:blank, data:, javascript:) must be decided
-// when it is created.
-bool MakesNoDocumentRequest(const QString& address) {
-  return !address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
-         !address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
-}
-
 constexpr char kNetworkEvent[] = R"({"method":"Network.)";
 
 std::string HeaderText(const QJsonObject& headers) {
@@ -167,12 +160,12 @@ void CdpBrowser::OnPageEvent(const CdpMessage& message) {
   }
   if (!page || pages_.Raise(message, *page)) return;
   if (method == QLatin1String("Page.windowOpen")) {
-    popUps_.WindowAsked(page->TargetId(), Text(params, "url"));
+    popUps_.WindowAsked(page->TargetId(), Text(params, "url"), page->PageAddress());
   } else if (method == QLatin1String("Page.frameRequestedNavigation")) {
     // A modifier or middle click opens a window with no opener; this is its only trace.
     const QString disposition = Text(params, "disposition");
     if (disposition == QLatin1String("newTab") || disposition == QLatin1String("newWindow")) {
-      popUps_.ClickAsked(page->TargetId(), Text(params, "url"));
+      popUps_.ClickAsked(page->TargetId(), Text(params, "url"), page->PageAddress());
     }
   } else if (method == QLatin1String("Page.frameAttached")) {
     targets_.AddFrame(Text(params, "frameId"), page->TargetId());
@@ -190,14 +183,17 @@ void CdpBrowser::OnTargetCreated(const QJsonObject& info) {
   window->SetLocation(Std(url));
   // Paired before the window is announced: announcing it lets events run, and another pop-up
   // of the same opener created meanwhile must not take this one's address.
-  const QString address = popUps_.Pair(window, url, Text(info, "openerId"));
+  const QString openerId = Text(info, "openerId");
+  const auto opener = targets_.Page(openerId);
+  const bool seenAsking =
+      popUps_.Pair(window, url, openerId, opener ? opener->PageAddress() : std::string());
   targets_.Add(window);
   Announce(true);
 
-  // Otherwise a pop-up is decided at its first request.
-  if (!address.isEmpty() && MakesNoDocumentRequest(address) && DecidePopUp(window)) {
-    ClosePopUp(window);
-  }
+  // Decided now, on what its opener showed when it asked: its page may never be asked for (the
+  // opener writes into it first), and the opener may have moved on by then. A pop-up whose
+  // asking was not seen is decided at its first request.
+  if (seenAsking && popUps_.Undecided(id) && DecidePopUp(window)) ClosePopUp(window);
 }
 
 void CdpBrowser::OnTargetInfoChanged(const QJsonObject& info) {
@@ -300,7 +296,13 @@ bool CdpBrowser::DecidePopUp(const std::shared_ptr<CdpWindow>& popUp) {
   if (!opener) return false;
   bool cancel = false;
   WebBrowserPtr ppDisp;  // never handed back: the browser makes the window itself
+  // Judged by what the opener showed when it asked, where that is known: it may have moved on.
+  const std::string asked = popUps_.OpenerLocation(id);
+  const std::string now = opener->LocationURL();
+  if (!asked.empty()) opener->SetLocation(asked);
   opener->Raise([&](WebBrowserEvents& e) { e.NewWindow2(ppDisp, cancel); });
+  // Unless the events raised meanwhile moved it on.
+  if (!asked.empty() && opener->LocationURL() == asked) opener->SetLocation(now);
   popUps_.SetEaten(id, cancel);
   ReleaseOpener(opener->TargetId());
   return cancel;

@@ -6,43 +6,53 @@ namespace gobbleroo {
 
 namespace {
 
-void Remember(std::deque<QString>& asked, const QString& address) {
-  asked.push_back(address);
+template <typename Asked>
+void Remember(std::deque<Asked>& asked, Asked window) {
+  asked.push_back(std::move(window));
   if (asked.size() > PopUpPairing::kMaxAsked) asked.pop_front();
 }
 
 }  // namespace
 
-void PopUpPairing::WindowAsked(const QString& openerId, const QString& address) {
-  Remember(windowOpens_[openerId], address);
+void PopUpPairing::WindowAsked(const QString& openerId, const QString& address,
+                               const std::string& openerLocation) {
+  Remember(windowOpens_[openerId], Asked{address, openerLocation});
 }
 
-void PopUpPairing::ClickAsked(const QString& pageId, const QString& address) {
-  Remember(clickOpens_[pageId], address);
+void PopUpPairing::ClickAsked(const QString& pageId, const QString& address,
+                              const std::string& pageLocation) {
+  Remember(clickOpens_[pageId], Asked{address, pageLocation});
 }
 
-QString PopUpPairing::Pair(const std::shared_ptr<CdpWindow>& window, const QString& address,
-                           const QString& browserOpenerId) {
-  const QString clickOpener = TakeClickOpener(address);
-  const QString openerId = browserOpenerId.isEmpty() ? clickOpener : browserOpenerId;
-  if (!openerId.isEmpty()) {
-    popUps_.insert(window->TargetId(), PopUp{window, openerId});
-  }
-  QString asked;
+bool PopUpPairing::Pair(const std::shared_ptr<CdpWindow>& window, const QString& address,
+                        const QString& browserOpenerId, const std::string& openerNow) {
+  std::string location;
+  const QString clickOpener = TakeClickOpener(address, location);
+  bool seenAsking = !clickOpener.isEmpty() && browserOpenerId.isEmpty();
+  if (!seenAsking) location.clear();
   if (auto opens = windowOpens_.find(browserOpenerId);
-      opens != windowOpens_.end() && !opens->empty()) {
-    asked = opens->front();
+      !browserOpenerId.isEmpty() && opens != windowOpens_.end() && !opens->empty()) {
+    location = opens->front().location;
     opens->pop_front();
+    seenAsking = true;
   }
-  return asked;
+  // An opener that does not say it asked (it does not while it leaves its page) has not moved on
+  // yet: what it shows now is what it showed then.
+  if (location.empty()) location = openerNow;
+  const QString openerId = browserOpenerId.isEmpty() ? clickOpener : browserOpenerId;
+  if (openerId.isEmpty()) return false;
+  popUps_.insert(window->TargetId(), PopUp{window, openerId, location});
+  return seenAsking;
 }
 
-QString PopUpPairing::TakeClickOpener(const QString& address) {
+QString PopUpPairing::TakeClickOpener(const QString& address, std::string& location) {
   if (address.isEmpty()) return {};
   for (auto it = clickOpens_.begin(); it != clickOpens_.end(); ++it) {
     auto& asked = it.value();
-    const auto found = std::find(asked.begin(), asked.end(), address);
+    const auto found = std::find_if(asked.begin(), asked.end(),
+                                    [&](const Asked& a) { return a.address == address; });
     if (found != asked.end()) {
+      location = found->location;
       asked.erase(found);
       return it.key();
     }
@@ -53,6 +63,11 @@ QString PopUpPairing::TakeClickOpener(const QString& address) {
 QString PopUpPairing::OpenerOf(const QString& targetId) const {
   const auto it = popUps_.find(targetId);
   return it == popUps_.end() ? QString() : it->openerId;
+}
+
+std::string PopUpPairing::OpenerLocation(const QString& targetId) const {
+  const auto it = popUps_.find(targetId);
+  return it == popUps_.end() ? std::string() : it->openerLocation;
 }
 
 bool PopUpPairing::Undecided(const QString& targetId) const {

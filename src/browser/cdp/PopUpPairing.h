@@ -4,31 +4,37 @@
 #include <QString>
 #include <deque>
 #include <memory>
+#include <string>
 
 #include "CdpWindow.h"
 
 namespace gobbleroo {
 
 // Pairs each new window with the window that opened it, and keeps what is known of each such
-// pop-up: whether it has been decided, and whether it was eaten. A pop-up is named by its
-// target; its opener is the one the browser names, or else the page whose modifier click asked
-// for its address.
+// pop-up: the address its opener showed when it asked for it, whether it has been decided, and
+// whether it was eaten. A pop-up is named by its target; its opener is the one the browser names,
+// or else the page whose modifier click asked for its address.
 class PopUpPairing {
  public:
   // How many addresses a window may have asked for whose windows never came.
   static constexpr std::size_t kMaxAsked = 64;
 
-  // opener asked for address in a new window (window.open and the like).
-  void WindowAsked(const QString& openerId, const QString& address);
-  // page asked for address in a new tab or window by a modifier or middle click.
-  void ClickAsked(const QString& pageId, const QString& address);
-  // A new window at address: pairs it with its opener (when it has one). Returns the address
-  // that browserOpenerId asked for in it (empty: not known).
-  QString Pair(const std::shared_ptr<CdpWindow>& window, const QString& address,
-               const QString& browserOpenerId);
+  // opener, showing openerLocation, asked for address in a new window (window.open and the like).
+  void WindowAsked(const QString& openerId, const QString& address,
+                   const std::string& openerLocation);
+  // page, showing pageLocation, asked for address in a new tab or window by a modifier or middle
+  // click.
+  void ClickAsked(const QString& pageId, const QString& address, const std::string& pageLocation);
+  // A new window at address: pairs it with its opener (when it has one) and with what the opener
+  // showed when it asked for it, or else with openerNow, what browserOpenerId shows now. True when
+  // its opener was seen asking for it: it can be decided at once.
+  bool Pair(const std::shared_ptr<CdpWindow>& window, const QString& address,
+            const QString& browserOpenerId, const std::string& openerNow);
 
   // The window that opened targetId (empty: it is no pop-up).
   QString OpenerOf(const QString& targetId) const;
+  // What that window showed when it asked for targetId (empty: not known).
+  std::string OpenerLocation(const QString& targetId) const;
   // A pop-up not decided yet.
   bool Undecided(const QString& targetId) const;
   void MarkDecided(const QString& targetId);
@@ -46,16 +52,23 @@ class PopUpPairing {
   struct PopUp {
     std::weak_ptr<CdpWindow> window;
     QString openerId;
+    std::string openerLocation;
     bool decided = false;
     bool eaten = false;
   };
-  // The page that asked for address by a click (empty: none); each click pairs one window.
-  QString TakeClickOpener(const QString& address);
+  // A window a page asked for, and what the page showed then.
+  struct Asked {
+    QString address;
+    std::string location;
+  };
+  // The page that asked for address by a click (empty: none), and what it showed then; each click
+  // pairs one window.
+  QString TakeClickOpener(const QString& address, std::string& location);
   static bool Gone(const PopUp& popUp);
 
-  QHash<QString, PopUp> popUps_;                     // pop-up target -> its pairing
-  QHash<QString, std::deque<QString>> windowOpens_;  // opener page -> addresses it asked for
-  QHash<QString, std::deque<QString>> clickOpens_;   // page -> addresses clicked into new tabs
+  QHash<QString, PopUp> popUps_;                   // pop-up target -> its pairing
+  QHash<QString, std::deque<Asked>> windowOpens_;  // opener page -> windows it asked for
+  QHash<QString, std::deque<Asked>> clickOpens_;   // page -> addresses clicked into new tabs
 };
 
 }  // namespace gobbleroo
