@@ -342,6 +342,10 @@ TEST_F(CdpBrowserTest, ABlankPopUpIsDecidedAtCreationAndClosedOnlyOnceItRuns) {
   // Nothing its opener writes into it is fetched, from before it runs.
   const auto blocked = std::find(sent.begin(), sent.end(), "Network.setBlockedURLs");
   EXPECT_LT(blocked, std::find(sent.begin(), sent.end(), "Runtime.runIfWaitingForDebugger"));
+  // Its opener waits until it runs: it gets nothing it does not need on its way out.
+  for (const char* unneeded : {"Runtime.enable", "Page.addScriptToEvaluateOnNewDocument"}) {
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), unneeded), 0) << unneeded;
+  }
   // It runs: now it can go without freezing its opener.
   browser.HandleMessage(
       QJsonDocument(QJsonObject{{"id", run.value("id")}, {"result", QJsonObject{}}})

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QUdpSocket>
+#include <algorithm>
 
 #include "support/E2eSupport.h"
 
@@ -196,6 +197,38 @@ TEST_F(HostilePagesTest, PopUpsAreJudgedByTheOpenersAddressWhenTheyOpen) {
   for (const QString& request : f.server.Requests()) {
     EXPECT_FALSE(request.contains(QLatin1String("/popup"))) << request.toStdString();
   }
+}
+
+// A page that opens a hundred pop-ups in one loop: each is eaten, and the page goes on to ask for
+// something of its own afterwards (with the time the loop took in its address).
+TEST_F(HostilePagesTest, AHundredPopUpsOpenedInALoopAreAllEaten) {
+  constexpr int kPopUps = 100;
+  f.Page("/",
+         "<title>Loop</title><script>const start = performance.now();"
+         "for (let i = 0; i < " +
+             QByteArray::number(kPopUps) +
+             "; ++i) open('/looped/' + i);"
+             "fetch('/after/' + Math.round(performance.now() - start));</script>");
+  f.Start();
+  f.Open(f.Url("loop.localhost"));
+  const QString after = f.Url("loop.localhost", "/after/");
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        return std::any_of(f.server.Requests().begin(), f.server.Requests().end(),
+                           [&](const QString& r) { return r.startsWith(after); });
+      },
+      120000))
+      << f.Count().intPopUpsEaten;
+  // Written down beside the result, not judged: speed is for the benchmarks.
+  for (const QString& r : f.server.Requests()) {
+    if (r.startsWith(after)) RecordProperty("loop_ms", r.mid(after.size()).toStdString());
+  }
+  EXPECT_TRUE(WaitUntil([&] { return f.Count().intPopUpsEaten == kPopUps; }))
+      << f.Count().intPopUpsEaten;
+  EXPECT_TRUE(WaitUntil([&] { return f.Windows() == 1; })) << f.Windows();
+  EXPECT_EQ(f.Count().intPopUpsAllowed, 0);
+  EXPECT_EQ(f.server.Requests().filter(QStringLiteral("/looped/")).size(), 0);
+  EXPECT_EQ(f.program->Browser().PausedRequests(), 0);
 }
 
 TEST_F(HostilePagesTest, AnOversizedPostIsAnsweredAndStillScreened) {

@@ -39,10 +39,12 @@ void PageWatch::SetUp(const std::shared_ptr<CdpWindow>& page, const QString& ses
       "Network.enable",
       {{"maxTotalBufferSize", 0}, {"maxResourceBufferSize", 0}, {"maxPostDataSize", 0}}, sessionId);
   session_.Command("Network.setBypassServiceWorker", {{"bypass", true}}, sessionId, setUp);
-  if (top) {
-    page->SetSessionId(sessionId);
-    // A pop-up eaten before it runs fetches nothing from the start.
-    if (popUps_.IsEaten(page->TargetId())) ShutOff(sessionId);
+  if (top) page->SetSessionId(sessionId);
+  // A pop-up eaten before it runs fetches nothing from the start, and is closed as soon as it
+  // runs: it needs no title observer, and its opener waits inside window.open() until it runs.
+  if (top && popUps_.IsEaten(page->TargetId())) {
+    ShutOff(sessionId);
+  } else if (top) {
     session_.Command("Page.setLifecycleEventsEnabled", {{"enabled", true}}, sessionId);
     session_.Command("Runtime.enable", {}, sessionId);
     session_.Command("Runtime.addBinding",
