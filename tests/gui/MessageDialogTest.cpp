@@ -208,6 +208,65 @@ class MessageDialogTest : public QObject {
     QVERIFY(!dialog_.isVisible());
   }
 
+  void askLaterCallsEachAskerBackAsItsQuestionIsAnswered() {
+    QStringList calls;
+    const auto record = [&calls](const char* asker) {
+      return
+          [&calls, asker](int answer) { calls << QStringLiteral("%1 %2").arg(asker).arg(answer); };
+    };
+    // Should asking wait in a loop of its own, this answers everything so the test ends.
+    bool loopRanWhileAsking = false;
+    QTimer nested;
+    nested.setSingleShot(true);
+    QObject::connect(&nested, &QTimer::timeout, [&] {
+      loopRanWhileAsking = true;
+      while (dialog_.isVisible()) QTest::mouseClick(Button(2), Qt::LeftButton);
+    });
+    nested.start(0);
+    dialog_.AskLater(Display::kNotify, "first", "http://first.example/", record("first"));
+    dialog_.AskLater(Display::kLearn, "second", "http://second.example/", record("second"));
+    dialog_.AskLater(Display::kNotify, "first again", "http://first.example/", record("again"));
+    nested.stop();
+    QVERIFY(!loopRanWhileAsking);
+    QCOMPARE(dialog_.Pending(), 2);
+    QCOMPARE(Message(), QStringLiteral("first"));
+
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    // Both askers of the first question have their answer before the second is answered.
+    QCOMPARE(calls, (QStringList{"first 1", "again 1"}));
+    // The next question takes its place without the window leaving the screen or its place.
+    QVERIFY(dialog_.isVisible());
+    QVERIFY(dialog_.windowFlags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(Message(), QStringLiteral("second"));
+    QCOMPARE(dialog_.Pending(), 1);
+
+    QTest::mouseClick(Button(3), Qt::LeftButton);
+    QCOMPARE(calls, (QStringList{"first 1", "again 1", "second 3"}));
+    QVERIFY(!dialog_.isVisible());
+    QCOMPARE(dialog_.Pending(), 0);
+    QVERIFY(reporter_.reports.empty());
+  }
+
+  void anAskerCalledBackMayAskTheNextQuestion() {
+    // A learn question follows the answer to the questionable one, while another waits.
+    QStringList calls;
+    dialog_.AskLater(Display::kLearn, "adult?", "http://k.example/", [&](int answer) {
+      calls << QStringLiteral("adult %1").arg(answer);
+      dialog_.AskLater(Display::kLearn, "ads?", "http://k.example/",
+                       [&](int next) { calls << QStringLiteral("ads %1").arg(next); });
+    });
+    dialog_.AskLater(Display::kNotify, "other", "http://other.example/",
+                     [&](int answer) { calls << QStringLiteral("other %1").arg(answer); });
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    QCOMPARE(Message(), QStringLiteral("other"));
+    QTest::mouseClick(Button(2), Qt::LeftButton);
+    QCOMPARE(Message(), QStringLiteral("ads?"));
+    QVERIFY(dialog_.isVisible());
+    QTest::mouseClick(Button(3), Qt::LeftButton);
+    QCOMPARE(calls, (QStringList{"adult 1", "other 2", "ads 3"}));
+    QVERIFY(!dialog_.isVisible());
+  }
+
   void theSameSubjectIsAskedOnceAndBothGetThatAnswer() {
     int second = -1;
     WhileOpen([&] {
@@ -251,6 +310,16 @@ class MessageDialogTest : public QObject {
       threw = true;
     }
     QVERIFY(threw);
+    bool laterThrew = false;
+    bool calledBack = false;
+    try {
+      headless.AskLater(Display::kNotify, "anyone?", "http://x.example/",
+                        [&](int) { calledBack = true; });
+    } catch (...) {
+      laterThrew = true;
+    }
+    QVERIFY(laterThrew);
+    QVERIFY(!calledBack);
     QVERIFY(!headless.isVisible());
   }
 

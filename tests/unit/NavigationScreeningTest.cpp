@@ -435,5 +435,136 @@ TEST(NavigationScreeningTest, AQuestionWhileAnotherIsOpenGetsItsOwnAnswer) {
   EXPECT_TRUE(env.reporter.reports.empty());
 }
 
+// The dialog keeps its questions open, as the real one does: every event returns at once, and
+// each answer is filed and decides its own event when it is given, while later questions wait.
+TEST(NavigationScreeningTest, EachNotifyAnswerTakesEffectWhenGivenWhileTheNextQuestionWaits) {
+  struct Answer {
+    int answer;
+    bool refused;
+    const char* file;  // the list file the key moves to; null: none
+  };
+  const Answer answers[] = {
+      {1, false, "allowedurls.lst"}, {2, false, nullptr}, {3, true, "blockedurls.lst"}};
+  const std::string firstKey = "http://first.example/";
+  const std::string secondKey = "http://second.example/";
+  for (Event event : {Event::kNavigate, Event::kTitle}) {
+    for (std::size_t i = 0; i < 3; ++i) {
+      const Answer& first = answers[i];
+      const Answer& second = answers[(i + 1) % 3];
+      SCOPED_TRACE(std::to_string(first.answer) + " then " + std::to_string(second.answer) +
+                   (event == Event::kNavigate ? " (navigate)" : " (title)"));
+      PolicyEnv env;
+      GivenTheUsualLists(env);
+      env.GivenList(ListCategory::kNotify, "notifyurls.lst",
+                    firstKey + "\r\n" + secondKey + "\r\n");
+      env.dialog.hold = true;
+      const auto later = [&](const std::string& url) {
+        return event == Event::kNavigate ? env.NavigateLater(url) : env.ChangeTitleLater(url);
+      };
+      const auto a = later(firstKey + "a.html");
+      const auto b = later(secondKey + "b.html");
+      const auto filed = [&](const Answer& answer, const std::string& key) {
+        if (answer.file == nullptr) return env.state.lists.IsOverrideURL(key);
+        return test::ReadFile(env.ListFile(answer.file)).find(key) != std::string::npos &&
+               test::ReadFile(env.ListFile("notifyurls.lst")).find(key) == std::string::npos;
+      };
+      const auto closed = [&](const auto& held) { return held->window.quits; };
+      EXPECT_TRUE(a->taken && b->taken);
+      EXPECT_FALSE(a->cancel || b->cancel);
+      EXPECT_TRUE(a->later.empty() && b->later.empty());
+      ASSERT_EQ(env.dialog.held.size(), 2u);
+
+      env.dialog.AnswerHeld(0, first.answer);
+      EXPECT_EQ(a->later, std::vector<bool>{first.refused}) << "the first event is decided now";
+      EXPECT_TRUE(filed(first, firstKey)) << "and its answer filed now";
+      if (event == Event::kTitle) EXPECT_EQ(closed(a), first.refused ? 1 : 0);
+      EXPECT_TRUE(b->later.empty()) << "the second question still waits";
+      EXPECT_FALSE(filed(second, secondKey));
+      EXPECT_TRUE(env.state.lists.IsNotifyURL(secondKey));
+
+      env.dialog.AnswerHeld(0, second.answer);
+      EXPECT_EQ(b->later, std::vector<bool>{second.refused});
+      EXPECT_TRUE(filed(second, secondKey));
+      if (event == Event::kTitle) EXPECT_EQ(closed(b), second.refused ? 1 : 0);
+      EXPECT_EQ(a->later.size(), 1u) << "each event is answered once";
+      EXPECT_EQ(env.state.counters.intURLsAccessed, 2);
+      EXPECT_EQ(env.state.counters.intAdsBlocked + env.state.counters.intNewURLs, 0);
+      EXPECT_TRUE(env.reporter.reports.empty());
+    }
+  }
+}
+
+TEST(NavigationScreeningTest, EventsAboutAnAddressAlreadyAskedShareTheOneAnswer) {
+  PolicyEnv env;
+  GivenTheUsualLists(env);
+  env.dialog.hold = true;
+  const std::string blockedBefore = test::ReadFile(env.ListFile("blockedurls.lst"));
+  const auto page = env.NavigateLater("http://notify.example/page");
+  const auto frame = env.NavigateLater("http://notify.example/frame");
+  const auto title = env.ChangeTitleLater("http://notify.example/page");
+  EXPECT_EQ(env.dialog.asked.size(), 1u);
+  env.dialog.AnswerHeld(0, 3);
+  EXPECT_EQ(page->later, std::vector<bool>{true});
+  EXPECT_EQ(frame->later, std::vector<bool>{true});
+  EXPECT_EQ(title->window.quits, 1);
+  EXPECT_EQ(test::ReadFile(env.ListFile("blockedurls.lst")),
+            blockedBefore + "http://notify.example/\r\n")
+      << "filed once";
+  EXPECT_EQ(env.state.counters.intURLsAccessed, 3);
+  EXPECT_EQ(env.state.counters.intAdsBlocked + env.state.counters.intNewURLs, 0);
+  EXPECT_TRUE(env.reporter.reports.empty());
+}
+
+TEST(NavigationScreeningTest, KeywordAnswersGivenLaterDecideTheEventAfterTheLastOne) {
+  struct Case {
+    const char* name;
+    int questionable, learn;
+    bool refused, allowed, blocked, notify;
+  } cases[] = {
+      {"allow, then block", 1, 2, true, true, true, false},
+      {"notify, then allow", 3, 1, false, true, false, true},
+  };
+  const std::string key = "http://xxx-banner.example/";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PolicyEnv env;
+    GivenTheUsualLists(env);
+    env.dialog.hold = true;
+    const auto held = env.NavigateLater("http://xxx-banner.example/index.html");
+    EXPECT_TRUE(held->taken);
+    env.dialog.AnswerHeld(0, c.questionable);
+    ASSERT_EQ(env.dialog.asked.size(), 2u) << "the learn question follows the answer";
+    EXPECT_NE(env.dialog.asked[1].message.find("advertisements"), std::string::npos);
+    EXPECT_TRUE(held->later.empty()) << "not decided before the learn answer";
+    EXPECT_TRUE(env.state.lists.IsAllowedURL(key) || env.state.lists.IsNotifyURL(key))
+        << "the first answer is filed at once";
+    env.dialog.AnswerHeld(0, c.learn);
+    EXPECT_EQ(held->later, std::vector<bool>{c.refused});
+    EXPECT_EQ(env.state.lists.IsAllowedURL(key), c.allowed);
+    EXPECT_EQ(env.state.lists.IsBlockedURL(key), c.blocked);
+    EXPECT_EQ(env.state.lists.IsNotifyURL(key), c.notify);
+    EXPECT_EQ(env.state.lists.IsNewURL(key), !c.refused);
+    EXPECT_EQ(env.state.counters.intNewURLs, 1);
+    EXPECT_TRUE(env.reporter.reports.empty());
+  }
+}
+
+TEST(NavigationScreeningTest, AnAnswerThatComesAfterItsWindowWentIsFiledAndTheRefusalReported) {
+  PolicyEnv env;
+  GivenTheUsualLists(env);
+  env.dialog.hold = true;
+  const auto title = env.ChangeTitleLater("http://notify.example/");
+  // An event that cannot wait goes on; its answer is still filed when it comes.
+  bool cancel = false;
+  env.screening.BeforeNavigate2("http://banner.example/", cancel);
+  EXPECT_FALSE(cancel);
+  title->window.gone = true;
+  env.dialog.AnswerHeld(0, 3);
+  env.dialog.AnswerHeld(0, 2);
+  EXPECT_TRUE(env.state.lists.IsBlockedURL("http://notify.example/"));
+  EXPECT_TRUE(env.state.lists.IsBlockedURL("http://banner.example/"));
+  EXPECT_EQ(env.reporter.Locations(), std::vector<int>{215});
+}
+
 }  // namespace
 }  // namespace gobbleroo

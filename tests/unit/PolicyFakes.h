@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Failure.h"
@@ -23,7 +24,9 @@ class FakeKeyboard : public KeyboardState {
 };
 
 // Answers questions from a script, in order. A scripted step may instead run something while the
-// question is open (another browser event arriving) before it answers, or fail.
+// question is open (another browser event arriving) before it answers, or fail. With hold set,
+// questions asked to be answered later stay open until the test answers them (AnswerHeld), one
+// question per subject as the real dialog keeps them.
 class ScriptedDialog : public MessageDialog {
  public:
   struct Step {
@@ -49,10 +52,38 @@ class ScriptedDialog : public MessageDialog {
     if (step.fail) throw Failure(Failure::kInternalError, "dialog failed");
     return step.answer;
   }
+  void AskLater(Display display, const std::string& message, const std::string& subject,
+                Answered answered) override {
+    if (!hold) {
+      MessageDialog::AskLater(display, message, subject, std::move(answered));
+      return;
+    }
+    for (Held& question : held) {
+      if (question.subject == subject) {
+        question.askers.push_back(std::move(answered));
+        return;
+      }
+    }
+    asked.push_back({display, message, subject});
+    held.push_back({subject, {std::move(answered)}});
+  }
+  // Answers the open question at index (0: the oldest); its askers are called back.
+  void AnswerHeld(std::size_t index, int answer) {
+    const Held question = held.at(index);
+    held.erase(held.begin() + static_cast<std::ptrdiff_t>(index));
+    for (const Answered& asker : question.askers) asker(answer);
+  }
+
+  struct Held {
+    std::string subject;
+    std::vector<Answered> askers;
+  };
 
   bool canAsk = true;
   std::deque<Step> script;
   std::vector<Question> asked;
+  bool hold = false;
+  std::vector<Held> held;
 };
 
 class FakeBrowserWindow : public BrowserWindow {

@@ -56,6 +56,34 @@ class PolicyEnv {
     screening.BeforeNavigate2(url, cancel);
     return cancel;
   }
+  // A navigation or title change whose answer may come after the event returned, as the browser
+  // adapter raises them.
+  struct HeldEvent {
+    bool cancel = false;       // refused on return
+    bool taken = false;        // the answer was taken over, to come later
+    std::vector<bool> later;   // the answers that came later (true: refuse)
+    FakeBrowserWindow window;  // the window of a title change
+  };
+  std::shared_ptr<HeldEvent> NavigateLater(const std::string& url) {
+    auto held = std::make_shared<HeldEvent>();
+    LaterAnswer later([held](bool refuse) { held->later.push_back(refuse); });
+    screening.BeforeNavigate2(url, held->cancel, &later);
+    held->taken = later.Taken();
+    return held;
+  }
+  // Refusing closes the window (window.quits), now or later.
+  std::shared_ptr<HeldEvent> ChangeTitleLater(const std::string& location) {
+    auto held = std::make_shared<HeldEvent>();
+    held->window.location = location;
+    LaterAnswer later([held](bool refuse) {
+      held->later.push_back(refuse);
+      if (refuse) held->window.Quit();
+    });
+    screening.TitleChange(held->window, &later);
+    held->taken = later.Taken();
+    held->cancel = held->window.quits > 0;
+    return held;
+  }
   // Number of times the window was closed.
   int ChangeTitle(const std::string& location) {
     FakeBrowserWindow window(location);

@@ -30,64 +30,97 @@ std::string KeywordPrompts::LearnMessage(const std::string& key) {
 }
 
 template <typename Found>
-bool KeywordPrompts::Ask(const std::string& key, std::int16_t disabled, Found found,
-                         const char* opening, int location) {
-  // After a hit the answer is "refuse" until the user's choice is filed, also on a failure.
-  bool refuse = false;
+void KeywordPrompts::Ask(const std::string& key, std::int16_t disabled, Found found,
+                         const char* opening, int location, Done done) {
+  // Told once: by the answer, or here when nothing was asked.
+  const auto once = std::make_shared<Done>(std::move(done));
+  const auto tell = [once](bool refuse) {
+    if (!*once) return;
+    const Done call = std::move(*once);
+    *once = nullptr;
+    call(refuse);
+  };
+  // After a hit the outcome is "refuse" until the user's choice is filed, also on a failure.
+  bool hit = false;
+  bool asked = false;
   Trap(reporter_, location, [&] {
     // Nobody to ask: skipped, as if the prompt were switched off.
     if (disabled != 0 || !dialog_.CanAsk() || !found()) return;
-    refuse = true;
-    const int answer = dialog_.Ask(MessageDialog::Display::kLearn, Message(opening, key), key);
-    UrlListStore& lists = state_.lists;
-    if (answer == 1) {
-      lists.AddURL(key, ListCategory::kAllowed);
-      refuse = false;
-    } else if (answer == 3) {
-      lists.AddURL(key, ListCategory::kNotify);
-      lists.AddURL(key, ListCategory::kOverride);
-      refuse = false;
-    } else {
-      lists.AddURL(key, ListCategory::kBlocked);
-    }
+    hit = true;
+    dialog_.AskLater(MessageDialog::Display::kLearn, Message(opening, key), key,
+                     [this, key, location, tell](int answer) {
+                       bool refuse = true;
+                       Trap(reporter_, location, [&] { refuse = File(key, answer); });
+                       tell(refuse);
+                     });
+    asked = true;
   });
-  return refuse;
+  if (!asked) tell(hit);
 }
 
-bool KeywordPrompts::AskQuestionableURL(const std::string& key) {
+bool KeywordPrompts::File(const std::string& key, int answer) {
+  UrlListStore& lists = state_.lists;
+  if (answer == 1) {
+    lists.AddURL(key, ListCategory::kAllowed);
+    return false;
+  }
+  if (answer == 3) {
+    lists.AddURL(key, ListCategory::kNotify);
+    lists.AddURL(key, ListCategory::kOverride);
+    return false;
+  }
+  lists.AddURL(key, ListCategory::kBlocked);
+  return true;
+}
+
+void KeywordPrompts::AskQuestionableURL(const std::string& key, Done done) {
   const KeywordTable& naughty = state_.keywords.Naughty();
-  return Ask(
+  Ask(
       key, state_.options.DisableQuestionable, [&] { return naughty.FoundIn(key); },
-      kQuestionableOpening, loc::kAskQuestionableURL);
+      kQuestionableOpening, loc::kAskQuestionableURL, std::move(done));
 }
 
-bool KeywordPrompts::AskLearnURL(const std::string& key) {
+void KeywordPrompts::AskLearnURL(const std::string& key, Done done) {
   const KeywordTable& learn = state_.keywords.Learn();
-  return Ask(
+  Ask(
       key, state_.options.DisableLearn, [&] { return learn.FoundIn(key); }, kLearnOpening,
-      loc::kAskLearnURL);
+      loc::kAskLearnURL, std::move(done));
 }
 
-bool KeywordPrompts::AskQuestionableOrLearnURL(const std::string& key) {
+void KeywordPrompts::AskQuestionableOrLearnURL(const std::string& key, Done done) {
   const KeywordTable& naughty = state_.keywords.Naughty();
   const KeywordTable& learn = state_.keywords.Learn();
-  bool inLearn = false;
-  bool learnKnown = false;
+  // The learn table's finding from the one pass, kept for a learn prompt that may come later.
+  struct LearnScan {
+    bool known = false;
+    bool found = false;
+  };
+  const auto scan = std::make_shared<LearnScan>();
   const auto inNaughty = [&] {
     if (state_.options.DisableLearn != 0) return naughty.FoundIn(key);
     bool found = false;
-    KeywordTable::FoundInEach(naughty, learn, key, found, inLearn);
+    KeywordTable::FoundInEach(naughty, learn, key, found, scan->found);
     // A question shown in between may change what the learn prompt finds: then it looks again.
-    learnKnown = !found;
+    scan->known = !found;
     return found;
   };
-  if (Ask(key, state_.options.DisableQuestionable, inNaughty, kQuestionableOpening,
-          loc::kAskQuestionableURL)) {
-    return true;
-  }
-  return Ask(
-      key, state_.options.DisableLearn, [&] { return learnKnown ? inLearn : learn.FoundIn(key); },
-      kLearnOpening, loc::kAskLearnURL);
+  // Runs at once when the questionable prompt asked nothing, else after its answer.
+  const auto thenLearn = [this, key, scan, done](bool refuse) {
+    if (refuse) {
+      done(true);
+      return;
+    }
+    if (!scan->known) {
+      AskLearnURL(key, done);
+      return;
+    }
+    const bool found = scan->found;
+    Ask(
+        key, state_.options.DisableLearn, [found] { return found; }, kLearnOpening,
+        loc::kAskLearnURL, done);
+  };
+  Ask(key, state_.options.DisableQuestionable, inNaughty, kQuestionableOpening,
+      loc::kAskQuestionableURL, thenLearn);
 }
 
 }  // namespace gobbleroo

@@ -22,51 +22,73 @@ std::string NavigationScreening::NotifyMessage(const std::string& key) {
   return kNotifyOpening + key + "\r\n\r\n" + kNotifyQuestion;
 }
 
-bool NavigationScreening::Screen(const std::string& key, const std::function<void()>& refuse) {
+void NavigationScreening::Screen(const std::string& key, const Verdict& verdict) {
   // Holding Control lets anything through, unrecorded.
-  if (keyboard_.ControlKeyDown()) return false;
-  if (!UrlKey::IsScreened(key)) return false;
+  if (keyboard_.ControlKeyDown()) return;
+  if (!UrlKey::IsScreened(key)) return;
   UrlListStore& lists = state_.lists;
   Counters& counters = state_.counters;
   if (state_.options.Ads() != AdBlocking::kAllExceptAllowed) {
     // Recording only; counted on every event, also for keys already listed.
     lists.AddURL(key, ListCategory::kNew);
     ++counters.intNewURLs;
-    return false;
+    return;
   }
   lists.PrefetchLookups(key);
-  if (lists.IsAllowedURL(key)) return false;
+  if (lists.IsAllowedURL(key)) return;
   if (lists.IsBlockedURL(key)) {
     ++counters.intAdsBlocked;
-    refuse();
-    return true;
+    verdict->Give(true);
+    return;
   }
   if (lists.IsNotifyURL(key)) {
-    if (lists.IsOverrideURL(key)) return false;
+    if (lists.IsOverrideURL(key)) return;
     // Nobody to ask: through this once, and nothing is filed for the user.
-    if (!dialog_.CanAsk()) return false;
-    const int answer = dialog_.Ask(MessageDialog::Display::kNotify, NotifyMessage(key), key);
-    if (answer == 1) {
-      MoveFromNotify(key, ListCategory::kAllowed);
-      return false;
-    }
-    if (answer == 2) {
-      lists.AddURL(key, ListCategory::kOverride);
-      return false;
-    }
-    MoveFromNotify(key, ListCategory::kBlocked);
-    refuse();
-    return true;
+    if (!dialog_.CanAsk()) return;
+    dialog_.AskLater(
+        MessageDialog::Display::kNotify, NotifyMessage(key), key, [this, key, verdict](int answer) {
+          // A failure while filing lets the address through, as on the event.
+          bool refuse = false;
+          Trap(reporter_, verdict->Location(), [&] { refuse = FileNotifyAnswer(key, answer); });
+          verdict->Give(refuse);
+        });
+    if (!verdict->Given()) verdict->Await();
+    return;
   }
-  if (prompts_.AskQuestionableOrLearnURL(key)) {
-    refuse();
+  prompts_.AskQuestionableOrLearnURL(
+      key, [this, key, verdict](bool refuse) { AfterKeywordPrompts(key, refuse, verdict); });
+  if (!verdict->Given()) verdict->Await();
+}
+
+bool NavigationScreening::FileNotifyAnswer(const std::string& key, int answer) {
+  if (answer == 1) {
+    MoveFromNotify(key, ListCategory::kAllowed);
+    return false;
+  }
+  if (answer == 2) {
+    state_.lists.AddURL(key, ListCategory::kOverride);
+    return false;
+  }
+  MoveFromNotify(key, ListCategory::kBlocked);
+  return true;
+}
+
+void NavigationScreening::AfterKeywordPrompts(const std::string& key, bool refuse,
+                                              const Verdict& verdict) {
+  Counters& counters = state_.counters;
+  if (refuse) {
+    verdict->Give(true);
     ++counters.intNewURLs;
-    return true;
+    return;
   }
-  if (lists.IsNewURL(key)) return false;
-  lists.AddURL(key, ListCategory::kNew);
-  ++counters.intNewURLs;
-  return false;
+  // Let through, also when recording fails.
+  Trap(reporter_, verdict->Location(), [&] {
+    UrlListStore& lists = state_.lists;
+    if (lists.IsNewURL(key)) return;
+    lists.AddURL(key, ListCategory::kNew);
+    ++counters.intNewURLs;
+  });
+  verdict->Give(false);
 }
 
 void NavigationScreening::MoveFromNotify(const std::string& key, ListCategory target) {
@@ -77,20 +99,27 @@ void NavigationScreening::MoveFromNotify(const std::string& key, ListCategory ta
   lists.RemoveURL(key, ListCategory::kNotify);
 }
 
-void NavigationScreening::BeforeNavigate2(const std::string& URL, bool& Cancel) {
-  Trap(reporter_, loc::kBrowserBeforeNavigate2, [&] {
+void NavigationScreening::BeforeNavigate2(const std::string& URL, bool& Cancel,
+                                          LaterAnswer* later) {
+  const int location = loc::kBrowserBeforeNavigate2;
+  const auto verdict = std::make_shared<ScreeningVerdict>(reporter_, location);
+  Trap(reporter_, location, [&] {
     ++state_.counters.intURLsAccessed;
-    Screen(UrlKey::ForNavigation(URL), [&] { Cancel = true; });
+    Screen(UrlKey::ForNavigation(URL), verdict);
   });
+  verdict->Settle([&] { Cancel = true; }, later);
 }
 
-void NavigationScreening::TitleChange(BrowserWindow& browser) {
-  Trap(reporter_, loc::kBrowserTitleChange, [&] {
+void NavigationScreening::TitleChange(BrowserWindow& browser, LaterAnswer* later) {
+  const int location = loc::kBrowserTitleChange;
+  const auto verdict = std::make_shared<ScreeningVerdict>(reporter_, location);
+  Trap(reporter_, location, [&] {
     std::string key;
     if (!UrlKey::ForTitleChange(browser.LocationURL(), key)) return;
     ++state_.counters.intURLsAccessed;
-    Screen(key, [&] { browser.Quit(); });
+    Screen(key, verdict);
   });
+  verdict->Settle([&] { browser.Quit(); }, later);
 }
 
 }  // namespace gobbleroo

@@ -1,20 +1,25 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "../ProgramState.h"
 #include "../ports/BrowserWindow.h"
 #include "../ports/ErrorReporter.h"
 #include "../ports/KeyboardState.h"
+#include "../ports/LaterAnswer.h"
 #include "../ports/MessageDialog.h"
 #include "KeywordPrompts.h"
+#include "ScreeningVerdict.h"
 
 namespace gobbleroo {
 
 // Screens every navigation of a window (or of one of its frames) and the page a window shows when
 // its title changes: counts it, records unknown addresses as new, refuses blocked ones, confirms
-// notify-list ones with the user and asks the keyword prompts.
+// notify-list ones with the user and asks the keyword prompts. A question does not hold the
+// event up: the event returns at once, and the answer is filed and the event refused or let
+// through when the user gives it, whatever other questions still wait.
 class NavigationScreening {
  public:
   NavigationScreening(ProgramState& state, KeyboardState& keyboard, MessageDialog& dialog,
@@ -29,14 +34,20 @@ class NavigationScreening {
   static std::string NotifyMessage(const std::string& key);
 
   // A failure anywhere is reported (205) and ends the handler with Cancel as it was at the
-  // failure.
-  void BeforeNavigate2(const std::string& URL, bool& Cancel);
+  // failure. later: how to answer once a question is answered (see ScreeningVerdict::Settle for
+  // an event without it).
+  void BeforeNavigate2(const std::string& URL, bool& Cancel, LaterAnswer* later = nullptr);
   // Screens the window's current location; refusing closes the window. Failures: 215.
-  void TitleChange(BrowserWindow& browser);
+  void TitleChange(BrowserWindow& browser, LaterAnswer* later = nullptr);
 
  private:
-  // The screening steps after the count; refuse() cancels or closes. True when refused.
-  bool Screen(const std::string& key, const std::function<void()>& refuse);
+  using Verdict = std::shared_ptr<ScreeningVerdict>;
+  // The screening steps after the count; the verdict is given now or when a question is answered.
+  void Screen(const std::string& key, const Verdict& verdict);
+  // Files the user's answer to the notify question; true when the address is refused.
+  bool FileNotifyAnswer(const std::string& key, int answer);
+  // The keyword prompts' outcome: refused (and counted as new), or recorded as new.
+  void AfterKeywordPrompts(const std::string& key, bool refuse, const Verdict& verdict);
   // Files a notify answer: the key goes to target and leaves NOTIFY only once target holds it.
   void MoveFromNotify(const std::string& key, ListCategory target);
 

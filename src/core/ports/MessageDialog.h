@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace gobbleroo {
@@ -20,6 +21,18 @@ class MessageDialog {
   // subject is pending, nothing new is asked and the caller gets that question's answer, so one
   // address never gets two different answers. Failures are thrown as Failure.
   virtual int Ask(Display display, const std::string& message, const std::string& subject) = 0;
+
+  // Runs once with the position of the button the user clicked.
+  using Answered = std::function<void(int answer)>;
+  // Puts the question in line and returns; answered runs when the user answers it, so the
+  // answer takes effect then, whatever is still waiting behind it. A question that ends
+  // unanswered (the program ends) never runs answered. The same subject rule as Ask holds: every
+  // asker of a pending subject is called back with that one answer. Failures are thrown as
+  // Failure, and then answered never runs. A dialog that answers at once may keep this one.
+  virtual void AskLater(Display display, const std::string& message, const std::string& subject,
+                        Answered answered) {
+    answered(Ask(display, message, subject));
+  }
 };
 
 }  // namespace gobbleroo

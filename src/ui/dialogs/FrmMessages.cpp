@@ -1,6 +1,7 @@
 #include "FrmMessages.h"
 
 #include <QKeyEvent>
+#include <algorithm>
 
 #include "WindowFront.h"
 #include "core/ErrorLocation.h"
@@ -52,7 +53,7 @@ FrmMessages::FrmMessages(ErrorReporter& reporter, HelpOpener& help, bool answera
         [this, position] { return FaceFor(position, false); }, clickLocation + 1,
         clickLocation + 2);
     connect(button, &QAbstractButton::clicked, this, [this, position, clickLocation] {
-      Trap(reporter_, clickLocation, [&] { Click(position); });
+      Trap(reporter_, clickLocation, [&] { Click(position, clickLocation); });
     });
   }
 }
@@ -103,43 +104,74 @@ void FrmMessages::DisplayOk(const QString& message) {
   Prepare(Mode::kOk, message, loc::kDisplayOk);
 }
 
-void FrmMessages::Click(int position) {
+void FrmMessages::Click(int position, int location) {
   intMessageResponse = static_cast<std::int16_t>(position);
-  // The next question in line takes the place of the answered one: the window stays on screen
-  // (a quick hide and show could lose its place above the other windows).
-  if (pending_.size() < 2) hide();
-  if (pending_.empty()) return;
-  // The question on screen is answered: its askers go on, and the next one in line is shown.
+  if (pending_.empty()) {
+    hide();
+    return;
+  }
   std::shared_ptr<Question> answered = pending_.front();
   pending_.pop_front();
   answered->answered = true;
   answered->answer = position;
-  answered_.push_back(answered);
+  if (!answered->waiting.empty()) answered_.push_back(answered);
+  // The answer takes effect now, while later questions still wait: its askers are called back
+  // here, not once the questions behind it are answered.
+  const std::vector<Answered> callbacks = std::move(answered->callbacks);
+  answered->callbacks.clear();
+  for (const Answered& callback : callbacks) {
+    Trap(reporter_, location, [&] { callback(position); });
+  }
   for (QEventLoop* loop : answered->waiting) loop->exit();
-  if (!pending_.empty()) Present(*pending_.front());
+  if (pending_.empty()) {
+    shown_.reset();
+    hide();
+    return;
+  }
+  // The next question in line takes the place of the answered one: the window stays on screen
+  // (a quick hide and show could lose its place above the other windows).
+  if (pending_.front() != shown_) Present(pending_.front());
 }
 
-void FrmMessages::Present(const Question& question) {
-  switch (question.display) {
+void FrmMessages::Present(const std::shared_ptr<Question>& question) {
+  shown_ = question;
+  switch (question->display) {
     case Display::kNotify:
-      DisplayNotify(question.message);
+      DisplayNotify(question->message);
       break;
     case Display::kError:
-      DisplayError(question.message);
+      DisplayError(question->message);
       break;
     case Display::kLearn:
-      DisplayLearn(question.message);
+      DisplayLearn(question->message);
       break;
     case Display::kClose:
-      DisplayClose(question.message);
+      DisplayClose(question->message);
       break;
     case Display::kOk:
-      DisplayOk(question.message);
+      DisplayOk(question->message);
       break;
   }
   // Shown without taking the keyboard, so "above" is set here rather than on activation.
   WindowFront::ShowWithoutFocus(this);
   WindowFront::BringToFront(this, -1, reporter_);
+}
+
+std::shared_ptr<FrmMessages::Question> FrmMessages::Enqueue(Display display,
+                                                            const std::string& message,
+                                                            const std::string& subject) {
+  if (!subject.empty()) {
+    for (const auto& question : pending_) {
+      if (question->subject == subject) return question;
+    }
+  }
+  auto question = std::make_shared<Question>();
+  question->display = display;
+  question->message = QString::fromStdString(message);
+  question->subject = subject;
+  pending_.push_back(question);
+  if (pending_.size() == 1) Present(question);
+  return question;
 }
 
 int FrmMessages::Ask(Display display, const std::string& message, const std::string& subject) {
@@ -148,20 +180,25 @@ int FrmMessages::Ask(Display display, const std::string& message, const std::str
     for (const auto& question : answered_) {
       if (question->subject == subject) return question->answer;
     }
-    for (const auto& question : pending_) {
-      if (question->subject == subject) return WaitFor(question, false);
-    }
   }
-  auto question = std::make_shared<Question>();
-  question->display = display;
-  question->message = QString::fromStdString(message);
-  question->subject = subject;
-  pending_.push_back(question);
-  if (pending_.size() == 1) Present(*question);
-  return WaitFor(question, true);
+  return WaitFor(Enqueue(display, message, subject));
 }
 
-int FrmMessages::WaitFor(const std::shared_ptr<Question>& question, bool owner) {
+void FrmMessages::AskLater(Display display, const std::string& message, const std::string& subject,
+                           Answered answered) {
+  if (!answerable_) throw Failure(Failure::kInternalError, "nobody can answer a question");
+  if (!subject.empty()) {
+    for (const auto& question : answered_) {
+      if (question->subject == subject) {
+        answered(question->answer);
+        return;
+      }
+    }
+  }
+  Enqueue(display, message, subject)->callbacks.push_back(std::move(answered));
+}
+
+int FrmMessages::WaitFor(const std::shared_ptr<Question>& question) {
   if (!question->answered) {
     QEventLoop loop;
     question->waiting.push_back(&loop);
@@ -170,22 +207,23 @@ int FrmMessages::WaitFor(const std::shared_ptr<Question>& question, bool owner) 
     waiting.erase(std::remove(waiting.begin(), waiting.end(), &loop), waiting.end());
   }
   if (!question->answered) {
-    // The program is ending: nobody answered, so nothing may be decided for the user.
-    if (question->waiting.empty()) {
+    // The program is ending: nobody answered, so nothing may be decided for the user. A
+    // question that others still wait for stays in line.
+    if (question->waiting.empty() && question->callbacks.empty()) {
       const auto it = std::find(pending_.begin(), pending_.end(), question);
-      if (it != pending_.end()) {
-        const bool shown = it == pending_.begin();
-        pending_.erase(it);
-        if (shown) {
-          hide();
-          if (!pending_.empty()) Present(*pending_.front());
-        }
+      if (it != pending_.end()) pending_.erase(it);
+      if (shown_ == question) {
+        shown_.reset();
+        hide();
+        if (!pending_.empty()) Present(pending_.front());
       }
     }
     throw Failure(Failure::kInternalError, "the question was not answered");
   }
-  if (owner)
+  // The last waiting asker is back and files the answer: the next question may be asked anew.
+  if (question->waiting.empty()) {
     answered_.erase(std::remove(answered_.begin(), answered_.end(), question), answered_.end());
+  }
   return question->answer;
 }
 

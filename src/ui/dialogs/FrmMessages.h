@@ -21,9 +21,10 @@ namespace gobbleroo {
 // the mode a Display operation sets. The answer is the position of the button clicked.
 //
 // Questions come one at a time: a question asked while another is on screen (a browser event
-// arriving meanwhile) waits in line and is shown when the earlier ones are answered; each asker
-// waits in its own local event loop and gets the answer to its own question. A question about a
-// subject that is already waiting or shown is not asked again: its asker gets that answer.
+// arriving meanwhile) waits in line and is shown when the earlier ones are answered. AskLater
+// returns at once and calls its asker back when the user answers, so each answer takes effect
+// when it is given; Ask waits in a local event loop. A question about a subject that is already
+// waiting or shown is not asked again: its asker gets that answer.
 class FrmMessages : public SkinnedWindow, public MessageDialog {
   Q_OBJECT
  public:
@@ -44,6 +45,8 @@ class FrmMessages : public SkinnedWindow, public MessageDialog {
 
   bool CanAsk() override { return answerable_; }
   int Ask(Display display, const std::string& message, const std::string& subject) override;
+  void AskLater(Display display, const std::string& message, const std::string& subject,
+                Answered answered) override;
   // Questions waiting or on screen.
   int Pending() const { return static_cast<int>(pending_.size()); }
 
@@ -71,14 +74,19 @@ class FrmMessages : public SkinnedWindow, public MessageDialog {
     std::string subject;
     bool answered = false;
     int answer = 0;
+    // Askers that wait in a loop, and askers called back.
     std::vector<QEventLoop*> waiting;
+    std::vector<Answered> callbacks;
   };
 
   void Prepare(Mode mode, const QString& message, int location);
-  void Click(int position);
-  void Present(const Question& question);
-  // owner: the asker that put the question; its return ends the question's life.
-  int WaitFor(const std::shared_ptr<Question>& question, bool owner);
+  // location: where a failing asker's callback is reported.
+  void Click(int position, int location);
+  // The question about subject already in line, or a new one put at its end.
+  std::shared_ptr<Question> Enqueue(Display display, const std::string& message,
+                                    const std::string& subject);
+  void Present(const std::shared_ptr<Question>& question);
+  int WaitFor(const std::shared_ptr<Question>& question);
   int FaceFor(int position, bool pressed) const;
 
   HelpOpener& help_;
@@ -88,8 +96,10 @@ class FrmMessages : public SkinnedWindow, public MessageDialog {
   QLabel* message_;
   Mode mode_ = Mode::kNone;
   std::deque<std::shared_ptr<Question>> pending_;
-  // Answered, but their askers have not returned yet, so the answer is not filed yet: an event
-  // about the same subject that runs meanwhile gets this answer instead of a new question.
+  // The question on screen (null when hidden).
+  std::shared_ptr<Question> shown_;
+  // Answered, but their waiting askers have not returned yet, so the answer is not filed yet: an
+  // event about the same subject that runs meanwhile gets this answer instead of a new question.
   std::vector<std::shared_ptr<Question>> answered_;
 };
 
