@@ -49,6 +49,32 @@ TEST_F(RequestInterceptionTest, EachHeldRequestIsAnsweredOnceOnItsOwnSession) {
   EXPECT_TRUE(transport.Take().empty());
 }
 
+TEST_F(RequestInterceptionTest, AnAnswerGivenLaterIsSentOnceAndNeverToALaterConnection) {
+  requests.Hold("S1", "R1");
+  const LaterAnswer::Give refuse = requests.Later("S1", "R1", "Aborted");
+  requests.Hold("S1", "R2");
+  const LaterAnswer::Give letThrough = requests.Later("S1", "R2", "Aborted");
+  refuse(true);
+  refuse(false);
+  requests.Answer("S1", "R1", false, "Aborted");
+  EXPECT_EQ(transport.Take(true), std::vector<std::string>{"Fetch.failRequest R1 Aborted @S1"});
+
+  // The browser restarted meanwhile and holds a new request of the same id.
+  requests.Clear();
+  requests.Hold("S1", "R2");
+  letThrough(false);
+  EXPECT_TRUE(transport.Take().empty());
+  EXPECT_EQ(requests.Held(), 1);
+
+  // The adapter went away before the answer came.
+  auto gone = std::make_unique<RequestInterception>(session, popUps);
+  gone->Hold("S1", "R3");
+  const LaterAnswer::Give orphan = gone->Later("S1", "R3", "Aborted");
+  gone.reset();
+  orphan(true);
+  EXPECT_TRUE(transport.Take().empty());
+}
+
 TEST_F(RequestInterceptionTest, RequestsOfEatenPopUpsAreRefusedTheRestMeetTheScreening) {
   Screening screening;
   const auto page = std::make_shared<CdpWindow>(nullptr, "T1", 1);

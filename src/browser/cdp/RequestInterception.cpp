@@ -37,6 +37,17 @@ void RequestInterception::Answer(const QString& sessionId, const QString& reques
   }
 }
 
+LaterAnswer::Give RequestInterception::Later(const QString& sessionId, const QString& requestId,
+                                             const char* reason) {
+  const std::weak_ptr<int> weak = connection_;
+  const int connection = *connection_;
+  return [this, weak, connection, sessionId, requestId, reason](bool refuse) {
+    const std::shared_ptr<int> alive = weak.lock();
+    if (!alive || *alive != connection) return;
+    Answer(sessionId, requestId, refuse, reason);
+  };
+}
+
 bool RequestInterception::Refuses(const std::shared_ptr<CdpWindow>& page, const QString& url) {
   // Nothing of an eaten pop-up loads. What its opener writes into a blank one is asked for in the
   // opener's frame, as the opener's own requests are: the pop-up's own session refuses that, and

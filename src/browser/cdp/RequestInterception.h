@@ -9,6 +9,7 @@
 #include "CdpWindow.h"
 #include "PopUpPairing.h"
 #include "browser/RequestScreening.h"
+#include "core/ports/LaterAnswer.h"
 
 namespace gobbleroo {
 
@@ -30,18 +31,27 @@ class RequestInterception {
   // Answers a held request (a request not held is not answered again). reason: the error
   // a refused request fails with.
   void Answer(const QString& sessionId, const QString& requestId, bool cancel, const char* reason);
+  // The answer to a held request given after its event returned (the user answered a question):
+  // like Answer, and nothing once the connection it was held on ended or this object is gone.
+  LaterAnswer::Give Later(const QString& sessionId, const QString& requestId, const char* reason);
   // Whether a request that is no navigation of a known window is refused. page may be null.
   bool Refuses(const std::shared_ptr<CdpWindow>& page, const QString& url);
 
   int Held() const { return static_cast<int>(paused_.size()); }
-  // The connection ended: the browser released what it held.
-  void Clear() { paused_.clear(); }
+  // The connection ended: the browser released what it held, and a later browser may use the
+  // same request ids.
+  void Clear() {
+    paused_.clear();
+    ++*connection_;
+  }
 
  private:
   CdpSession& session_;
   const PopUpPairing& popUps_;
   RequestScreening* screening_ = nullptr;
   QSet<QString> paused_;  // session "/" request id
+  // Counts the connections; later answers hold it weakly.
+  std::shared_ptr<int> connection_ = std::make_shared<int>(0);
 };
 
 }  // namespace gobbleroo
