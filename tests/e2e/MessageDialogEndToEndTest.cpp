@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
 
@@ -103,6 +104,62 @@ TEST_F(MessageDialogEndToEndTest, ManyBannersOfOneHostAskOnceAndAreAllRefused) {
   EXPECT_EQ(blocked, f.Key("ads.localhost") + "\r\n") << "filed once, on one list";
   EXPECT_EQ(f.ReadList("notifyurls.lst"), "");
   EXPECT_EQ(f.ReadList("allowedurls.lst"), "");
+}
+
+TEST_F(MessageDialogEndToEndTest, TheFirstAnswerLoadsItsPageAndIsFiledWhileTheSecondQuestionWaits) {
+  f.Page("/", "<title>Notify</title>");
+  f.WriteList("notifyurls.lst", {f.Url("first.localhost"), f.Url("second.localhost")});
+  f.Start();
+  const QString first = f.Url("first.localhost");
+  const QString second = f.Url("second.localhost");
+  const std::string firstKey = f.Key("first.localhost");
+  const auto firstDone = [&] {
+    return f.server.WasAsked(first) &&
+           f.ReadList("allowedurls.lst").find(firstKey) != std::string::npos;
+  };
+  // Played from a timer: should a question wait in an event loop of its own, a plain wait here
+  // would wait inside it, unable to answer.
+  enum class Step { kFirstQuestion, kSecondQuestion, kFirstAnswered, kDone } step{};
+  bool loadedUnanswered = false;
+  bool firstDoneWhileSecondWaits = false;
+  QElapsedTimer sinceAnswer;
+  QTimer script;
+  QObject::connect(&script, &QTimer::timeout, [&] {
+    PictureButton* allow = dialog_.findChild<PictureButton*>(QStringLiteral("cmd1"));
+    switch (step) {
+      case Step::kFirstQuestion:
+        if (dialog_.Pending() != 1) return;
+        f.Open(second);
+        step = Step::kSecondQuestion;
+        return;
+      case Step::kSecondQuestion:
+        if (dialog_.Pending() != 2) return;
+        loadedUnanswered = f.server.WasAsked(first) || f.server.WasAsked(second);
+        allow->click();
+        sinceAnswer.start();
+        step = Step::kFirstAnswered;
+        return;
+      case Step::kFirstAnswered:
+        if (!firstDone() && sinceAnswer.elapsed() < 5000) return;
+        firstDoneWhileSecondWaits =
+            firstDone() && dialog_.Pending() == 1 && !f.server.WasAsked(second);
+        allow->click();
+        step = Step::kDone;
+        return;
+      case Step::kDone:
+        return;
+    }
+  });
+  script.start(20);
+  f.Open(first);
+  ASSERT_TRUE(WaitUntil([&] { return step == Step::kDone; }, 40000));
+  EXPECT_FALSE(loadedUnanswered) << "a page on the notify list waits for its answer";
+  EXPECT_TRUE(firstDoneWhileSecondWaits)
+      << "the first answer loaded its page and was filed before the second was answered";
+  EXPECT_TRUE(f.WaitForRequest(second));
+  EXPECT_NE(f.ReadList("allowedurls.lst").find(f.Key("second.localhost")), std::string::npos);
+  EXPECT_EQ(f.ReadList("notifyurls.lst"), "");
+  EXPECT_TRUE(f.reporter.reports.empty());
 }
 
 }  // namespace
