@@ -14,10 +14,12 @@ class PolicyScreening : public BrowserScreening, public RequestScreening {
  public:
   PolicyScreening(NavigationScreening& screening, PopUpDecision& popUps, RequestVeto& veto)
       : screening_(screening), popUps_(popUps), veto_(veto) {}
-  void BeforeNavigate2(const std::string& URL, bool& Cancel) override {
-    screening_.BeforeNavigate2(URL, Cancel);
+  void BeforeNavigate2(const std::string& URL, bool& Cancel, LaterAnswer* later) override {
+    screening_.BeforeNavigate2(URL, Cancel, later);
   }
-  void TitleChange(BrowserWindow& browser) override { screening_.TitleChange(browser); }
+  void TitleChange(BrowserWindow& browser, LaterAnswer* later) override {
+    screening_.TitleChange(browser, later);
+  }
   void NewWindow(const std::string& URL, bool& Cancel) override { popUps_.NewWindow(URL, Cancel); }
   bool Refuses(const std::string& URL, const std::string& pageUrl) override {
     return veto_.Refuses(URL, pageUrl);

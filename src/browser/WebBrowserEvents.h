@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "core/ports/LaterAnswer.h"
+
 namespace gobbleroo {
 
 class WebBrowser;
@@ -17,13 +19,14 @@ struct FrameRef {
 };
 
 // The twelve events of a browser window. The by-reference arguments are the browser's own: what a
-// handler leaves in them goes back to the browser.
+// handler leaves in them goes back to the browser. A navigation the browser can hold comes with
+// later (else null): a handler may take its answer over and give it after it returned.
 class WebBrowserEvents {
  public:
   virtual ~WebBrowserEvents() = default;
   virtual void BeforeNavigate2(const FrameRef& pDisp, const std::string& URL, int Flags,
                                const std::string& TargetFrameName, const std::string& PostData,
-                               const std::string& Headers, bool& Cancel) = 0;
+                               const std::string& Headers, bool& Cancel, LaterAnswer* later) = 0;
   virtual void DocumentComplete(const FrameRef& pDisp, const std::string& URL) = 0;
   virtual void DownloadBegin() = 0;
   virtual void DownloadComplete() = 0;

@@ -30,8 +30,9 @@ void cBrowser::Handle(int location, Call&& call) {
 void cBrowser::BeforeNavigate2(const FrameRef& /*pDisp*/, const std::string& URL, int /*Flags*/,
                                const std::string& /*TargetFrameName*/,
                                const std::string& /*PostData*/, const std::string& /*Headers*/,
-                               bool& Cancel) {
-  Handle(loc::kConnBeforeNavigate2, [&](BrowserScreening& s) { s.BeforeNavigate2(URL, Cancel); });
+                               bool& Cancel, LaterAnswer* later) {
+  Handle(loc::kConnBeforeNavigate2,
+         [&](BrowserScreening& s) { s.BeforeNavigate2(URL, Cancel, later); });
 }
 
 void cBrowser::NewWindow2(WebBrowserPtr& /*ppDisp*/, bool& Cancel) {
@@ -58,7 +59,13 @@ void cBrowser::TitleChange(const std::string& /*Text*/) {
   Handle(loc::kConnTitleChange, [&](BrowserScreening& s) {
     const WebBrowserPtr browser = browser_;
     if (!browser) throw BrowserFailure::Make(BrowserFailure::kObjectNotSet);
-    s.TitleChange(*browser);
+    // A refusal that comes after the user's answer closes the window if it is still there.
+    const std::weak_ptr<WebBrowser> window = browser;
+    LaterAnswer later([window](bool refuse) {
+      const WebBrowserPtr open = window.lock();
+      if (refuse && open) open->Quit();
+    });
+    s.TitleChange(*browser, &later);
   });
 }
 

@@ -27,7 +27,7 @@ class cBrowser : public WebBrowserEvents, public std::enable_shared_from_this<cB
 
   void BeforeNavigate2(const FrameRef& pDisp, const std::string& URL, int Flags,
                        const std::string& TargetFrameName, const std::string& PostData,
-                       const std::string& Headers, bool& Cancel) override;
+                       const std::string& Headers, bool& Cancel, LaterAnswer* later) override;
   void DocumentComplete(const FrameRef& /*pDisp*/, const std::string& /*URL*/) override {}
   void DownloadBegin() override {}
   void DownloadComplete() override {}

@@ -68,7 +68,7 @@ class FakeWindow : public WebBrowser {
 class NavigationSink : public WebBrowserEvents {
  public:
   void BeforeNavigate2(const FrameRef&, const std::string& URL, int, const std::string&,
-                       const std::string&, const std::string&, bool&) override {
+                       const std::string&, const std::string&, bool&, LaterAnswer*) override {
     navigations.push_back(URL);
   }
   void DocumentComplete(const FrameRef&, const std::string&) override {}

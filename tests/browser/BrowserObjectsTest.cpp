@@ -18,12 +18,12 @@ using test::RecordingReporter;
 // Writes down what reaches the screening and the tracker's listener, in order.
 class RecordingHost : public cBrowserEvents::Listener, public BrowserScreening {
  public:
-  void BeforeNavigate2(const std::string& URL, bool& Cancel) override {
+  void BeforeNavigate2(const std::string& URL, bool& Cancel, LaterAnswer*) override {
     if (fail) throw Failure(Failure::kInternalError, "screening failed");
     Cancel = Cancel || cancelNavigations;
     log.push_back("screen " + URL + (Cancel ? " cancelled" : ""));
   }
-  void TitleChange(BrowserWindow& browser) override {
+  void TitleChange(BrowserWindow& browser, LaterAnswer*) override {
     if (fail) throw Failure(Failure::kInternalError, "screening failed");
     log.push_back("screen title " + browser.LocationURL());
   }
@@ -51,7 +51,8 @@ class RecordingHost : public cBrowserEvents::Listener, public BrowserScreening {
 
 bool Navigate(FakeWindow& w, const std::string& url, FrameRef frame = {}) {
   bool cancel = false;
-  w.Raise([&](WebBrowserEvents& e) { e.BeforeNavigate2(frame, url, 0, "", "", "", cancel); });
+  w.Raise(
+      [&](WebBrowserEvents& e) { e.BeforeNavigate2(frame, url, 0, "", "", "", cancel, nullptr); });
   return cancel;
 }
 
@@ -281,7 +282,7 @@ TEST(cBrowserTest, AConnectionWithoutScreeningReportsTheEventsItDecides) {
   WebBrowserPtr none;
   w->Raise([](WebBrowserEvents& e) { e.DownloadBegin(); });
   w->Raise([&](WebBrowserEvents& e) {
-    e.BeforeNavigate2({}, "http://b.localhost/", 0, "", "", "", cancel);
+    e.BeforeNavigate2({}, "http://b.localhost/", 0, "", "", "", cancel, nullptr);
   });
   w->Raise([&](WebBrowserEvents& e) { e.NewWindow2(none, cancel); });
   w->Raise([](WebBrowserEvents& e) { e.TitleChange("t"); });
@@ -289,6 +290,53 @@ TEST(cBrowserTest, AConnectionWithoutScreeningReportsTheEventsItDecides) {
   EXPECT_EQ(reporter.Locations(), (std::vector<int>{205, 212, 215}));
   connection.reset();
   EXPECT_EQ(w->Subscribers(), 0u);
+}
+
+// Takes the answer of every navigation and title change over, as a question to the user does.
+class TakingScreening : public BrowserScreening {
+ public:
+  void BeforeNavigate2(const std::string&, bool&, LaterAnswer* later) override {
+    answers.push_back(later ? later->TakeOver() : nullptr);
+  }
+  void TitleChange(BrowserWindow&, LaterAnswer* later) override {
+    answers.push_back(later ? later->TakeOver() : nullptr);
+  }
+  void NewWindow(const std::string&, bool&) override {}
+  std::vector<LaterAnswer::Give> answers;
+};
+
+TEST(cBrowserTest, AnAnswerGivenLaterReachesTheBrowserAndAWindowGoneMeanwhileIsLeftAlone) {
+  RecordingReporter reporter;
+  FakePump pump;
+  TakingScreening screening;
+  auto w = std::make_shared<FakeWindow>(1, "http://a.localhost/");
+  auto connection = std::make_shared<cBrowser>(reporter, pump, &screening);
+  connection->SetBrowser(w);
+  std::vector<bool> navigation;
+  LaterAnswer fromBrowser([&](bool refuse) { navigation.push_back(refuse); });
+  bool cancel = false;
+  w->Raise([&](WebBrowserEvents& e) {
+    e.BeforeNavigate2({}, "http://b.localhost/", 0, "", "", "", cancel, &fromBrowser);
+  });
+  w->Raise([](WebBrowserEvents& e) { e.TitleChange("t"); });
+  w->Raise([](WebBrowserEvents& e) { e.TitleChange("t"); });
+  ASSERT_EQ(screening.answers.size(), 3u);
+  for (const auto& answer : screening.answers) ASSERT_TRUE(answer);
+  EXPECT_TRUE(fromBrowser.Taken());
+  screening.answers[0](true);
+  EXPECT_EQ(navigation, std::vector<bool>{true});
+  screening.answers[1](false);
+  EXPECT_EQ(w->quits, 0);
+  screening.answers[1](true);
+  EXPECT_EQ(w->quits, 1) << "a refused title change closes its window";
+  // The window closed and its connection went before the last answer came.
+  std::weak_ptr<FakeWindow> gone = w;
+  connection.reset();
+  w.reset();
+  EXPECT_TRUE(gone.expired());
+  screening.answers[2](true);
+  EXPECT_FALSE(cancel);
+  EXPECT_TRUE(reporter.reports.empty());
 }
 
 }  // namespace

@@ -27,9 +27,11 @@ using test::RecordingReporter;
 class Sink : public WebBrowserEvents {
  public:
   void BeforeNavigate2(const FrameRef& pDisp, const std::string& URL, int, const std::string&,
-                       const std::string&, const std::string&, bool& Cancel) override {
+                       const std::string&, const std::string&, bool& Cancel,
+                       LaterAnswer* later) override {
     seen.push_back("BeforeNavigate2 " + URL + (pDisp.topLevel ? "" : " (frame)"));
     if (during) std::exchange(during, nullptr)();
+    if (takeOver && later != nullptr) answers.push_back(later->TakeOver());
     if (fail) throw Failure(Failure::kInternalError, "handler failed");
     Cancel = cancel;
   }
@@ -57,6 +59,9 @@ class Sink : public WebBrowserEvents {
   // The window whose address each NewWindow2 reads (may be null), and what it read.
   WebBrowser* opener = nullptr;
   std::vector<std::string> openerAt;
+  // Takes each navigation's answer over, as a question to the user does.
+  bool takeOver = false;
+  std::vector<LaterAnswer::Give> answers;
   // Runs inside the next BeforeNavigate2, as events that arrive while a question is open.
   std::function<void()> during;
 };
@@ -172,6 +177,41 @@ TEST_F(CdpBrowserTest, EachPausedRequestGetsExactlyOneAnswer) {
     EXPECT_EQ(transport.Take(), c.answer);
     EXPECT_EQ(browser.PausedRequests(), 0);
   }
+}
+
+TEST_F(CdpBrowserTest, ANavigationWhoseAnswerWasTakenOverWaitsForItAndGetsItOnce) {
+  struct Case {
+    const char* name;
+    bool cancelNow;
+    bool refuseLater;
+    std::vector<std::string> onReturn, later;
+  };
+  const Case cases[] = {
+      {"let through later", false, false, {}, {"Fetch.continueRequest R"}},
+      {"refused later", false, true, {}, {"Fetch.failRequest R Aborted"}},
+      {"refused at once", true, false, {"Fetch.failRequest R Aborted"}, {}},
+  };
+  sink->takeOver = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink->answers.clear();
+    sink->cancel = c.cancelNow;
+    browser.HandleMessage(Paused("R", "T1", "http://notify.localhost/"));
+    EXPECT_EQ(transport.Take(), c.onReturn);
+    EXPECT_EQ(browser.PausedRequests(), c.onReturn.empty() ? 1 : 0);
+    ASSERT_EQ(sink->answers.size(), 1u);
+    sink->answers[0](c.refuseLater);
+    sink->answers[0](!c.refuseLater);
+    EXPECT_EQ(transport.Take(), c.later);
+    EXPECT_EQ(browser.PausedRequests(), 0);
+  }
+  // The browser went away before the answer came: nothing is sent, nothing breaks.
+  sink->cancel = false;
+  browser.HandleMessage(Paused("R2", "T1", "http://notify.localhost/"));
+  browser.Disconnected();
+  sink->answers.back()(false);
+  EXPECT_TRUE(transport.Take().empty());
+  EXPECT_TRUE(reporter.reports.empty());
 }
 
 TEST_F(CdpBrowserTest, RequestsThatAreNoNavigationOfAKnownWindowMeetTheRequestScreening) {

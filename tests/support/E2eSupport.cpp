@@ -13,7 +13,7 @@ class RecordingObserver::WindowRecorder : public WebBrowserEvents {
   WebBrowserPtr Window() const { return window_.lock(); }
 
   void BeforeNavigate2(const FrameRef&, const std::string& URL, int, const std::string&,
-                       const std::string&, const std::string&, bool&) override {
+                       const std::string&, const std::string&, bool&, LaterAnswer*) override {
     owner_.Log("BrowserNavigating", Window(), URL);
   }
   void NewWindow2(WebBrowserPtr&, bool&) override {

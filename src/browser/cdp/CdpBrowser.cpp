@@ -320,17 +320,23 @@ void CdpBrowser::OnRequestPaused(const QJsonObject& params, const QString& sessi
   const QString requestId = Text(params, "requestId");
   if (!requests_.Hold(session, requestId)) return;
   // Exactly one answer, whatever happens below: what Cancel holds when the handlers are done
-  // (or when one of them fails). Aborted keeps the old page: a true cancel, with no error page.
+  // (or when one of them fails), unless a handler took the answer over to give it later (a
+  // question to the user); a refusal still goes at once. Aborted keeps the old page: a true
+  // cancel, with no error page.
   bool cancel = false;
   const char* reason = "Aborted";
+  LaterAnswer later(requests_.Later(session, requestId, reason));
   struct AnswerOnExit {
     RequestInterception& requests;
     const QString& session;
     const QString& id;
     bool& cancel;
     const char*& reason;
-    ~AnswerOnExit() { requests.Answer(session, id, cancel, reason); }
-  } answer{requests_, session, requestId, cancel, reason};
+    const LaterAnswer& later;
+    ~AnswerOnExit() {
+      if (cancel || !later.Taken()) requests.Answer(session, id, cancel, reason);
+    }
+  } answer{requests_, session, requestId, cancel, reason, later};
 
   const QString frameId = Text(params, "frameId");
   const std::shared_ptr<CdpWindow> page = targets_.PageOfFrame(frameId);
@@ -359,7 +365,7 @@ void CdpBrowser::OnRequestPaused(const QJsonObject& params, const QString& sessi
   const std::string postData = Std(Text(request, "postData"));
   const std::string headers = HeaderText(request.value(QLatin1String("headers")).toObject());
   page->Raise([&](WebBrowserEvents& e) {
-    e.BeforeNavigate2(frame, url, 0, std::string(), postData, headers, cancel);
+    e.BeforeNavigate2(frame, url, 0, std::string(), postData, headers, cancel, &later);
   });
 }
 
