@@ -468,7 +468,6 @@ TEST(NavigationScreeningTest, EachNotifyAnswerTakesEffectWhenGivenWhileTheNextQu
         return test::ReadFile(env.ListFile(answer.file)).find(key) != std::string::npos &&
                test::ReadFile(env.ListFile("notifyurls.lst")).find(key) == std::string::npos;
       };
-      const auto closed = [&](const auto& held) { return held->window.quits; };
       EXPECT_TRUE(a->taken && b->taken);
       EXPECT_FALSE(a->cancel || b->cancel);
       EXPECT_TRUE(a->later.empty() && b->later.empty());
@@ -477,7 +476,7 @@ TEST(NavigationScreeningTest, EachNotifyAnswerTakesEffectWhenGivenWhileTheNextQu
       env.dialog.AnswerHeld(0, first.answer);
       EXPECT_EQ(a->later, std::vector<bool>{first.refused}) << "the first event is decided now";
       EXPECT_TRUE(filed(first, firstKey)) << "and its answer filed now";
-      if (event == Event::kTitle) EXPECT_EQ(closed(a), first.refused ? 1 : 0);
+      EXPECT_EQ(a->window.quits, event == Event::kTitle && first.refused ? 1 : 0);
       EXPECT_TRUE(b->later.empty()) << "the second question still waits";
       EXPECT_FALSE(filed(second, secondKey));
       EXPECT_TRUE(env.state.lists.IsNotifyURL(secondKey));
@@ -485,7 +484,7 @@ TEST(NavigationScreeningTest, EachNotifyAnswerTakesEffectWhenGivenWhileTheNextQu
       env.dialog.AnswerHeld(0, second.answer);
       EXPECT_EQ(b->later, std::vector<bool>{second.refused});
       EXPECT_TRUE(filed(second, secondKey));
-      if (event == Event::kTitle) EXPECT_EQ(closed(b), second.refused ? 1 : 0);
+      EXPECT_EQ(b->window.quits, event == Event::kTitle && second.refused ? 1 : 0);
       EXPECT_EQ(a->later.size(), 1u) << "each event is answered once";
       EXPECT_EQ(env.state.counters.intURLsAccessed, 2);
       EXPECT_EQ(env.state.counters.intAdsBlocked + env.state.counters.intNewURLs, 0);
