@@ -29,10 +29,8 @@ std::string KeywordPrompts::LearnMessage(const std::string& key) {
   return Message(kLearnOpening, key);
 }
 
-template <typename Found>
-void KeywordPrompts::Ask(const std::string& key, std::int16_t disabled, Found found,
-                         const char* opening, int location, Done done) {
-  // Told once: by the answer, or here when nothing was asked.
+void KeywordPrompts::AskOne(const std::string& key, const char* opening, int location, Done done) {
+  // Told once: by the answer, or here when the question could not be asked.
   const auto once = std::make_shared<Done>(std::move(done));
   const auto tell = [once](bool refuse) {
     if (!*once) return;
@@ -40,22 +38,18 @@ void KeywordPrompts::Ask(const std::string& key, std::int16_t disabled, Found fo
     *once = nullptr;
     call(refuse);
   };
-  // After a hit the outcome is "refuse" until the user's choice is filed, also on a failure.
-  bool hit = false;
   bool asked = false;
   Trap(reporter_, location, [&] {
-    // Nobody to ask: skipped, as if the prompt were switched off.
-    if (disabled != 0 || !dialog_.CanAsk() || !found()) return;
-    hit = true;
     dialog_.AskLater(MessageDialog::Display::kLearn, Message(opening, key), key,
                      [this, key, location, tell](int answer) {
+                       // After a hit the outcome is "refuse" until the choice is filed.
                        bool refuse = true;
                        Trap(reporter_, location, [&] { refuse = File(key, answer); });
                        tell(refuse);
                      });
     asked = true;
   });
-  if (!asked) tell(hit);
+  if (!asked) tell(true);
 }
 
 bool KeywordPrompts::File(const std::string& key, int answer) {
@@ -73,54 +67,63 @@ bool KeywordPrompts::File(const std::string& key, int answer) {
   return true;
 }
 
-void KeywordPrompts::AskQuestionableURL(const std::string& key, Done done) {
+KeywordPrompts::Hits KeywordPrompts::Find(const std::string& key) {
+  Hits hits;
+  // Nobody to ask: nothing is found, as if the prompts were switched off.
+  if (!dialog_.CanAsk()) return hits;
+  const OptionValues& options = state_.options;
   const KeywordTable& naughty = state_.keywords.Naughty();
-  Ask(
-      key, state_.options.DisableQuestionable, [&] { return naughty.FoundIn(key); },
-      kQuestionableOpening, loc::kAskQuestionableURL, std::move(done));
+  const KeywordTable& learn = state_.keywords.Learn();
+  const bool askQuestionable = options.DisableQuestionable == 0;
+  const bool askLearn = options.DisableLearn == 0;
+  Trap(reporter_, loc::kAskQuestionableURL, [&] {
+    if (askQuestionable && askLearn) {
+      KeywordTable::FoundInEach(naughty, learn, key, hits.questionable, hits.learn);
+    } else if (askQuestionable) {
+      hits.questionable = naughty.FoundIn(key);
+    } else if (askLearn) {
+      hits.learn = learn.FoundIn(key);
+    }
+  });
+  if (hits.questionable) {
+    hits.learn = false;
+    hits.learnKnown = !askLearn;
+  }
+  return hits;
 }
 
-void KeywordPrompts::AskLearnURL(const std::string& key, Done done) {
-  const KeywordTable& learn = state_.keywords.Learn();
-  Ask(
-      key, state_.options.DisableLearn, [&] { return learn.FoundIn(key); }, kLearnOpening,
-      loc::kAskLearnURL, std::move(done));
+void KeywordPrompts::Ask(const std::string& key, const Hits& hits, Done done) {
+  if (!hits.questionable) {
+    if (hits.learn) {
+      AskOne(key, kLearnOpening, loc::kAskLearnURL, std::move(done));
+    } else {
+      done(false);
+    }
+    return;
+  }
+  AskOne(key, kQuestionableOpening, loc::kAskQuestionableURL,
+         [this, key, learnKnown = hits.learnKnown, done](bool refuse) {
+           if (refuse || learnKnown) {
+             done(refuse);
+             return;
+           }
+           // The learn table is read now: the answer may have changed what there is to ask.
+           bool found = false;
+           Trap(reporter_, loc::kAskLearnURL, [&] {
+             found = state_.options.DisableLearn == 0 && dialog_.CanAsk() &&
+                     state_.keywords.Learn().FoundIn(key);
+           });
+           Ask(key, Hits{false, found, true}, done);
+         });
 }
 
 void KeywordPrompts::AskQuestionableOrLearnURL(const std::string& key, Done done) {
-  const KeywordTable& naughty = state_.keywords.Naughty();
-  const KeywordTable& learn = state_.keywords.Learn();
-  // The learn table's finding from the one pass, kept for a learn prompt that may come later.
-  struct LearnScan {
-    bool known = false;
-    bool found = false;
-  };
-  const auto scan = std::make_shared<LearnScan>();
-  const auto inNaughty = [&] {
-    if (state_.options.DisableLearn != 0) return naughty.FoundIn(key);
-    bool found = false;
-    KeywordTable::FoundInEach(naughty, learn, key, found, scan->found);
-    // A question shown in between may change what the learn prompt finds: then it looks again.
-    scan->known = !found;
-    return found;
-  };
-  // Runs at once when the questionable prompt asked nothing, else after its answer.
-  const auto thenLearn = [this, key, scan, done](bool refuse) {
-    if (refuse) {
-      done(true);
-      return;
-    }
-    if (!scan->known) {
-      AskLearnURL(key, done);
-      return;
-    }
-    const bool found = scan->found;
-    Ask(
-        key, state_.options.DisableLearn, [found] { return found; }, kLearnOpening,
-        loc::kAskLearnURL, done);
-  };
-  Ask(key, state_.options.DisableQuestionable, inNaughty, kQuestionableOpening,
-      loc::kAskQuestionableURL, thenLearn);
+  const Hits hits = Find(key);
+  if (!hits.Any()) {
+    done(false);
+    return;
+  }
+  Ask(key, hits, std::move(done));
 }
 
 }  // namespace gobbleroo

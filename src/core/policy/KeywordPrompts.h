@@ -16,25 +16,32 @@ namespace gobbleroo {
 class KeywordPrompts {
  public:
   using Done = std::function<void(bool refuse)>;
+  // What the keyword tables hold for a key, as far as the prompts are on and somebody can answer.
+  struct Hits {
+    bool questionable = false;
+    bool learn = false;
+    // False when the learn table is to be read only after the questionable answer (a question
+    // shown in between may change what it finds).
+    bool learnKnown = true;
+    bool Any() const { return questionable || learn; }
+  };
 
   KeywordPrompts(ProgramState& state, MessageDialog& dialog, ErrorReporter& reporter)
       : state_(state), dialog_(dialog), reporter_(reporter) {}
 
-  void AskQuestionableURL(const std::string& key, Done done);
-  void AskLearnURL(const std::string& key, Done done);
-  // AskQuestionableURL, then AskLearnURL unless that refused: the same questions and answers,
-  // with both keyword tables read in one pass.
+  // Reads both tables in one pass and asks nothing. A failure is reported (189) and finds nothing.
+  Hits Find(const std::string& key);
+  // Asks what Find found: the questionable prompt, then the learn prompt unless that refused.
+  void Ask(const std::string& key, const Hits& hits, Done done);
+  // Find, then Ask, or done(false) at once when nothing was found.
   void AskQuestionableOrLearnURL(const std::string& key, Done done);
   // The learn question about key, as the user sees it.
   static std::string LearnMessage(const std::string& key);
 
  private:
   static std::string Message(const char* opening, const std::string& key);
-  // found() tells whether the key holds a keyword of the prompt's table; it is called only when
-  // the prompt is on and somebody can answer.
-  template <typename Found>
-  void Ask(const std::string& key, std::int16_t disabled, Found found, const char* opening,
-           int location, Done done);
+  // One prompt about a key it was found for; a failure before the question is asked refuses.
+  void AskOne(const std::string& key, const char* opening, int location, Done done);
   // Files the user's answer; true when the address is refused.
   bool File(const std::string& key, int answer);
 

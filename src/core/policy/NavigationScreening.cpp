@@ -22,29 +22,29 @@ std::string NavigationScreening::NotifyMessage(const std::string& key) {
   return kNotifyOpening + key + "\r\n\r\n" + kNotifyQuestion;
 }
 
-void NavigationScreening::Screen(const std::string& key, const Verdict& verdict) {
+bool NavigationScreening::Screen(const std::string& key, int location, Verdict& asked) {
   // Holding Control lets anything through, unrecorded.
-  if (keyboard_.ControlKeyDown()) return;
-  if (!UrlKey::IsScreened(key)) return;
+  if (keyboard_.ControlKeyDown()) return false;
+  if (!UrlKey::IsScreened(key)) return false;
   UrlListStore& lists = state_.lists;
   Counters& counters = state_.counters;
   if (state_.options.Ads() != AdBlocking::kAllExceptAllowed) {
     // Recording only; counted on every event, also for keys already listed.
     lists.AddURL(key, ListCategory::kNew);
     ++counters.intNewURLs;
-    return;
+    return false;
   }
   lists.PrefetchLookups(key);
-  if (lists.IsAllowedURL(key)) return;
+  if (lists.IsAllowedURL(key)) return false;
   if (lists.IsBlockedURL(key)) {
     ++counters.intAdsBlocked;
-    verdict->Give(true);
-    return;
+    return true;
   }
   if (lists.IsNotifyURL(key)) {
-    if (lists.IsOverrideURL(key)) return;
+    if (lists.IsOverrideURL(key)) return false;
     // Nobody to ask: through this once, and nothing is filed for the user.
-    if (!dialog_.CanAsk()) return;
+    if (!dialog_.CanAsk()) return false;
+    const auto verdict = std::make_shared<ScreeningVerdict>(reporter_, location);
     dialog_.AskLater(
         MessageDialog::Display::kNotify, NotifyMessage(key), key, [this, key, verdict](int answer) {
           // A failure while filing lets the address through, as on the event.
@@ -52,12 +52,35 @@ void NavigationScreening::Screen(const std::string& key, const Verdict& verdict)
           Trap(reporter_, verdict->Location(), [&] { refuse = FileNotifyAnswer(key, answer); });
           verdict->Give(refuse);
         });
-    if (!verdict->Given()) verdict->Await();
-    return;
+    asked = verdict;
+    return false;
   }
-  prompts_.AskQuestionableOrLearnURL(
-      key, [this, key, verdict](bool refuse) { AfterKeywordPrompts(key, refuse, verdict); });
-  if (!verdict->Given()) verdict->Await();
+  // Most addresses meet no keyword: they are decided here, without a question.
+  const KeywordPrompts::Hits hits = prompts_.Find(key);
+  if (!hits.Any()) {
+    RecordNew(key);
+    return false;
+  }
+  const auto verdict = std::make_shared<ScreeningVerdict>(reporter_, location);
+  prompts_.Ask(key, hits, [this, key, verdict](bool refuse) {
+    if (refuse) {
+      verdict->Give(true);
+      ++state_.counters.intNewURLs;
+      return;
+    }
+    // Let through, also when recording fails.
+    Trap(reporter_, verdict->Location(), [&] { RecordNew(key); });
+    verdict->Give(false);
+  });
+  asked = verdict;
+  return false;
+}
+
+void NavigationScreening::RecordNew(const std::string& key) {
+  UrlListStore& lists = state_.lists;
+  if (lists.IsNewURL(key)) return;
+  lists.AddURL(key, ListCategory::kNew);
+  ++state_.counters.intNewURLs;
 }
 
 bool NavigationScreening::FileNotifyAnswer(const std::string& key, int answer) {
@@ -73,24 +96,6 @@ bool NavigationScreening::FileNotifyAnswer(const std::string& key, int answer) {
   return true;
 }
 
-void NavigationScreening::AfterKeywordPrompts(const std::string& key, bool refuse,
-                                              const Verdict& verdict) {
-  Counters& counters = state_.counters;
-  if (refuse) {
-    verdict->Give(true);
-    ++counters.intNewURLs;
-    return;
-  }
-  // Let through, also when recording fails.
-  Trap(reporter_, verdict->Location(), [&] {
-    UrlListStore& lists = state_.lists;
-    if (lists.IsNewURL(key)) return;
-    lists.AddURL(key, ListCategory::kNew);
-    ++counters.intNewURLs;
-  });
-  verdict->Give(false);
-}
-
 void NavigationScreening::MoveFromNotify(const std::string& key, ListCategory target) {
   UrlListStore& lists = state_.lists;
   lists.AddURL(key, target);
@@ -102,24 +107,24 @@ void NavigationScreening::MoveFromNotify(const std::string& key, ListCategory ta
 void NavigationScreening::BeforeNavigate2(const std::string& URL, bool& Cancel,
                                           LaterAnswer* later) {
   const int location = loc::kBrowserBeforeNavigate2;
-  const auto verdict = std::make_shared<ScreeningVerdict>(reporter_, location);
+  Verdict asked;
   Trap(reporter_, location, [&] {
     ++state_.counters.intURLsAccessed;
-    Screen(UrlKey::ForNavigation(URL), verdict);
+    if (Screen(UrlKey::ForNavigation(URL), location, asked)) Cancel = true;
   });
-  verdict->Settle([&] { Cancel = true; }, later);
+  if (asked) asked->Settle([&] { Cancel = true; }, later);
 }
 
 void NavigationScreening::TitleChange(BrowserWindow& browser, LaterAnswer* later) {
   const int location = loc::kBrowserTitleChange;
-  const auto verdict = std::make_shared<ScreeningVerdict>(reporter_, location);
+  Verdict asked;
   Trap(reporter_, location, [&] {
     std::string key;
     if (!UrlKey::ForTitleChange(browser.LocationURL(), key)) return;
     ++state_.counters.intURLsAccessed;
-    Screen(key, verdict);
+    if (Screen(key, location, asked)) browser.Quit();
   });
-  verdict->Settle([&] { browser.Quit(); }, later);
+  if (asked) asked->Settle([&] { browser.Quit(); }, later);
 }
 
 }  // namespace gobbleroo

@@ -42,12 +42,13 @@ class NavigationScreening {
 
  private:
   using Verdict = std::shared_ptr<ScreeningVerdict>;
-  // The screening steps after the count; the verdict is given now or when a question is answered.
-  void Screen(const std::string& key, const Verdict& verdict);
+  // The screening steps after the count. True: refuse now. A question asked leaves its verdict,
+  // which comes with the answer, in asked. location: where failures are reported.
+  bool Screen(const std::string& key, int location, Verdict& asked);
   // Files the user's answer to the notify question; true when the address is refused.
   bool FileNotifyAnswer(const std::string& key, int answer);
-  // The keyword prompts' outcome: refused (and counted as new), or recorded as new.
-  void AfterKeywordPrompts(const std::string& key, bool refuse, const Verdict& verdict);
+  // Records a key on no list as new, once.
+  void RecordNew(const std::string& key);
   // Files a notify answer: the key goes to target and leaves NOTIFY only once target holds it.
   void MoveFromNotify(const std::string& key, ListCategory target);
 

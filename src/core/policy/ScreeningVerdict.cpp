@@ -20,7 +20,7 @@ void ScreeningVerdict::Settle(const std::function<void()>& refuseNow, LaterAnswe
     if (refuse_) Trap(reporter_, location_, refuseNow);
     return;
   }
-  if (awaited_ && later != nullptr) later_ = later->TakeOver();
+  if (later != nullptr) later_ = later->TakeOver();
 }
 
 }  // namespace gobbleroo
