@@ -3,6 +3,7 @@
 #include <QUdpSocket>
 #include <algorithm>
 
+#include "browser/cdp/WorkerImports.h"
 #include "support/E2eSupport.h"
 
 namespace gobbleroo::test {
@@ -410,6 +411,48 @@ TEST_F(HostilePagesTest, ASiteWithAServiceWorkerIsScreenedOnceBlocked) {
   EXPECT_FALSE(SawTitle("made by the worker", 0)) << ::testing::PrintToString(f.observer.events);
   EXPECT_EQ(pagesAsked(), asked) << f.server.Requests().join(' ').toStdString();
   EXPECT_EQ(f.program->Browser().PausedRequests(), 0);
+}
+
+// A worker installed while the host of the script it imports was still allowed: once that host
+// is blocked, the browser's own update check of the worker must not fetch the script from it.
+TEST_F(HostilePagesTest, AWorkersUpdateCheckFetchesNothingFromAHostBlockedSinceItsInstall) {
+  f.pages["/sw.js"] = {200,
+                       "importScripts('" + U("lib.localhost", "/lib.js") +
+                           "');self.addEventListener('install', e => self.skipWaiting());",
+                       {},
+                       "text/javascript"};
+  f.Page("/lib.js", "self.lib = 1;", QStringLiteral("lib.localhost"));
+  f.pages["lib.localhost/lib.js"].type = "text/javascript";
+  f.Page("/",
+         "<title>installing</title><script>navigator.serviceWorker.register('/sw.js', "
+         "{updateViaCache: 'none'}).then(() => navigator.serviceWorker.ready)"
+         ".then(() => { document.title = 'installed'; });</script>");
+  // The page asks for the update check, and installs the worker again when it is gone.
+  f.Page("/update",
+         "<title>updating</title><script>navigator.serviceWorker.getRegistration()"
+         ".then(r => r ? r.update() : navigator.serviceWorker.register('/sw.js', "
+         "{updateViaCache: 'none'})).then(() => { document.title = 'checked'; },"
+         " () => { document.title = 'check failed'; });</script>");
+  f.Start();
+  f.Open(f.Url("worker.localhost"));
+  ASSERT_TRUE(SawTitle("installed")) << f.server.Requests().join(' ').toStdString();
+  ASSERT_TRUE(f.server.WasAsked(f.Url("lib.localhost", "/lib.js")));
+  Settle(300);
+
+  f.program->State().lists.AddURL(f.Key("lib.localhost"), ListCategory::kBlocked);
+  const auto libAsked = f.server.CountFrom("lib.localhost");
+  const auto workerAsked = f.server.Requests().filter(QStringLiteral("/sw.js")).size();
+  Settle(2 * WorkerImports::kRecheckMs);
+  f.Open(f.Url("worker.localhost", "/update"));
+  ASSERT_TRUE(WaitUntil([&] {
+    return !f.observer.Matching("TitleChange").empty() &&
+           (SawTitle("checked", 0) || SawTitle("check failed", 0));
+  }));
+  Settle(500);
+  // The control: the worker's own script was asked for again.
+  EXPECT_GT(f.server.Requests().filter(QStringLiteral("/sw.js")).size(), workerAsked);
+  EXPECT_EQ(f.server.CountFrom("lib.localhost"), libAsked)
+      << f.server.Requests().join(' ').toStdString();
 }
 
 // The browser connects to "ads.localhost." as to "ads.localhost", and to "[::ffff:127.0.0.1]" as to

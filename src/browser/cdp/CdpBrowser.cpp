@@ -253,6 +253,7 @@ void CdpBrowser::OnAttached(const CdpMessage& message) {
     // What a worker fetches for itself is screened too (the browser's own interception does not
     // see it).
     requests_.Enable(session);
+    if (type == QLatin1String("service_worker")) workers_.Attached(session, Text(info, "url"));
   }
   CdpSession::Reply setUp;
   if (page && top) {
@@ -344,6 +345,7 @@ void CdpBrowser::OnRequestPaused(const QJsonObject& params, const QString& sessi
   if (!page || Text(params, "resourceType") != QLatin1String("Document")) {
     reason = "BlockedByClient";
     cancel = requests_.Refuses(page, Text(request, "url"));
+    if (!cancel) workers_.LetThrough(session, Text(params, "resourceType"), Text(request, "url"));
     return;
   }
   const bool top = frameId == page->TargetId();

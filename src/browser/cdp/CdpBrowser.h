@@ -19,6 +19,7 @@
 #include "PopUpPairing.h"
 #include "RequestInterception.h"
 #include "WindowOpener.h"
+#include "WorkerImports.h"
 #include "browser/RequestScreening.h"
 #include "browser/WindowList.h"
 #include "core/ports/ErrorReporter.h"
@@ -55,7 +56,10 @@ class CdpBrowser : public WindowList {
   bool IsReady() const { return opener_.IsReady(); }
 
   // Screens the requests that are no navigation of a known window (may be null: all let through).
-  void SetRequestScreening(RequestScreening* screening) { requests_.SetScreening(screening); }
+  void SetRequestScreening(RequestScreening* screening) {
+    requests_.SetScreening(screening);
+    workers_.SetScreening(screening);
+  }
 
   // Opens address in a new window once monitoring is in place.
   void OpenUrl(const QString& address) { opener_.Open(address); }
@@ -104,6 +108,7 @@ class CdpBrowser : public WindowList {
   RequestInterception requests_{session_, popUps_};
   PageWatch pages_{session_, targets_, popUps_};
   WindowOpener opener_{session_, targets_};
+  WorkerImports workers_{session_, targets_, reporter_};
   std::vector<WindowListEvents*> sinks_;
   QObject timers_;
 };
