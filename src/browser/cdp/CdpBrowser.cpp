@@ -250,8 +250,7 @@ void CdpBrowser::OnAttached(const CdpMessage& message) {
     if (page) targets_.AddFrame(targetId, page->TargetId());
   }
   if (type == QLatin1String("service_worker") || type == QLatin1String("shared_worker")) {
-    // What a worker fetches for itself is screened too (the browser's own interception does not
-    // see it).
+    // What a worker fetches for itself is screened too: the browser's interception misses it.
     requests_.Enable(session);
     if (type == QLatin1String("service_worker")) workers_.Attached(session, Text(info, "url"));
   }
