@@ -326,17 +326,8 @@ void CdpBrowser::OnRequestPaused(const QJsonObject& params, const QString& sessi
   bool cancel = false;
   const char* reason = "Aborted";
   LaterAnswer later(requests_.Later(session, requestId, reason));
-  struct AnswerOnExit {
-    RequestInterception& requests;
-    const QString& session;
-    const QString& id;
-    bool& cancel;
-    const char*& reason;
-    const LaterAnswer& later;
-    ~AnswerOnExit() {
-      if (cancel || !later.Taken()) requests.Answer(session, id, cancel, reason);
-    }
-  } answer{requests_, session, requestId, cancel, reason, later};
+  const RequestInterception::AnswerOnExit answer(requests_, session, requestId, cancel, reason,
+                                                 later);
 
   const QString frameId = Text(params, "frameId");
   const std::shared_ptr<CdpWindow> page = targets_.PageOfFrame(frameId);

@@ -18,6 +18,33 @@ namespace gobbleroo {
 // navigation of a known window is refused for an eaten pop-up, or else by the request screening.
 class RequestInterception {
  public:
+  // Answers one held request when it goes out of scope, with what cancel and reason hold then,
+  // unless a handler took the answer over to give it later; a refusal still goes at once.
+  class AnswerOnExit {
+   public:
+    AnswerOnExit(RequestInterception& requests, const QString& sessionId, const QString& requestId,
+                 const bool& cancel, const char* const& reason, const LaterAnswer& later)
+        : requests_(requests),
+          sessionId_(sessionId),
+          requestId_(requestId),
+          cancel_(cancel),
+          reason_(reason),
+          later_(later) {}
+    ~AnswerOnExit() {
+      if (cancel_ || !later_.Taken()) requests_.Answer(sessionId_, requestId_, cancel_, reason_);
+    }
+    AnswerOnExit(const AnswerOnExit&) = delete;
+    AnswerOnExit& operator=(const AnswerOnExit&) = delete;
+
+   private:
+    RequestInterception& requests_;
+    const QString& sessionId_;
+    const QString& requestId_;
+    const bool& cancel_;
+    const char* const& reason_;
+    const LaterAnswer& later_;
+  };
+
   RequestInterception(CdpSession& session, const PopUpPairing& popUps)
       : session_(session), popUps_(popUps) {}
 
