@@ -29,6 +29,12 @@ ProtectedBrowser::Options BrowserOptions(const Program::Environment& environment
   return options;
 }
 
+// Kept in the profile the program starts; a browser started elsewhere keeps its own.
+QString WorkerRecord(const Program::Environment& environment) {
+  if (!environment.devToolsUrl.isEmpty()) return {};
+  return BrowserOptions(environment).launch.profileDir + QStringLiteral("/worker-scripts");
+}
+
 }  // namespace
 
 Program::Environment Program::FromEnvironment(const std::string& dataRoot) {
@@ -69,7 +75,7 @@ Program::Program(const Environment& environment, ErrorReporter& reporter, Settin
       screening_(state_, keyboard, dialog, reporter),
       veto_(state_, reporter),
       browserScreening_(screening_, popUps_, veto_),
-      browser_(reporter),
+      browser_(reporter, WorkerRecord(environment)),
       protected_(browser_, BrowserOptions(environment), reporter),
       events_(browser_, reporter, pump_, &browserScreening_) {
   browser_.SetRequestScreening(&browserScreening_);

@@ -5,6 +5,8 @@
 #include <memory>
 #include <set>
 
+#include <sys/stat.h>
+
 #include "cdp/FakeTransport.h"
 #include "support/TestSupport.h"
 
@@ -95,6 +97,56 @@ TEST_F(WorkerImportsTest, ARemovalTheBrowserRefusesIsReported) {
       CdpMessage::Decode(QByteArray("{\"id\":") + QByteArray::number(id) +
                          ",\"error\":{\"code\":-32000,\"message\":\"Internal error\"}}")));
   EXPECT_EQ(reporter.Locations(), std::vector<int>{301});
+}
+
+// Workers installed in an earlier run are known from the record; a removed one leaves it.
+TEST_F(WorkerImportsTest, TheRecordCarriesTheWorkersIntoTheNextRun) {
+  test::TempDir dir;
+  const QString record = QString::fromStdString(dir / "worker-scripts");
+  {
+    WorkerImports first{session, targets, reporter, record};
+    first.Attached("W1", "http://site.localhost/sw.js");
+    first.LetThrough("W1", "Script", "http://lib.localhost/lib.js");
+    first.LetThrough("W1", "Script", "http://lib.localhost/lib.js");
+    first.Attached("W2", "http://other.localhost/sw.js");
+  }
+  EXPECT_EQ(test::ReadFile(dir / "worker-scripts"),
+            "http://site.localhost/sw.js\thttp://site.localhost/sw.js\n"
+            "http://site.localhost/sw.js\thttp://lib.localhost/lib.js\n"
+            "http://other.localhost/sw.js\thttp://other.localhost/sw.js\n");
+
+  WorkerImports next{session, targets, reporter, record};
+  next.SetScreening(&screening);
+  EXPECT_EQ(next.Workers(), 2);
+  screening.refused = {"lib.localhost"};
+  // Nothing can take the removal before a page is open: it waits.
+  next.Recheck();
+  EXPECT_TRUE(Removals().empty());
+  EXPECT_EQ(next.Workers(), 2);
+  const auto page = std::make_shared<CdpWindow>(nullptr, "T1", 1);
+  page->SetSessionId("P1");
+  targets.Add(page);
+  next.Recheck();
+  EXPECT_EQ(Removals(), std::vector<std::string>{"http://site.localhost @P1"});
+  EXPECT_EQ(test::ReadFile(dir / "worker-scripts"),
+            "http://other.localhost/sw.js\thttp://other.localhost/sw.js\n");
+  EXPECT_EQ(WorkerImports(session, targets, reporter, record).Workers(), 1);
+  EXPECT_TRUE(reporter.reports.empty());
+}
+
+TEST_F(WorkerImportsTest, ARecordThatCannotBeReadOrWrittenIsReportedAndTheWorkersStayKnown) {
+  test::TempDir dir;
+  // A folder where the file should be: it can be neither read nor written.
+  ASSERT_EQ(::mkdir((dir / "worker-scripts").c_str(), 0700), 0);
+  WorkerImports workers{session, targets, reporter, QString::fromStdString(dir / "worker-scripts")};
+  EXPECT_EQ(reporter.Locations(), std::vector<int>{304});
+  workers.SetScreening(&screening);
+  workers.Attached("W1", "http://site.localhost/sw.js");
+  EXPECT_EQ(reporter.Locations(), (std::vector<int>{304, 304}));
+  screening.refused = {"site.localhost"};
+  workers.Recheck();
+  EXPECT_EQ(Removals(), std::vector<std::string>{"http://site.localhost @W1"});
+  EXPECT_EQ(reporter.Locations(), (std::vector<int>{304, 304, 304}));
 }
 
 }  // namespace

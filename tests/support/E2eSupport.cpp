@@ -137,6 +137,13 @@ void ProgramFixture::Start(const QString& devToolsUrl) {
   program->StartUp(*windows);
 }
 
+void ProgramFixture::Restart() {
+  windows.reset();
+  observer.Stop();
+  program.reset();
+  Start();
+}
+
 bool ProgramFixture::WaitForRequest(const QString& url, int timeoutMs) {
   return WaitUntil([&] { return server.WasAsked(url); }, timeoutMs);
 }

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "support/BrowserFlags.h"
-#include "support/FixtureWindows.h"
-#include "support/LoopbackServer.h"
 #include "app/Program.h"
 #include "browser/WindowList.h"
 #include "core/ports/KeyboardState.h"
 #include "core/ports/MessageDialog.h"
+#include "support/BrowserFlags.h"
+#include "support/FixtureWindows.h"
+#include "support/LoopbackServer.h"
 #include "support/TestSupport.h"
 
 namespace gobbleroo::test {
@@ -92,6 +92,8 @@ class ProgramFixture {
   // Builds the program and starts it as the executable does, with the main window (options and
   // lists as written so far); devToolsUrl: watch that browser instead of starting one.
   void Start(const QString& devToolsUrl = {});
+  // Ends the program and its browser and starts them again on the same data root.
+  void Restart();
   void Open(const QString& url) { program->OpenBrowser(url); }
   QString Url(const QString& host, const QString& path = QStringLiteral("/")) const {
     return server.Url(host, path);

@@ -31,7 +31,8 @@ std::string HeaderText(const QJsonObject& headers) {
 
 }  // namespace
 
-CdpBrowser::CdpBrowser(ErrorReporter& reporter) : reporter_(reporter) {}
+CdpBrowser::CdpBrowser(ErrorReporter& reporter, const QString& workerRecord)
+    : reporter_(reporter), workers_(session_, targets_, reporter_, workerRecord) {}
 
 CdpBrowser::~CdpBrowser() {
   for (const auto& window : targets_.Windows()) window->Detach();
@@ -267,6 +268,7 @@ void CdpBrowser::OnAttached(const CdpMessage& message) {
     };
   }
   if (page) pages_.SetUp(page, session, top, setUp);
+  if (page && top) workers_.Recheck();
   // Every auto-attached target waits for this, whatever it is; without it, it stays frozen. An
   // eaten pop-up is closed only once it runs: closing one held at the debugger freezes its opener.
   std::weak_ptr<CdpWindow> popUp;

@@ -41,7 +41,8 @@ class CdpBrowser : public WindowList {
   // How long a closed opener stays listed for a pop-up that never makes its first request.
   static constexpr int kOpenerGraceMs = 10000;
 
-  explicit CdpBrowser(ErrorReporter& reporter);
+  // workerRecord: where the scripts of service workers are recorded (empty: not kept).
+  explicit CdpBrowser(ErrorReporter& reporter, const QString& workerRecord = {});
   ~CdpBrowser() override;
   CdpBrowser(const CdpBrowser&) = delete;
   CdpBrowser& operator=(const CdpBrowser&) = delete;
@@ -108,7 +109,7 @@ class CdpBrowser : public WindowList {
   RequestInterception requests_{session_, popUps_};
   PageWatch pages_{session_, targets_, popUps_};
   WindowOpener opener_{session_, targets_};
-  WorkerImports workers_{session_, targets_, reporter_};
+  WorkerImports workers_;
   std::vector<WindowListEvents*> sinks_;
   QObject timers_;
 };
