@@ -163,7 +163,9 @@ TEST_F(HostilePagesTest, APopUpWrittenIntoBeforeItsPageIsStillDecided) {
     // The eaten one is closed; the opener and the allowed one stay.
     EXPECT_TRUE(WaitUntil([&] { return f.Windows() == (c.opens ? 3 : 1); })) << f.Windows();
     // What the opener wrote loads in the one let through.
-    if (c.opens) EXPECT_TRUE(f.WaitForRequest(f.Url(host, "/written.png")));
+    if (c.opens) {
+      EXPECT_TRUE(f.WaitForRequest(f.Url(host, "/written.png")));
+    }
   }
 }
 
