@@ -28,18 +28,9 @@ class cBrowser : public WebBrowserEvents, public std::enable_shared_from_this<cB
   void BeforeNavigate2(const FrameRef& pDisp, const std::string& URL, int Flags,
                        const std::string& TargetFrameName, const std::string& PostData,
                        const std::string& Headers, bool& Cancel, LaterAnswer* later) override;
-  void DocumentComplete(const FrameRef& /*pDisp*/, const std::string& /*URL*/) override {}
-  void DownloadBegin() override {}
-  void DownloadComplete() override {}
-  void FileDownload(bool& /*Cancel*/) override {}
-  void NavigateComplete2(const FrameRef& /*pDisp*/, const std::string& /*URL*/) override {}
-  void NavigateError(const FrameRef& /*pDisp*/, const std::string& /*URL*/,
-                     const std::string& /*Frame*/, int /*StatusCode*/, bool& /*Cancel*/) override {}
   void NewWindow2(WebBrowserPtr& ppDisp, bool& Cancel) override;
-  void OnFullScreen(bool /*FullScreen*/) override {}
   void ProgressChange(std::int32_t Progress, std::int32_t ProgressMax) override;
   void TitleChange(const std::string& Text) override;
-  void WindowClosing(bool /*IsChildWindow*/, bool& /*Cancel*/) override {}
 
  private:
   // Runs one handler with its failures reported under location; the screening is needed.

@@ -71,18 +71,6 @@ class NavigationSink : public WebBrowserEvents {
                        const std::string&, const std::string&, bool&, LaterAnswer*) override {
     navigations.push_back(URL);
   }
-  void DocumentComplete(const FrameRef&, const std::string&) override {}
-  void DownloadBegin() override {}
-  void DownloadComplete() override {}
-  void FileDownload(bool&) override {}
-  void NavigateComplete2(const FrameRef&, const std::string&) override {}
-  void NavigateError(const FrameRef&, const std::string&, const std::string&, int, bool&) override {
-  }
-  void NewWindow2(WebBrowserPtr&, bool&) override {}
-  void OnFullScreen(bool) override {}
-  void ProgressChange(std::int32_t, std::int32_t) override {}
-  void TitleChange(const std::string&) override {}
-  void WindowClosing(bool, bool&) override {}
 
   std::vector<std::string> navigations;
 };

@@ -35,20 +35,11 @@ class Sink : public WebBrowserEvents {
     if (fail) throw Failure(Failure::kInternalError, "handler failed");
     Cancel = cancel;
   }
-  void DocumentComplete(const FrameRef&, const std::string&) override {}
-  void DownloadBegin() override {}
-  void DownloadComplete() override {}
-  void FileDownload(bool&) override {}
-  void NavigateComplete2(const FrameRef&, const std::string&) override {}
-  void NavigateError(const FrameRef&, const std::string&, const std::string&, int, bool&) override {
-  }
   void NewWindow2(WebBrowserPtr&, bool& Cancel) override {
     seen.push_back("NewWindow2");
     if (opener) openerAt.push_back(opener->LocationURL());
     Cancel = eatPopUps;
   }
-  void OnFullScreen(bool) override {}
-  void ProgressChange(std::int32_t, std::int32_t) override {}
   void TitleChange(const std::string& Text) override { seen.push_back("TitleChange " + Text); }
   void WindowClosing(bool, bool&) override { seen.push_back("WindowClosing"); }
 

@@ -35,15 +35,6 @@ class RecordingObserver::WindowRecorder : public WebBrowserEvents {
   void NavigateComplete2(const FrameRef& pDisp, const std::string& URL) override {
     if (pDisp.topLevel) owner_.Log("NavigateComplete", Window(), URL);
   }
-  void DocumentComplete(const FrameRef&, const std::string&) override {}
-  void DownloadBegin() override {}
-  void DownloadComplete() override {}
-  void FileDownload(bool&) override {}
-  void NavigateError(const FrameRef&, const std::string&, const std::string&, int, bool&) override {
-  }
-  void OnFullScreen(bool) override {}
-  void ProgressChange(std::int32_t, std::int32_t) override {}
-  void WindowClosing(bool, bool&) override {}
 
  private:
   RecordingObserver& owner_;
