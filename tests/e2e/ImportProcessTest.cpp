@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "support/E2eSupport.h"
 #include "core/lists/BlockListParser.h"
 #include "core/lists/DomainIndex.h"
+#include "support/E2eSupport.h"
 
 namespace gobbleroo::test {
 namespace {

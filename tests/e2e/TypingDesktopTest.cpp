@@ -7,8 +7,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include "support/E2eSupport.h"
 #include "RealDesktop.h"
+#include "support/E2eSupport.h"
 
 namespace gobbleroo::test {
 namespace {

@@ -28,9 +28,9 @@
 #include "core/lists/KeywordLists.h"
 #include "core/lists/UrlListStore.h"
 #include "core/online/VersionCheck.h"
-#include "support/E2eSupport.h"
 #include "platform/QtHttpFetcher.h"
 #include "platform/QtSettingsStore.h"
+#include "support/E2eSupport.h"
 
 namespace gobbleroo::test {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "GuiSupport.h"
 #include "core/online/VersionCheck.h"
-#include "support/LoopbackServer.h"
 #include "platform/QtHttpFetcher.h"
+#include "support/LoopbackServer.h"
 #include "support/TestSupport.h"
 #include "ui/dialogs/FrmMessages.h"
 #include "ui/dialogs/FrmNewRelease.h"

@@ -9,8 +9,8 @@
 
 #include "core/Failure.h"
 #include "core/online/VersionCheck.h"
-#include "support/LoopbackServer.h"
 #include "platform/QtHttpFetcher.h"
+#include "support/LoopbackServer.h"
 #include "support/TestSupport.h"
 
 namespace gobbleroo::test {
