@@ -68,6 +68,43 @@ TEST(PopUpPairingTest, EachWindowGetsWhatItsOpenerShowedWhenItAsked) {
   }
 }
 
+// An opener that leaves its page does not say it asked: by the time the window appears it may show
+// its next page. The pop-up's first request names the document that asked.
+TEST(PopUpPairingTest, AnUnseenAskingIsJudgedByTheDocumentItsFirstRequestNames) {
+  struct Case {
+    const char* name;
+    bool seenAsking;
+    QJsonObject headers;
+    const char* location;  // expected
+  };
+  const Case cases[] = {
+      {"named by its Referer",
+       false,
+       {{"Referer", "http://then.localhost:81/"}},
+       "http://then.localhost:81/"},
+      {"in any letter case",
+       false,
+       {{"referer", "http://then.localhost:81/"}},
+       "http://then.localhost:81/"},
+      {"no Referer", false, {{"Accept", "text/html"}}, "http://now.localhost/"},
+      {"an empty Referer", false, {{"Referer", ""}}, "http://now.localhost/"},
+      {"seen asking: its asking holds",
+       true,
+       {{"Referer", "http://other.localhost/"}},
+       "http://asked.localhost/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PopUpPairing pairing;
+    const QString address = "http://popup.localhost/";
+    if (c.seenAsking) pairing.WindowAsked("T1", address, "http://asked.localhost/");
+    pairing.Pair(Window("P1"), address, "T1", "http://now.localhost/");
+    pairing.FirstRequest("P1", c.headers);
+    pairing.FirstRequest("P9", c.headers);  // no pop-up
+    EXPECT_EQ(pairing.OpenerLocation("P1"), c.location);
+  }
+}
+
 TEST(PopUpPairingTest, WindowsGoToTheirOpenersAskingInTheOrderAsked) {
   PopUpPairing pairing;
   pairing.WindowAsked("T1", "about:blank", "http://first.localhost/");

@@ -342,6 +342,7 @@ void CdpBrowser::OnRequestPaused(const QJsonObject& params, const QString& sessi
   }
   const bool top = frameId == page->TargetId();
   if (top && popUps_.Undecided(page->TargetId())) {
+    popUps_.FirstRequest(page->TargetId(), request.value(QLatin1String("headers")).toObject());
     if (DecidePopUp(page)) {
       // Its page never reaches the server; then the window goes.
       cancel = true;

@@ -41,8 +41,21 @@ bool PopUpPairing::Pair(const std::shared_ptr<CdpWindow>& window, const QString&
   if (location.empty()) location = openerNow;
   const QString openerId = browserOpenerId.isEmpty() ? clickOpener : browserOpenerId;
   if (openerId.isEmpty()) return false;
-  popUps_.insert(window->TargetId(), PopUp{window, openerId, location});
+  popUps_.insert(window->TargetId(), PopUp{window, openerId, location, seenAsking});
   return seenAsking;
+}
+
+void PopUpPairing::FirstRequest(const QString& targetId, const QJsonObject& headers) {
+  const auto it = popUps_.find(targetId);
+  if (it == popUps_.end() || it->seenAsking) return;
+  for (auto header = headers.begin(); header != headers.end(); ++header) {
+    const QString referrer = header.value().toString();
+    if (header.key().compare(QLatin1String("Referer"), Qt::CaseInsensitive) == 0 &&
+        !referrer.isEmpty()) {
+      it->openerLocation = referrer.toStdString();
+      return;
+    }
+  }
 }
 
 QString PopUpPairing::TakeClickOpener(const QString& address, std::string& location) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QJsonObject>
 #include <QString>
 #include <deque>
 #include <memory>
@@ -31,6 +32,11 @@ class PopUpPairing {
   bool Pair(const std::shared_ptr<CdpWindow>& window, const QString& address,
             const QString& browserOpenerId, const std::string& openerNow);
 
+  // The pop-up's first page request, with its headers. Where its opener was not seen asking for
+  // it, the opener may have moved on by the time the window appeared; the request's Referer names
+  // the document that asked (absent when that page sends none), and is taken instead.
+  void FirstRequest(const QString& targetId, const QJsonObject& headers);
+
   // The window that opened targetId (empty: it is no pop-up).
   QString OpenerOf(const QString& targetId) const;
   // What that window showed when it asked for targetId (empty: not known).
@@ -53,6 +59,7 @@ class PopUpPairing {
     std::weak_ptr<CdpWindow> window;
     QString openerId;
     std::string openerLocation;
+    bool seenAsking = false;
     bool decided = false;
     bool eaten = false;
   };
