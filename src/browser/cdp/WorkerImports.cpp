@@ -26,11 +26,10 @@ WorkerImports::WorkerImports(CdpSession& session, CdpTargets& targets, ErrorRepo
 }
 
 void WorkerImports::ReportRecord(const char* what, const QString& problem) {
-  Trap(reporter_, loc::kCdpProfile, [&] {
-    throw Failure(Failure::kInternalError, std::string("The record of service worker scripts ") +
-                                               what + " " + record_.toStdString() + ": " +
-                                               problem.toStdString());
-  });
+  ReportFailure(reporter_, loc::kCdpProfile,
+                Failure(Failure::kInternalError,
+                        std::string("The record of service worker scripts ") + what + " " +
+                            record_.toStdString() + ": " + problem.toStdString()));
 }
 
 void WorkerImports::LoadRecord() {
@@ -132,13 +131,12 @@ void WorkerImports::Recheck() {
                                .toString();
     session_.Command(
         "Storage.clearDataForOrigin", {{"origin", origin}, {"storageTypes", "service_workers"}},
-        SessionFor(worker), [this, origin](const CdpMessage& reply) {
+        target, [this, origin](const CdpMessage& reply) {
           if (!reply.failed) return;
-          Trap(reporter_, loc::kCdpMessage, [&] {
-            throw Failure(Failure::kInternalError,
-                          "The service workers of " + origin.toStdString() +
-                              " could not be removed: " + reply.errorMessage.toStdString());
-          });
+          ReportFailure(reporter_, loc::kCdpMessage,
+                        Failure(Failure::kInternalError,
+                                "The service workers of " + origin.toStdString() +
+                                    " could not be removed: " + reply.errorMessage.toStdString()));
         });
     it = scripts_.erase(it);
     changed = true;
