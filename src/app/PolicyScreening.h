@@ -24,6 +24,9 @@ class PolicyScreening : public BrowserScreening, public RequestScreening {
   bool Refuses(const std::string& URL, const std::string& pageUrl) override {
     return veto_.Refuses(URL, pageUrl);
   }
+  std::uint64_t SocketRulesVersion() override { return veto_.SocketRulesVersion(); }
+  std::vector<SocketRule> SocketRules() override { return veto_.SocketRules(); }
+  void RefusedByBrowser(int count) override { veto_.RefusedByBrowser(count); }
 
  private:
   NavigationScreening& screening_;

@@ -26,6 +26,9 @@ ProtectedBrowser::Options BrowserOptions(const Program::Environment& environment
       environment.logFolder.empty() ? environment.dataRoot : environment.logFolder;
   options.launch.stderrFile = QString::fromStdString(logs + "/browser.log");
   options.devToolsUrl = environment.devToolsUrl;
+  if (environment.devToolsUrl.isEmpty()) {
+    options.launch.extensionDir = SocketGuard::FolderIn(options.launch.profileDir);
+  }
   return options;
 }
 
@@ -75,7 +78,8 @@ Program::Program(const Environment& environment, ErrorReporter& reporter, Settin
       screening_(state_, keyboard, dialog, reporter),
       veto_(state_, reporter),
       browserScreening_(screening_, popUps_, veto_),
-      browser_(reporter, WorkerRecord(environment)),
+      browser_(reporter, WorkerRecord(environment),
+               BrowserOptions(environment).launch.extensionDir),
       protected_(browser_, BrowserOptions(environment), reporter),
       events_(browser_, reporter, pump_, &browserScreening_) {
   browser_.SetRequestScreening(&browserScreening_);

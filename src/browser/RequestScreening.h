@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
+
+#include "core/policy/SocketRule.h"
 
 namespace gobbleroo {
 
@@ -12,6 +16,13 @@ class RequestScreening {
   virtual ~RequestScreening() = default;
   // pageUrl: the address of the window the request belongs to; empty when not known.
   virtual bool Refuses(const std::string& URL, const std::string& pageUrl) = 0;
+
+  // What the browser never lets the adapter hold (web socket handshakes) it refuses itself, by
+  // rules: SocketRules gives them, and SocketRulesVersion differs whenever they would differ.
+  // RefusedByBrowser counts what those rules refused.
+  virtual std::uint64_t SocketRulesVersion() { return 0; }
+  virtual std::vector<SocketRule> SocketRules() { return {}; }
+  virtual void RefusedByBrowser(int /*count*/) {}
 };
 
 }  // namespace gobbleroo

@@ -562,8 +562,7 @@ TEST_F(HostilePagesTest, RequestsTheBrowserMakesForAPageReachNoBlockedHost) {
 
 // A script that makes every kind of request a page can make, each to the address url() gives for
 // it, and adds a promise for its end (loaded or refused) to the page's list "waits".
-QByteArray EveryKindOfRequest(const std::function<QByteArray(const char*)>& url,
-                              bool socket = true) {
+QByteArray EveryKindOfRequest(const std::function<QByteArray(const char*)>& url) {
   QByteArray script = "{";
   for (const char* element : {"script", "img", "link", "video"}) {
     script += "{ const e = document.createElement('" + QByteArray(element) + "');";
@@ -583,11 +582,9 @@ QByteArray EveryKindOfRequest(const std::function<QByteArray(const char*)>& url,
             url("xhr") +
             "'); ended(x, 'loadend'); x.send(); }"
             "waits.push(fetch('" +
-            url("fetch") + "').catch(() => 0));" +
-            (socket ? "{ const w = new WebSocket('" + url("socket").replace("http://", "ws://") +
-                          "'); ended(w, 'error', 'close', 'open'); }"
-                    : QByteArray()) +
-            "navigator.sendBeacon('" + url("beacon") +
+            url("fetch") + "').catch(() => 0));" + "{ const w = new WebSocket('" +
+            url("socket").replace("http://", "ws://") +
+            "'); ended(w, 'error', 'close', 'open'); }" + "navigator.sendBeacon('" + url("beacon") +
             "', 'x');"
             "{ const f = new FontFace('F' + waits.length, 'url(" +
             url("font.woff") + ")'); waits.push(f.load().catch(() => 0)); }}";
@@ -596,19 +593,16 @@ QByteArray EveryKindOfRequest(const std::function<QByteArray(const char*)>& url,
 
 TEST_F(HostilePagesTest, EveryKindOfRequestOfABlockedHostIsRefused) {
   const char* kinds[] = {"font.woff", "script", "img",   "style.css", "clip.webm",
-                         "prefetch",  "xhr",    "fetch", "beacon"};
+                         "prefetch",  "xhr",    "fetch", "beacon",    "socket"};
   f.WriteList("allowedurls.lst", {f.Url("own.localhost")});
   f.WriteList("notifyurls.lst", {f.Url("notify.localhost")});
   f.Page("/",
          "<title>loading</title><body><script>const waits = [];"
          "const ended = (e, ...events) => waits.push(new Promise(done => "
          "  events.forEach(name => e.addEventListener(name, done))));" +
-             // The protocol cannot hold the opening of a web socket: not screened.
-             EveryKindOfRequest(
-                 [&](const char* what) {
-                   return U("ads.localhost", (std::string("/") + what).c_str());
-                 },
-                 false) +
+             EveryKindOfRequest([&](const char* what) {
+               return U("ads.localhost", (std::string("/") + what).c_str());
+             }) +
              EveryKindOfRequest([&](const char* what) {
                return U("cdn.localhost", (std::string("/") + what).c_str());
              }) +
@@ -624,7 +618,10 @@ TEST_F(HostilePagesTest, EveryKindOfRequestOfABlockedHostIsRefused) {
   EXPECT_TRUE(f.server.WasAsked(f.Url("notify.localhost", "/img")));
   EXPECT_TRUE(f.server.WasAsked(f.Url("site.localhost", "/own.png")));
   ExpectNothingFromAds();
-  EXPECT_GE(f.Count().intAdsBlocked, static_cast<std::int64_t>(std::size(kinds)));
+  // The browser refuses web sockets itself, and tells within a second.
+  EXPECT_TRUE(WaitUntil([&] {
+    return f.Count().intAdsBlocked >= static_cast<std::int64_t>(std::size(kinds));
+  })) << f.Count().intAdsBlocked;
   EXPECT_TRUE(f.dialog.asked.empty());
   auto& lists = f.program->State().lists;
   for (const char* host : {"ads.localhost", "cdn.localhost", "notify.localhost"}) {

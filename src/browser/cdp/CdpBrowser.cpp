@@ -21,18 +21,13 @@ std::string Std(const QString& text) {
 
 constexpr char kNetworkEvent[] = R"({"method":"Network.)";
 
-std::string HeaderText(const QJsonObject& headers) {
-  std::string text;
-  for (auto it = headers.begin(); it != headers.end(); ++it) {
-    text += Std(it.key()) + ": " + Std(it.value().toString()) + "\r\n";
-  }
-  return text;
-}
-
 }  // namespace
 
-CdpBrowser::CdpBrowser(ErrorReporter& reporter, const QString& workerRecord)
-    : reporter_(reporter), workers_(session_, targets_, reporter_, workerRecord) {}
+CdpBrowser::CdpBrowser(ErrorReporter& reporter, const QString& workerRecord,
+                       const QString& socketGuard)
+    : reporter_(reporter),
+      workers_(session_, targets_, reporter_, workerRecord),
+      sockets_(session_, reporter_, socketGuard) {}
 
 CdpBrowser::~CdpBrowser() {
   for (const auto& window : targets_.Windows()) window->Detach();
@@ -58,7 +53,7 @@ void CdpBrowser::SetUp() {
       });
     }
     if (--*pending != 0 || session_.Connection() != connection) return;
-    opener_.SetReady(true);
+    sockets_.WhenInPlace([this] { opener_.SetReady(true); });  // web sockets refused first
   };
   requests_.Enable({}, done);
   session_.Command("Target.setDiscoverTargets", {{"discover", true}}, {}, done);
@@ -250,7 +245,10 @@ void CdpBrowser::OnAttached(const CdpMessage& message) {
     page = targets_.PageOfSession(message.sessionId);
     if (page) targets_.AddFrame(targetId, page->TargetId());
   }
-  if (type == QLatin1String("service_worker") || type == QLatin1String("shared_worker")) {
+  // The worker of the web socket guard is the program's own.
+  const bool guard = sockets_.Attached(session, Text(info, "url"));
+  if (!guard &&
+      (type == QLatin1String("service_worker") || type == QLatin1String("shared_worker"))) {
     // What a worker fetches for itself is screened too: the browser's interception misses it.
     requests_.Enable(session);
     if (type == QLatin1String("service_worker")) workers_.Attached(session, Text(info, "url"));
@@ -286,6 +284,7 @@ void CdpBrowser::OnAttached(const CdpMessage& message) {
 
 void CdpBrowser::OnDetached(const QString& sessionId) {
   const QString page = targets_.TakeSession(sessionId);
+  sockets_.Detached(sessionId);
   if (const auto window = targets_.Page(page); window && window->SessionId() == sessionId) {
     window->SetSessionId({});
   }
@@ -358,7 +357,8 @@ void CdpBrowser::OnRequestPaused(const QJsonObject& params, const QString& sessi
   const FrameRef frame{Std(frameId), top};
   const std::string url = Std(Text(request, "url"));
   const std::string postData = Std(Text(request, "postData"));
-  const std::string headers = HeaderText(request.value(QLatin1String("headers")).toObject());
+  const std::string headers =
+      RequestInterception::HeaderText(request.value(QLatin1String("headers")).toObject());
   page->Raise([&](WebBrowserEvents& e) {
     e.BeforeNavigate2(frame, url, 0, std::string(), postData, headers, cancel, &later);
   });

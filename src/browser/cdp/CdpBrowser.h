@@ -18,6 +18,7 @@
 #include "PageWatch.h"
 #include "PopUpPairing.h"
 #include "RequestInterception.h"
+#include "SocketGuard.h"
 #include "WindowOpener.h"
 #include "WorkerImports.h"
 #include "browser/RequestScreening.h"
@@ -42,7 +43,9 @@ class CdpBrowser : public WindowList {
   static constexpr int kOpenerGraceMs = 10000;
 
   // workerRecord: where the scripts of service workers are recorded (empty: not kept).
-  explicit CdpBrowser(ErrorReporter& reporter, const QString& workerRecord = {});
+  // socketGuard: the folder of the extension that refuses web sockets (empty: none is loaded).
+  explicit CdpBrowser(ErrorReporter& reporter, const QString& workerRecord = {},
+                      const QString& socketGuard = {});
   ~CdpBrowser() override;
   CdpBrowser(const CdpBrowser&) = delete;
   CdpBrowser& operator=(const CdpBrowser&) = delete;
@@ -60,6 +63,7 @@ class CdpBrowser : public WindowList {
   void SetRequestScreening(RequestScreening* screening) {
     requests_.SetScreening(screening);
     workers_.SetScreening(screening);
+    sockets_.SetScreening(screening);
   }
 
   // Opens address in a new window once monitoring is in place.
@@ -110,6 +114,7 @@ class CdpBrowser : public WindowList {
   PageWatch pages_{session_, targets_, popUps_};
   WindowOpener opener_{session_, targets_};
   WorkerImports workers_;
+  SocketGuard sockets_;
   std::vector<WindowListEvents*> sinks_;
   QObject timers_;
 };

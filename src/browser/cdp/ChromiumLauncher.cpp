@@ -10,8 +10,10 @@
 #include <cstring>
 
 #include "ProfilePreferences.h"
+#include "SocketGuard.h"
 #include "browser/BrowserLocation.h"
 #include "core/DataRoot.h"
+#include "core/Failure.h"
 #include "core/ReportError.h"
 
 namespace gobbleroo {
@@ -67,6 +69,9 @@ QStringList ChromiumLauncher::Arguments() const {
     if (!joined) extra += flag;
   }
   for (const Off& o : off) args += o.prefix + o.names.join(QLatin1Char(','));
+  if (!options_.extensionDir.isEmpty()) {
+    args += QStringLiteral("--load-extension=") + options_.extensionDir;
+  }
   args += extra;
   return args;
 }
@@ -104,6 +109,16 @@ std::unique_ptr<PipeTransport> ChromiumLauncher::Start() {
   // where it can be.
   Trap(reporter_, loc::kCdpProfile,
        [&] { ProfilePreferences::SwitchOffUnscreenedFetches(options_.profileDir); });
+
+  if (!options_.extensionDir.isEmpty()) {
+    Trap(reporter_, loc::kCdpSocketRules, [&] {
+      QString problem;
+      if (!SocketGuard::WriteExtension(options_.extensionDir, problem)) {
+        throw Failure(Failure::kInternalError,
+                      "The web socket guard cannot be written: " + problem.toStdString());
+      }
+    });
+  }
 
   process_ = std::make_unique<QProcess>();
   process_->setProgram(options_.program);

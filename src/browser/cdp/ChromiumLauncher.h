@@ -20,6 +20,8 @@ class ChromiumLauncher : public QObject {
     QString profileDir;
     QStringList extraFlags;
     QString stderrFile;  // empty: discarded
+    // Written there and loaded: the extension that refuses web sockets (empty: none).
+    QString extensionDir;
   };
 
   ChromiumLauncher(Options options, ErrorReporter& reporter);

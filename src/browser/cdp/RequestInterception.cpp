@@ -57,4 +57,12 @@ bool RequestInterception::Refuses(const std::shared_ptr<CdpWindow>& page, const 
   return screening_->Refuses(url.toStdString(), page ? page->PageAddress() : std::string());
 }
 
+std::string RequestInterception::HeaderText(const QJsonObject& headers) {
+  std::string text;
+  for (auto it = headers.begin(); it != headers.end(); ++it) {
+    text += it.key().toStdString() + ": " + it.value().toString().toStdString() + "\r\n";
+  }
+  return text;
+}
+
 }  // namespace gobbleroo

@@ -18,6 +18,10 @@ namespace gobbleroo {
 // navigation of a known window is refused for an eaten pop-up, or else by the request screening.
 class RequestInterception {
  public:
+  // A paused request's headers as the screening takes them: "Name: value" lines, each ended by
+  // CR LF.
+  static std::string HeaderText(const QJsonObject& headers);
+
   // Answers one held request when it goes out of scope, with what cancel and reason hold then,
   // unless a handler took the answer over to give it later; a refusal still goes at once.
   class AnswerOnExit {

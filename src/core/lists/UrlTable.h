@@ -40,6 +40,8 @@ class UrlTable {
   void Prefetch(std::size_t hash) const { index_.Prefetch(hash); }
   // How many domain entries take part in the lookups.
   std::size_t DomainCount() const { return domains_.Size(); }
+  // Domain entries ("http://*.example.com/") match what is under them, not only their own text.
+  bool DomainEntries() const { return domainEntries_; }
 
   // Adds after every entry that sorts before or equal to it (case-insensitive order).
   void InsertSorted(std::string text);

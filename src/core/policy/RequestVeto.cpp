@@ -2,6 +2,7 @@
 
 #include "../ErrorLocation.h"
 #include "../ReportError.h"
+#include "SocketRules.h"
 #include "UrlKey.h"
 
 namespace gobbleroo {
@@ -20,6 +21,20 @@ bool RequestVeto::Refuses(const std::string& url, const std::string& pageUrl) {
     refuse = true;
   });
   return refuse;
+}
+
+std::uint64_t RequestVeto::SocketRulesVersion() const {
+  return gobbleroo::SocketRules::Version(state_);
+}
+
+std::vector<SocketRule> RequestVeto::SocketRules() {
+  std::vector<SocketRule> rules;
+  Trap(reporter_, loc::kRequestVeto, [&] { rules = gobbleroo::SocketRules::Build(state_); });
+  return rules;
+}
+
+void RequestVeto::RefusedByBrowser(int count) {
+  if (count > 0) state_.counters.intAdsBlocked += count;
 }
 
 }  // namespace gobbleroo

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "../ProgramState.h"
 #include "../ports/ErrorReporter.h"
+#include "SocketRule.h"
 
 namespace gobbleroo {
 
@@ -19,6 +22,13 @@ class RequestVeto {
   // pageUrl: the address of the window the request belongs to (empty when not known). True to
   // refuse. Failures are reported (303) and let the request through.
   bool Refuses(const std::string& url, const std::string& pageUrl);
+
+  // The same refusals as rules the browser applies itself, for the requests it never lets the
+  // program hold (web sockets). Failures are reported (303) and give no rules.
+  std::uint64_t SocketRulesVersion() const;
+  std::vector<SocketRule> SocketRules();
+  // Requests those rules refused: counted as refused here.
+  void RefusedByBrowser(int count);
 
  private:
   ProgramState& state_;

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+
+#include "CdpSession.h"
+#include "browser/RequestScreening.h"
+#include "core/ports/ErrorReporter.h"
+
+namespace gobbleroo {
+
+// The browser never lets the request interception hold a web socket's handshake, so sockets are
+// refused by the browser itself: an extension of ours, loaded into the protected profile, whose
+// rules the screening writes. The extension's worker is reached over its debugging session; every
+// kCheckMs the rules are brought up to date (only the changed ones travel) and what they refused is
+// counted.
+class SocketGuard {
+ public:
+  static constexpr int kCheckMs = 500;
+  // How long the first window waits for the rules when the extension does not come.
+  static constexpr int kStartMs = 5000;
+
+  // Where the extension is kept in a profile folder.
+  static QString FolderIn(const QString& profileDir);
+  // Writes the extension into folder; false with problem set when it cannot.
+  static bool WriteExtension(const QString& folder, QString& problem);
+  // The browser's name for the extension loaded from folder (a hash of its full path).
+  static QString ExtensionId(const QString& folder);
+
+  // folder: the extension's, as given to the browser; empty: none is loaded.
+  SocketGuard(CdpSession& session, ErrorReporter& reporter, const QString& folder);
+
+  void SetScreening(RequestScreening* screening) { screening_ = screening; }
+  // A target attached under session; scriptUrl is its address. True when it is the extension's
+  // worker.
+  bool Attached(const QString& session, const QString& scriptUrl);
+  void Detached(const QString& session);
+  // Brings the rules up to date and counts refusals; also run by the timer.
+  void Check();
+  // Runs then once the rules are in place; at once when no extension is loaded, and after kStartMs
+  // (reported) when it does not come. Only the last one asked for runs, and only while the
+  // connection it was asked on lasts.
+  void WhenInPlace(std::function<void()> then);
+  // The extension's worker is reached and holds the rules of the screening as it was last checked.
+  bool IsInPlace() const { return !session_.isEmpty() && synced_ && !sending_; }
+
+ private:
+  void SendRules();
+  void TakeRefusals();
+  void Report(const QString& problem);
+
+  CdpSession& cdp_;
+  ErrorReporter& reporter_;
+  QString origin_;
+  RequestScreening* screening_ = nullptr;
+  QString session_;
+  // Rule name -> the rule's number; numbers of refusing rules are odd, the others even.
+  QHash<QString, int> numbers_;
+  int nextOdd_ = 1;
+  int nextEven_ = 2;
+  // What the extension holds: rule number -> digest.
+  QHash<int, std::uint64_t> sent_;
+  std::uint64_t sentVersion_ = 0;
+  std::uint64_t failedVersion_ = 0;
+  bool synced_ = false;
+  bool sending_ = false;
+  bool taking_ = false;
+  QTimer timer_;
+  std::function<void()> waiting_;
+  const CdpTransport* waitingOn_ = nullptr;
+  QTimer startTimer_;
+};
+
+}  // namespace gobbleroo

@@ -1,0 +1,143 @@
+#include <regex>
+
+#include "PolicyFixture.h"
+#include "core/policy/RequestVeto.h"
+#include "core/policy/SocketRules.h"
+
+namespace gobbleroo {
+namespace {
+
+using test::PolicyEnv;
+
+std::string HostOf(const std::string& url) {
+  const std::size_t start = url.find("://") + 3;
+  const std::size_t end = url.find_first_of(":/", start);
+  return url.substr(start, end - start);
+}
+
+// The rules applied as the browser applies them: a rule matches an address of its kind whose host
+// is one of its hosts or under one, by its prefix or its pattern; the rule of highest priority
+// decides, and a window's address allowed lets every socket of the window through.
+bool RulesRefuse(const std::vector<SocketRule>& rules, const std::string& socket,
+                 const std::string& page) {
+  const auto matches = [](const SocketRule& rule, const std::string& url) {
+    const std::string host = HostOf(url);
+    bool listed = false;
+    for (const std::string& h : rule.hosts) {
+      listed = listed || host == h ||
+               (host.size() > h.size() && host.compare(host.size() - h.size(), h.size(), h) == 0 &&
+                host[host.size() - h.size() - 1] == '.');
+    }
+    if (!listed) return false;
+    if (rule.pattern.empty()) return url.compare(0, rule.urlPrefix.size(), rule.urlPrefix) == 0;
+    return std::regex_search(url, std::regex(rule.pattern, std::regex::icase));
+  };
+  int best = 0;
+  bool refused = false;
+  for (const SocketRule& rule : rules) {
+    const bool onPage = rule.action == SocketRule::Action::kAllowPage;
+    const int priority = static_cast<int>(rule.action) + 1;
+    if (priority > best && matches(rule, onPage ? page : socket)) {
+      best = priority;
+      refused = rule.action == SocketRule::Action::kRefuse;
+    }
+  }
+  return refused;
+}
+
+void GivenLists(PolicyEnv& env) {
+  env.GivenList(
+      ListCategory::kBlocked, "blockedurls.lst",
+      "http://ads.example/\r\nhttp://ads.example:8080/\r\nhttps://tracker.example/\r\n"
+      "http://both.example/\r\nhttp://short.example/x\r\nhttp://noslash.example\r\nhttp://"
+      "*.AdNet.example/\r\n"
+      "https://*.secure-ads.example/\r\nhttp://127.0.0.1:9000/\r\nhttp://a.b.c.example/\r\n"
+      "http://Upper.example/\r\nhttp://bad host/\r\nhttp://ads.example/path/\r\n"
+      "http://user@login.example/\r\n");
+  env.GivenList(ListCategory::kAllowed, "allowedurls.lst",
+                "http://both.example/\r\nhttp://own.example/\r\nhttp://x.adnet.example/\r\n"
+                "http://*.friend.example/\r\n");
+}
+
+// Whatever the veto would refuse of a socket, the browser's rules refuse, and nothing more.
+TEST(SocketRulesTest, TheRulesRefuseTheSocketsTheVetoWould) {
+  struct Case {
+    const char* socket;
+    const char* page;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"ws://ads.example/feed", "http://site.example/", true},
+      {"wss://ads.example/feed", "http://site.example/", false},
+      {"ws://ads.example:8080/feed", "http://site.example/", true},
+      {"ws://ads.example:8081/feed", "http://site.example/", false},
+      {"ws://sub.ads.example/feed", "http://site.example/", false},
+      {"ws://adsxexample/feed", "http://site.example/", false},
+      {"ws://notads.example/feed", "http://site.example/", false},
+      {"wss://tracker.example/t", "http://site.example/", true},
+      {"ws://tracker.example/t", "http://site.example/", false},
+      {"ws://short.example/", "http://site.example/", true},
+      {"ws://noslash.example/", "http://site.example/", false},
+      {"ws://adnet.example/", "http://site.example/", true},
+      {"ws://deep.down.adnet.example:81/", "http://site.example/", true},
+      {"wss://deep.adnet.example/", "http://site.example/", false},
+      {"ws://x.adnet.example/", "http://site.example/", false},
+      {"ws://y.x.adnet.example/", "http://site.example/", true},
+      {"wss://a.secure-ads.example/", "http://site.example/", true},
+      {"ws://127.0.0.1:9000/", "http://site.example/", true},
+      {"ws://127.0.0.1:900/", "http://site.example/", false},
+      {"ws://a.b.c.example/", "http://site.example/", true},
+      {"ws://b.c.example/", "http://site.example/", false},
+      {"ws://x.a.b.c.example/", "http://site.example/", false},
+      {"ws://upper.example/", "http://site.example/", false},
+      {"ws://login.example/", "http://site.example/", false},
+      {"ws://both.example/", "http://site.example/", false},
+      {"ws://ads.example/feed", "http://own.example/page", false},
+      {"ws://ads.example/feed", "http://own.example:81/page", true},
+      {"ws://ads.example/feed", "http://my.friend.example/", false},
+      {"ws://ads.example/feed", "https://my.friend.example/", true},
+      {"ws://ads.example/feed", "http://ads.example/", true},
+  };
+  PolicyEnv env;
+  GivenLists(env);
+  RequestVeto veto(env.state, env.reporter);
+  const std::vector<SocketRule> rules = veto.SocketRules();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.socket) + " on " + c.page);
+    EXPECT_EQ(veto.Refuses(c.socket, c.page), c.refused);
+    EXPECT_EQ(RulesRefuse(rules, c.socket, c.page), c.refused);
+  }
+  EXPECT_TRUE(env.reporter.reports.empty());
+
+  env.state.options.AdMode = static_cast<std::int16_t>(AdBlocking::kNone);
+  EXPECT_TRUE(veto.SocketRules().empty());
+}
+
+// One list change touches one rule, so the browser gets only that rule again; the version tells
+// when to ask.
+TEST(SocketRulesTest, AChangeTouchesOnlyTheShareOfItsHost) {
+  PolicyEnv env;
+  std::string blocked;
+  for (int i = 0; i < 3 * static_cast<int>(SocketRules::kShare); ++i) {
+    blocked += "http://host" + std::to_string(i) + ".example/\r\n";
+  }
+  env.GivenList(ListCategory::kBlocked, "blockedurls.lst", blocked);
+  const std::uint64_t version = SocketRules::Version(env.state);
+  const std::vector<SocketRule> before = SocketRules::Build(env.state);
+  ASSERT_EQ(before.size(), 4u);
+  for (const SocketRule& rule : before) EXPECT_LE(rule.hosts.size(), SocketRules::kShare);
+
+  env.state.lists.AddURL("http://added.example/", ListCategory::kBlocked);
+  EXPECT_NE(SocketRules::Version(env.state), version);
+  const std::vector<SocketRule> after = SocketRules::Build(env.state);
+  ASSERT_EQ(after.size(), before.size());
+  int changed = 0;
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    EXPECT_EQ(after[i].name, before[i].name);
+    changed += after[i].digest != before[i].digest ? 1 : 0;
+  }
+  EXPECT_EQ(changed, 1);
+}
+
+}  // namespace
+}  // namespace gobbleroo
