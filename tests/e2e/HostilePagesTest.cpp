@@ -494,6 +494,41 @@ TEST_F(HostilePagesTest, OtherSpellingsOfABlockedHostAreRefused) {
   EXPECT_EQ(f.program->Browser().PausedRequests(), 0);
 }
 
+// Web socket handshakes never reach the request interception: the browser refuses them itself,
+// by rules that follow the lists while the program runs.
+TEST_F(HostilePagesTest, WebSocketsOfABlockedHostAreRefusedHoweverWrittenAndOnceBlocked) {
+  const auto sockets = [&](std::initializer_list<const char*> hosts) {
+    QByteArray script = "<title>opening</title><script>let left = " +
+                        QByteArray::number(static_cast<int>(hosts.size())) + ";";
+    for (const char* host : hosts) {
+      script += "{ const w = new WebSocket('" + U(host, "/socket").replace("http://", "ws://") +
+                "'); const end = () => { if (--left === 0) document.title = 'opened'; };"
+                "w.onerror = end; w.onopen = end; }";
+    }
+    return script + "</script>";
+  };
+  f.Page("/", sockets({"ads.localhost.", "cdn.localhost.", "late.localhost"}));
+  f.Page("/again", sockets({"late.localhost", "cdn.localhost"}));
+  f.Start();
+  f.Open(f.Url("site.localhost"));
+  ASSERT_TRUE(SawTitle("opened"));
+  // The controls: another host with a trailing dot, and a host not blocked yet.
+  EXPECT_TRUE(f.WaitForRequest(f.Url("cdn.localhost.", "/socket")));
+  EXPECT_TRUE(f.WaitForRequest(f.Url("late.localhost", "/socket")));
+  EXPECT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked == 1; })) << f.Count().intAdsBlocked;
+
+  // Blocked while the page is shown: a second later its sockets are refused.
+  f.program->State().lists.AddURL(f.Key("late.localhost"), ListCategory::kBlocked);
+  Settle(1000);
+  f.Open(f.Url("site.localhost", "/again"));
+  ASSERT_TRUE(SawTitle("opened", 20000, 2));
+  EXPECT_TRUE(f.WaitForRequest(f.Url("cdn.localhost", "/socket")));
+  EXPECT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked == 2; })) << f.Count().intAdsBlocked;
+  EXPECT_EQ(f.server.Requests().count(f.Url("late.localhost", "/socket")), 1);
+  EXPECT_FALSE(f.server.WasAsked(f.Url("ads.localhost.", "/socket")));
+  ExpectNothingFromAds();
+}
+
 // A prefetch link is a request of the page, refused like any other; speculation rules are fetched
 // by the browser itself, out of reach of the veto, so the protected profile does not preload.
 TEST_F(HostilePagesTest, PrefetchesAndPrerendersOfABlockedHostAreRefused) {

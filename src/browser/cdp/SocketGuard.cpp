@@ -130,8 +130,9 @@ QString SocketGuard::ExtensionId(const QString& folder) {
   return id;
 }
 
-SocketGuard::SocketGuard(CdpSession& session, ErrorReporter& reporter, const QString& folder)
-    : cdp_(session), reporter_(reporter) {
+SocketGuard::SocketGuard(CdpSession& session, ErrorReporter& reporter, const QString& folder,
+                         int startMs)
+    : cdp_(session), reporter_(reporter), startMs_(startMs) {
   if (folder.isEmpty()) return;
   origin_ = QStringLiteral("chrome-extension://") + ExtensionId(folder) + QLatin1Char('/');
   QObject::connect(&timer_, &QTimer::timeout, [this] { Check(); });
@@ -139,7 +140,7 @@ SocketGuard::SocketGuard(CdpSession& session, ErrorReporter& reporter, const QSt
   startTimer_.setSingleShot(true);
   QObject::connect(&startTimer_, &QTimer::timeout, [this] {
     if (!waiting_ || cdp_.Connection() != waitingOn_) return;
-    Report(QStringLiteral("its extension did not start within %1 ms").arg(kStartMs));
+    Report(QStringLiteral("its extension did not start within %1 ms").arg(startMs_));
     std::exchange(waiting_, {})();
   });
 }
@@ -151,7 +152,7 @@ void SocketGuard::WhenInPlace(std::function<void()> then) {
   }
   waiting_ = std::move(then);
   waitingOn_ = cdp_.Connection();
-  startTimer_.start(kStartMs);
+  startTimer_.start(startMs_);
 }
 
 bool SocketGuard::Attached(const QString& session, const QString& scriptUrl) {

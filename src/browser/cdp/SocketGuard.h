@@ -31,7 +31,8 @@ class SocketGuard {
   static QString ExtensionId(const QString& folder);
 
   // folder: the extension's, as given to the browser; empty: none is loaded.
-  SocketGuard(CdpSession& session, ErrorReporter& reporter, const QString& folder);
+  SocketGuard(CdpSession& session, ErrorReporter& reporter, const QString& folder,
+              int startMs = kStartMs);
 
   void SetScreening(RequestScreening* screening) { screening_ = screening; }
   // A target attached under session; scriptUrl is its address. True when it is the extension's
@@ -72,6 +73,7 @@ class SocketGuard {
   std::function<void()> waiting_;
   const CdpTransport* waitingOn_ = nullptr;
   QTimer startTimer_;
+  int startMs_;
 };
 
 }  // namespace gobbleroo

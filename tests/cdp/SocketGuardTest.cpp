@@ -1,0 +1,191 @@
+#include "browser/cdp/SocketGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include "cdp/FakeTransport.h"
+#include "support/TestSupport.h"
+
+namespace gobbleroo {
+namespace {
+
+// Rules and their version as the test sets them; refusals the browser counted are added up.
+class RulesScreening : public RequestScreening {
+ public:
+  bool Refuses(const std::string&, const std::string&) override { return false; }
+  std::uint64_t SocketRulesVersion() override { return version; }
+  std::vector<SocketRule> SocketRules() override { return rules; }
+  void RefusedByBrowser(int count) override { refused += count; }
+
+  std::uint64_t version = 1;
+  std::vector<SocketRule> rules;
+  int refused = 0;
+};
+
+SocketRule Rule(const char* name, SocketRule::Action action, std::uint64_t digest) {
+  SocketRule rule;
+  rule.name = name;
+  rule.action = action;
+  rule.urlPrefix = "ws://";
+  rule.hosts = {std::string(name) + ".localhost"};
+  rule.digest = digest;
+  return rule;
+}
+
+class SocketGuardTest : public ::testing::Test {
+ protected:
+  static constexpr const char* kFolder = "/nowhere/socket-guard";
+
+  SocketGuardTest() {
+    session.Open(transport);
+    guard.SetScreening(&screening);
+    screening.rules = {Rule("ads", SocketRule::Action::kRefuse, 1),
+                       Rule("own", SocketRule::Action::kLetThrough, 2),
+                       Rule("page", SocketRule::Action::kAllowPage, 3)};
+  }
+  QString Worker() const {
+    return QStringLiteral("chrome-extension://") + SocketGuard::ExtensionId(kFolder) +
+           QStringLiteral("/guard.js");
+  }
+  // The expressions sent since the last call; each is answered with value (a JSON text), or with
+  // a thrown error when value is empty.
+  std::vector<std::string> Answer(const std::string& rulesValue, int refused = 0) {
+    std::vector<std::string> expressions;
+    std::vector<QJsonObject> sent;
+    sent.swap(transport.sent);
+    for (const QJsonObject& m : sent) {
+      EXPECT_EQ(m.value("method").toString(), "Runtime.evaluate");
+      EXPECT_EQ(m.value("sessionId").toString(), "G");
+      const std::string expression =
+          m.value("params").toObject().value("expression").toString().toStdString();
+      expressions.push_back(expression);
+      const bool take = expression.find("takeRefused") != std::string::npos;
+      const std::string value = take ? std::to_string(refused) : rulesValue;
+      const std::string result =
+          value.empty() ? R"({"result":{"type":"object","description":"Error: rule 1 is bad"},)"
+                          R"("exceptionDetails":{"text":"Uncaught"}})"
+                        : R"({"result":{"type":"x","value":)" + value + "}}";
+      EXPECT_TRUE(session.TakeReply(CdpMessage::Decode(
+          QByteArray("{\"id\":") + QByteArray::number(m.value("id").toInteger()) +
+          ",\"result\":" + QByteArray::fromStdString(result) + "}")));
+    }
+    return expressions;
+  }
+  // The rules call among expressions ("" when none).
+  static std::string RulesCall(const std::vector<std::string>& expressions) {
+    for (const std::string& e : expressions) {
+      if (e.find("takeRefused") == std::string::npos) return e;
+    }
+    return {};
+  }
+
+  test::FakeTransport transport;
+  CdpSession session;
+  test::RecordingReporter reporter;
+  RulesScreening screening;
+  SocketGuard guard{session, reporter, kFolder, 50};
+};
+
+TEST_F(SocketGuardTest, TheFirstCallReplacesEveryRuleAndLaterOnesSendOnlyTheChanged) {
+  EXPECT_FALSE(guard.Attached("W", "http://site.localhost/sw.js"));
+  guard.Check();
+  EXPECT_TRUE(transport.sent.empty()) << "no worker of the guard yet";
+  EXPECT_TRUE(guard.Attached("G", Worker()));
+
+  guard.Check();
+  const std::string first = RulesCall(Answer("\"ok\""));
+  EXPECT_EQ(first.rfind("self.gobbleroo ? gobbleroo.replace([", 0), 0u) << first;
+  // Refusing rules have odd numbers (the worker counts what they refuse), the others even; the
+  // priorities put a window's allowed address over an allowed socket over a refusal.
+  EXPECT_NE(first.find(R"({"id":1,"priority":1,"action":{"type":"block"},)"
+                       R"("condition":{"resourceTypes":["websocket"],"urlFilter":"|ws://",)"
+                       R"("requestDomains":["ads.localhost"]}})"),
+            std::string::npos)
+      << first;
+  EXPECT_NE(first.find(R"({"id":2,"priority":2,"action":{"type":"allow"})"), std::string::npos);
+  EXPECT_NE(first.find(R"({"id":4,"priority":3,"action":{"type":"allowAllRequests"},)"
+                       R"("condition":{"resourceTypes":["main_frame"])"),
+            std::string::npos);
+  EXPECT_TRUE(guard.IsInPlace());
+
+  guard.Check();
+  EXPECT_EQ(RulesCall(Answer("\"ok\"")), "") << "nothing changed";
+
+  screening.version = 2;
+  screening.rules[0].digest = 10;
+  screening.rules.pop_back();
+  screening.rules.push_back(Rule("more", SocketRule::Action::kRefuse, 5));
+  guard.Check();
+  const std::string update = RulesCall(Answer("\"ok\""));
+  EXPECT_EQ(update.rfind("self.gobbleroo ? gobbleroo.update([", 0), 0u) << update;
+  // The changed rule goes and comes back under its number; the new one takes the next odd one.
+  const std::string removed = update.substr(0, update.find(']') + 1);
+  EXPECT_NE(removed.find('1'), std::string::npos) << update;
+  EXPECT_NE(removed.find('4'), std::string::npos) << update;
+  EXPECT_EQ(removed.find('2'), std::string::npos) << update;
+  EXPECT_NE(update.find(R"({"id":1,)"), std::string::npos);
+  EXPECT_NE(update.find(R"({"id":3,)"), std::string::npos);
+  EXPECT_EQ(update.find(R"({"id":2,)"), std::string::npos);
+  EXPECT_TRUE(reporter.reports.empty());
+}
+
+TEST_F(SocketGuardTest, RulesTheBrowserRefusesAreReportedOnceAndAWorkerNotReadyIsAskedAgain) {
+  guard.Attached("G", Worker());
+  guard.Check();
+  Answer("\"not ready\"");
+  EXPECT_TRUE(reporter.reports.empty());
+  EXPECT_FALSE(guard.IsInPlace());
+
+  guard.Check();
+  EXPECT_NE(RulesCall(Answer("")), "") << "asked again";
+  EXPECT_EQ(reporter.Locations(), std::vector<int>{305});
+  guard.Check();
+  EXPECT_EQ(RulesCall(Answer("")), "") << "the same rules are not sent again";
+  screening.version = 2;
+  guard.Check();
+  EXPECT_NE(RulesCall(Answer("\"ok\"")), "") << "changed rules are";
+  EXPECT_TRUE(guard.IsInPlace());
+  EXPECT_EQ(reporter.Locations(), std::vector<int>{305});
+}
+
+TEST_F(SocketGuardTest, RefusalsAreCountedAndAGoneWorkerIsNotAsked) {
+  guard.Attached("G", Worker());
+  guard.Check();
+  Answer("\"ok\"", 3);
+  guard.Check();
+  Answer("\"ok\"", 2);
+  EXPECT_EQ(screening.refused, 5);
+  guard.Detached("G");
+  guard.Check();
+  EXPECT_TRUE(transport.sent.empty());
+  EXPECT_FALSE(guard.IsInPlace());
+}
+
+TEST_F(SocketGuardTest, TheFirstWindowsWaitForTheRulesOrForAGuardThatNeverComes) {
+  int opened = 0;
+  guard.WhenInPlace([&] { ++opened; });
+  EXPECT_EQ(opened, 0);
+  guard.Attached("G", Worker());
+  guard.Check();
+  Answer("\"ok\"");
+  EXPECT_EQ(opened, 1);
+  guard.WhenInPlace([&] { ++opened; });
+  EXPECT_EQ(opened, 2) << "in place: at once";
+
+  SocketGuard never{session, reporter, kFolder, 50};
+  never.WhenInPlace([&] { ++opened; });
+  QElapsedTimer timer;
+  timer.start();
+  while (opened == 2 && timer.elapsed() < 5000) QCoreApplication::processEvents();
+  EXPECT_EQ(opened, 3);
+  EXPECT_EQ(reporter.Locations(), std::vector<int>{305});
+
+  SocketGuard none{session, reporter, QString()};
+  none.WhenInPlace([&] { ++opened; });
+  EXPECT_EQ(opened, 4) << "no guard loaded: at once";
+}
+
+}  // namespace
+}  // namespace gobbleroo
