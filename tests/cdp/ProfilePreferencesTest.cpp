@@ -7,6 +7,7 @@
 
 #include "browser/cdp/ChromiumLauncher.h"
 #include "browser/cdp/ProfilePreferences.h"
+#include "browser/cdp/SocketGuard.h"
 #include "core/Failure.h"
 #include "support/TestSupport.h"
 
@@ -91,8 +92,8 @@ TEST(ProfilePreferencesTest, FeaturesWithUnscreenedFetchesStayOffBesideTheUsersF
   }
 }
 
-// The profile folder cannot be made (a file stands in its place): reported, and the browser is
-// started all the same.
+// The profile folder cannot be made (a file stands in its place): reported, as is the web socket
+// guard that cannot be written into it, and the browser is started all the same.
 TEST(ProfilePreferencesTest, AProfileThatCannotBeWrittenIsReportedAndTheBrowserStillStarts) {
   TempDir root;
   test::WriteFile(root / "profile", "a file, not a folder");
@@ -104,10 +105,12 @@ TEST(ProfilePreferencesTest, AProfileThatCannotBeWrittenIsReportedAndTheBrowserS
   ChromiumLauncher::Options options;
   options.program = QStringLiteral("true");
   options.profileDir = QString::fromStdString(root / "profile");
+  options.extensionDir = SocketGuard::FolderIn(options.profileDir);
   ChromiumLauncher launcher(options, reporter);
+  EXPECT_TRUE(launcher.Arguments().contains("--load-extension=" + options.extensionDir));
   const auto transport = launcher.Start();
   EXPECT_NE(transport, nullptr);
-  EXPECT_EQ(reporter.Locations(), std::vector<int>{304});
+  EXPECT_EQ(reporter.Locations(), (std::vector<int>{304, 305}));
   launcher.Stop(transport.get());
 }
 
