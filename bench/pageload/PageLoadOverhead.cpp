@@ -1,7 +1,8 @@
 // Page-load time with and without protection, side by side: the same Chromium loads the same
 // loopback pages, once watched by the program (full lists) and once on its own, in alternating
 // runs. Each page measures itself (navigation start to everything loaded) and reports the time
-// in the address of the next page it loads.
+// in the address of the next page it loads. At the end of each run the memory of the browser's
+// processes (and the program's, when protected) is taken.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -36,12 +37,18 @@ constexpr int kImages = 40;
 constexpr int kScripts = 30;
 constexpr int kFetches = 30;
 constexpr int kHosts = 10;
+// The page that is mostly ads: 60 of its 100 sub-resources come from kAdHosts blocked hosts, which
+// answer after kAdServerMs, as a server across the network would at best.
+constexpr int kAdResources = 60;
+constexpr int kAdHosts = 6;
+constexpr int kAdServerMs = 30;
 
 const QByteArray kGif =
     QByteArray::fromBase64("R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7");
 
-// The pages: /frames/<run>/<n> (20 frames from 10 hosts) and /subs/<run>/<n> (40 images, 30
-// scripts and 30 fetches from 10 hosts). Page n reports its time when it asks for page n + 1.
+// The pages: /frames/<run>/<n> (20 frames from 10 hosts), /subs/<run>/<n> (40 images, 30
+// scripts and 30 fetches from 10 hosts) and /ads/<run>/<n> (the same, 60 of them from the ad
+// hosts). Page n reports its time when it asks for page n + 1.
 class PageServer {
  public:
   PageServer() {
@@ -54,6 +61,8 @@ class PageServer {
     });
   }
   quint16 Port() const { return server_.serverPort(); }
+  // Blocked hosts of the ad page; "ad" and a digit, which the server tells by.
+  static QString AdHost(int i) { return QStringLiteral("ad%1").arg(i % kAdHosts); }
   QByteArray Url(const QString& host, const QString& path) const {
     return QStringLiteral("http://%1.localhost:%2%3").arg(host).arg(Port()).arg(path).toUtf8();
   }
@@ -69,14 +78,14 @@ class PageServer {
     QByteArray type = "text/html";
     QByteArray body;
     static const QRegularExpression page(
-        QStringLiteral("^/(frames|subs)/(\\w+)/(\\d+)(\\?t=([\\d.]+))?$"));
+        QStringLiteral("^/(frames|subs|ads)/(\\w+)/(\\d+)(\\?t=([\\d.]+))?$"));
     const auto m = page.match(path);
     if (m.hasMatch()) {
       const QString kind = m.captured(1);
       const QString run = m.captured(2);
       const int n = m.captured(3).toInt();
       if (!m.captured(5).isEmpty()) times_[run][n - 1] = m.captured(5).toDouble();
-      body = kind == QLatin1String("frames") ? FramePage(run, n) : SubresourcePage(run, n);
+      body = kind == QLatin1String("frames") ? FramePage(run, n) : SubresourcePage(kind, run, n);
     } else if (path.startsWith(QLatin1String("/img/"))) {
       type = "image/gif";
       body = kGif;
@@ -89,6 +98,15 @@ class PageServer {
     } else {
       body = "<p>frame</p>";
     }
+    const QByteArray host = request.mid(request.indexOf("\r\nHost: ") + 8, 3);
+    if (host.startsWith("ad") && host != "ads") {
+      QTimer::singleShot(kAdServerMs, socket, [socket, type, body] { Answer(socket, type, body); });
+      return;
+    }
+    Answer(socket, type, body);
+  }
+
+  static void Answer(QTcpSocket* socket, const QByteArray& type, const QByteArray& body) {
     socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + type +
                   "\r\nCache-Control: no-store\r\n"
                   // The pages fetch from their other hosts.
@@ -114,9 +132,13 @@ class PageServer {
            Next(QStringLiteral("frames"), run, n) + "; });</script>";
   }
 
-  QByteArray SubresourcePage(const QString& run, int n) const {
+  QByteArray SubresourcePage(const QString& kind, const QString& run, int n) const {
     QByteArray body = "<title>subs</title><script>const fetched = [];</script>";
-    const auto host = [](int i) { return QStringLiteral("s%1").arg(i % kHosts); };
+    // On the ad page, every resource whose number leaves 0, 2 or 4 over 5 is an ad: 60 of 100.
+    const bool ads = kind == QLatin1String("ads");
+    const auto host = [ads](int i) {
+      return ads && i % 5 % 2 == 0 ? AdHost(i) : QStringLiteral("s%1").arg(i % kHosts);
+    };
     for (int i = 0; i < kImages; ++i) {
       body += "<img src='" + Url(host(i), QStringLiteral("/img/%1/%2").arg(n).arg(i)) + "'>";
     }
@@ -127,10 +149,10 @@ class PageServer {
     body += "<script>";
     for (int i = 0; i < kFetches; ++i) {
       body += "fetched.push(fetch('" + Url(host(i), QStringLiteral("/xhr/%1/%2").arg(n).arg(i)) +
-              "').then(r => r.text()));";
+              "').then(r => r.text(), () => ''));";
     }
     return body + "onload = () => Promise.all(fetched).then(() => setTimeout(() => { location = " +
-           Next(QStringLiteral("subs"), run, n) + "; }));</script>";
+           Next(kind, run, n) + "; }));</script>";
   }
 
   QTcpServer server_;
@@ -146,6 +168,35 @@ void Stop(QProcess& process) {
   }
 }
 
+// Proportional set size of a process and all its descendants, in MiB.
+double TreeMemoryMib(qint64 root) {
+  std::map<qint64, std::vector<qint64>> children;
+  for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    bool number = false;
+    const qint64 pid = entry.toLongLong(&number);
+    if (!number) continue;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    const QByteArray text = stat.readAll();
+    // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() > 1) children[fields[1].toLongLong()].push_back(pid);
+  }
+  double kib = 0;
+  std::vector<qint64> todo{root};
+  while (!todo.empty()) {
+    const qint64 pid = todo.back();
+    todo.pop_back();
+    for (qint64 child : children[pid]) todo.push_back(child);
+    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!rollup.open(QIODevice::ReadOnly)) continue;
+    for (const QByteArray& line : rollup.readAll().split('\n')) {
+      if (line.startsWith("Pss:")) kib += line.mid(4).trimmed().split(' ').value(0).toDouble();
+    }
+  }
+  return kib / 1024;
+}
+
 double Median(std::vector<double> values) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
@@ -153,13 +204,18 @@ double Median(std::vector<double> values) {
   return values.size() % 2 != 0 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
-// Every list full: 100 000 allowed, 300 000 blocked, 200 000 notify keys (none of them the
-// pages' hosts), and the options of a first start that asks nothing of the network.
-void WriteFullLists(const BenchFolder& folder, const QString& configDir) {
+// Every list full: 100 000 allowed, 300 000 blocked (the ad hosts among them), 200 000 notify keys
+// (none of them the other hosts of the pages), and the options of a first start that asks nothing
+// of the network.
+void WriteFullLists(const BenchFolder& folder, const QString& configDir, const PageServer& server) {
   HostNameGenerator gen(11);
   std::vector<std::string> keys = gen.DistinctKeys(600000);
   folder.WriteListFile("allowedurls.lst", {keys.begin(), keys.begin() + 100000});
-  folder.WriteListFile("blockedurls.lst", {keys.begin() + 100000, keys.begin() + 400000});
+  std::vector<std::string> blocked(keys.begin() + 100000 + kAdHosts, keys.begin() + 400000);
+  for (int i = 0; i < kAdHosts; ++i) {
+    blocked.push_back(server.Url(PageServer::AdHost(i), QStringLiteral("/")).toStdString());
+  }
+  folder.WriteListFile("blockedurls.lst", blocked);
   folder.WriteListFile("notifyurls.lst", {keys.begin() + 400000, keys.end()});
   QFile settings(configDir + QStringLiteral("/Gobbleroo2004.ini"));
   settings.open(QIODevice::WriteOnly);
@@ -185,12 +241,14 @@ int main(int argc, char** argv) {
   QTemporaryDir config;
   QTemporaryDir runtime;
   QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  WriteFullLists(folder, config.path());
+  WriteFullLists(folder, config.path(), server);
 
   std::map<QString, std::map<bool, std::vector<double>>> samples;  // kind -> protected -> ms
+  std::map<bool, std::vector<double>> memory;                      // protected -> MiB
   int runNumber = 0;
   for (int round = 0; round < rounds; ++round) {
-    for (const QString& kind : {QStringLiteral("frames"), QStringLiteral("subs")}) {
+    for (const QString& kind :
+         {QStringLiteral("frames"), QStringLiteral("subs"), QStringLiteral("ads")}) {
       // Alternating which goes first, so that a drift of the machine weighs on both.
       for (const bool protect : {round % 2 == 0, round % 2 != 0}) {
         const QString run = QStringLiteral("r%1").arg(runNumber++);
@@ -245,6 +303,8 @@ int main(int argc, char** argv) {
         auto& times = server.Times(run);
         const bool finished =
             WaitUntil([&] { return static_cast<int>(times.size()) >= loads; }, 180000);
+        memory[protect].push_back(
+            TreeMemoryMib(protect ? resident.processId() : browser.processId()));
         Stop(resident);
         Stop(browser);
         if (!finished) {
@@ -268,19 +328,37 @@ int main(int argc, char** argv) {
   }
 
   std::printf("%-42s %10s %10s %7s %6s\n", "page", "plain ms", "protected", "ratio", "goal");
-  const std::map<QString, std::pair<const char*, double>> goals{
-      {QStringLiteral("frames"), {"20 frames from 10 hosts", 1.10}},
-      {QStringLiteral("subs"), {"100 sub-resources from 10 hosts", 1.25}}};
+  struct Goal {
+    QString kind;
+    const char* page;
+    double ratio;
+  };
+  const Goal goals[] = {
+      {QStringLiteral("frames"), "20 frames from 10 hosts", 1.05},
+      {QStringLiteral("subs"), "100 sub-resources from 10 hosts", 1.10},
+      // Faster than the plain browser: the ads are not fetched.
+      {QStringLiteral("ads"), "100 sub-resources, 60 of them ads", 0.999},
+  };
   int missed = 0;
-  for (const auto& [kind, goal] : goals) {
-    const double plain = Median(samples[kind][false]);
-    const double guarded = Median(samples[kind][true]);
+  for (const Goal& goal : goals) {
+    const double plain = Median(samples[goal.kind][false]);
+    const double guarded = Median(samples[goal.kind][true]);
     const double ratio = guarded / plain;
-    missed += ratio > goal.second;
-    std::printf("%-42s %10.1f %10.1f %6.2fx %5.2fx%s\n", goal.first, plain, guarded, ratio,
-                goal.second, ratio > goal.second ? "  MISSED" : "");
+    missed += ratio > goal.ratio;
+    std::printf("%-42s %10.1f %10.1f %6.2fx %5.2fx%s\n", goal.page, plain, guarded, ratio,
+                goal.ratio, ratio > goal.ratio ? "  MISSED" : "");
   }
-  std::printf("(%d rounds, %d loads a run, medians of %zu loads each)\n", rounds, loads - kWarmUp,
-              samples[QStringLiteral("frames")][false].size());
+  const double plainMib = Median(memory[false]);
+  const double guardedMib = Median(memory[true]);
+  constexpr double kMemoryGoalMib = 150;
+  missed += guardedMib - plainMib > kMemoryGoalMib;
+  std::printf("%-42s %10.0f %10.0f %+6.0f  <=%+.0f%s\n", "memory at the end of a run (MiB, PSS)",
+              plainMib, guardedMib, guardedMib - plainMib, kMemoryGoalMib,
+              guardedMib - plainMib > kMemoryGoalMib ? "  MISSED" : "");
+  std::printf(
+      "(%d rounds, %d loads a run, medians of %zu loads each; %d of the ad page's resources"
+      " from %d blocked hosts that answer after %d ms)\n",
+      rounds, loads - kWarmUp, samples[QStringLiteral("frames")][false].size(), kAdResources,
+      kAdHosts, kAdServerMs);
   return missed == 0 ? 0 : 3;
 }
