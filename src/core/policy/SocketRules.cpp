@@ -141,7 +141,10 @@ const char* WebScheme(DomainIndex::Scheme scheme) {
   return scheme == DomainIndex::Scheme::kHttps ? "https" : "http";
 }
 
-void AddList(Builder& builder, const UrlTable& table, SocketRule::Action action, bool page) {
+// onlyOver: when given, exact entries are left out unless it matches their key (an allowed address
+// needs a rule only where a refusing one would take it).
+void AddList(Builder& builder, const UrlTable& table, SocketRule::Action action, bool page,
+             const UrlTable* onlyOver = nullptr) {
   for (std::size_t i = 0; i < table.Count(); ++i) {
     const std::string& entry = table.At(i);
     DomainIndex::Scheme scheme{};
@@ -149,6 +152,10 @@ void AddList(Builder& builder, const UrlTable& table, SocketRule::Action action,
     if (table.DomainEntries() && DomainIndex::Parse(entry, scheme, domain)) {
       builder.Domain(action, page ? WebScheme(scheme) : SocketScheme(scheme), std::string(domain));
       continue;
+    }
+    if (onlyOver != nullptr) {
+      const std::string_view key(entry.data(), entry.size() - (entry.back() == '/' ? 0 : 1));
+      if (!onlyOver->Matches(key)) continue;
     }
     // Keys are lower-case, and exact entries are compared as written.
     for (const DomainIndex::Scheme s : {DomainIndex::Scheme::kHttp, DomainIndex::Scheme::kHttps}) {
@@ -176,7 +183,8 @@ std::vector<SocketRule> SocketRules::Build(const ProgramState& state) {
   Builder builder;
   AddList(builder, lists.Table(ListCategory::kBlocked), SocketRule::Action::kRefuse, false);
   const UrlTable& allowed = lists.Table(ListCategory::kAllowed);
-  AddList(builder, allowed, SocketRule::Action::kLetThrough, false);
+  AddList(builder, allowed, SocketRule::Action::kLetThrough, false,
+          &lists.Table(ListCategory::kBlocked));
   AddList(builder, allowed, SocketRule::Action::kAllowPage, true);
   return builder.Rules();
 }
