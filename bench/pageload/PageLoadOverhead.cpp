@@ -168,8 +168,8 @@ void Stop(QProcess& process) {
   }
 }
 
-// Proportional set size of a process and all its descendants, in MiB.
-double TreeMemoryMib(qint64 root) {
+// Proportional set size of a process (and all its descendants when tree is set), in MiB.
+double MemoryMib(qint64 root, bool tree = true) {
   std::map<qint64, std::vector<qint64>> children;
   for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
     bool number = false;
@@ -187,7 +187,9 @@ double TreeMemoryMib(qint64 root) {
   while (!todo.empty()) {
     const qint64 pid = todo.back();
     todo.pop_back();
-    for (qint64 child : children[pid]) todo.push_back(child);
+    if (tree) {
+      for (qint64 child : children[pid]) todo.push_back(child);
+    }
     QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
     if (!rollup.open(QIODevice::ReadOnly)) continue;
     for (const QByteArray& line : rollup.readAll().split('\n')) {
@@ -245,6 +247,7 @@ int main(int argc, char** argv) {
 
   std::map<QString, std::map<bool, std::vector<double>>> samples;  // kind -> protected -> ms
   std::map<bool, std::vector<double>> memory;                      // protected -> MiB
+  std::vector<double> programMemory;                               // MiB
   int runNumber = 0;
   for (int round = 0; round < rounds; ++round) {
     for (const QString& kind :
@@ -303,8 +306,8 @@ int main(int argc, char** argv) {
         auto& times = server.Times(run);
         const bool finished =
             WaitUntil([&] { return static_cast<int>(times.size()) >= loads; }, 180000);
-        memory[protect].push_back(
-            TreeMemoryMib(protect ? resident.processId() : browser.processId()));
+        memory[protect].push_back(MemoryMib(protect ? resident.processId() : browser.processId()));
+        if (protect) programMemory.push_back(MemoryMib(resident.processId(), false));
         Stop(resident);
         Stop(browser);
         if (!finished) {
@@ -355,6 +358,7 @@ int main(int argc, char** argv) {
   std::printf("%-42s %10.0f %10.0f %+6.0f  <=%+.0f%s\n", "memory at the end of a run (MiB, PSS)",
               plainMib, guardedMib, guardedMib - plainMib, kMemoryGoalMib,
               guardedMib - plainMib > kMemoryGoalMib ? "  MISSED" : "");
+  std::printf("%-42s %10s %10.0f\n", "  of which the program", "", Median(programMemory));
   std::printf(
       "(%d rounds, %d loads a run, medians of %zu loads each; %d of the ad page's resources"
       " from %d blocked hosts that answer after %d ms)\n",
