@@ -78,12 +78,15 @@ QByteArray Attached(const char* session, const char* id, const char* type = "pag
                parentSession);
 }
 
+// networkId: the request as a page's session reported it (empty: no session did).
 QByteArray Paused(const char* requestId, const char* frameId, const char* url,
-                  const char* type = "Document") {
-  return Event("Fetch.requestPaused", {{"requestId", requestId},
-                                       {"frameId", frameId},
-                                       {"resourceType", type},
-                                       {"request", QJsonObject{{"url", url}, {"method", "GET"}}}});
+                  const char* type = "Document", const char* networkId = "") {
+  QJsonObject params{{"requestId", requestId},
+                     {"frameId", frameId},
+                     {"resourceType", type},
+                     {"request", QJsonObject{{"url", url}, {"method", "GET"}}}};
+  if (*networkId) params.insert("networkId", networkId);
+  return Event("Fetch.requestPaused", params);
 }
 
 // Refuses the addresses of ads.localhost; writes down what it was asked.
@@ -384,6 +387,71 @@ TEST_F(CdpBrowserTest, ABlankPopUpIsDecidedAtCreationAndClosedOnlyOnceItRuns) {
   EXPECT_EQ(transport.Take(), std::vector<std::string>{"Target.closeTarget P1"});
 }
 
+// Announcing a window lets events run: its attachment may arrive before its decision is made.
+TEST_F(CdpBrowserTest, APopUpAttachedWhileItIsAnnouncedRunsOnlyOnceShutOff) {
+  sink->eatPopUps = true;
+  NestedOnRegistered nested;
+  nested.browser = &browser;
+  browser.Subscribe(&nested);
+  browser.HandleMessage(Event("Page.windowOpen", {{"url", "about:blank"}}, "S1"));
+  nested.next = Attached("S4", "P1");
+  browser.HandleMessage(PageCreated("P1", "T1"));
+  browser.Unsubscribe(&nested);
+  EXPECT_EQ(sink->seen, std::vector<std::string>{"NewWindow2"});
+  const auto sent = transport.Take();
+  const auto blocked = std::find(sent.begin(), sent.end(), "Network.setBlockedURLs");
+  const auto run = std::find(sent.begin(), sent.end(), "Runtime.runIfWaitingForDebugger");
+  ASSERT_NE(run, sent.end());
+  EXPECT_LT(blocked, run);
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "Runtime.enable"), 0);
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "Target.closeTarget P1"), 0);
+}
+
+// A page that leaves its page opens windows the browser names no opener or click for; one at a
+// blob: address was made by a page of the blob's origin.
+TEST_F(CdpBrowserTest, AWindowOfABlobPageWithNoKnownOpenerIsAPopUpOfTheBlobsOrigin) {
+  const auto moveTo = [&](const char* id, const char* url) {
+    browser.HandleMessage(
+        Event("Target.targetInfoChanged",
+              {{"targetInfo", QJsonObject{{"targetId", id}, {"type", "page"}, {"url", url}}}}));
+  };
+  browser.HandleMessage(PageCreated("T2"));
+  moveTo("T1", "http://maker.localhost:8080/page");
+  moveTo("T2", "http://other.localhost:8080/");
+  sink->eatPopUps = true;
+  sink->opener = window.get();
+  const auto created = [&](const char* id, const char* url) {
+    browser.HandleMessage(
+        Event("Target.targetCreated",
+              {{"targetInfo", QJsonObject{{"targetId", id}, {"type", "page"}, {"url", url}}}}));
+  };
+  created("B1", "blob:http://maker.localhost:8080/6f1c2a40-0000-4000-8000-000000000001");
+  // Decided as it opens, on the origin that made it.
+  EXPECT_EQ(sink->seen, std::vector<std::string>{"NewWindow2"});
+  EXPECT_EQ(sink->openerAt, std::vector<std::string>{"http://maker.localhost:8080/"});
+  browser.HandleMessage(Paused("R1", "B1", "http://maker.localhost:8080/from-blob.png", "Image"));
+  EXPECT_EQ(transport.Take().back(), "Fetch.failRequest R1 BlockedByClient");
+  // Shown by no window, or no blob: that origin made no pop-up.
+  created("B2", "blob:http://gone.localhost/6f1c2a40-0000-4000-8000-000000000002");
+  created("B3", "http://maker.localhost:8080/typed");
+  EXPECT_EQ(sink->seen, std::vector<std::string>{"NewWindow2"});
+}
+
+// Its asking was not seen, and its page came without a request (blob:, data:): its first request
+// of any kind decides it.
+TEST_F(CdpBrowserTest, APopUpIsDecidedBeforeAnyOfItsRequestsIsAnswered) {
+  sink->eatPopUps = true;
+  browser.HandleMessage(PageCreated("P1", "T1"));
+  browser.HandleMessage(Attached("S4", "P1"));
+  EXPECT_TRUE(sink->seen.empty());
+  transport.Take();
+  browser.HandleMessage(Paused("R1", "P1", "http://site.localhost/from-blob.png", "Image"));
+  EXPECT_EQ(sink->seen, std::vector<std::string>{"NewWindow2"});
+  EXPECT_EQ(transport.Take(),
+            (std::vector<std::string>{"Network.setBlockedURLs", "Target.closeTarget P1",
+                                      "Fetch.failRequest R1 BlockedByClient"}));
+}
+
 TEST_F(CdpBrowserTest, TheOpenerOfAnEatenPopUpStillLoadsItsOwn) {
   sink->eatPopUps = true;
   browser.HandleMessage(Event("Page.windowOpen", {{"url", "about:blank"}}, "S1"));
@@ -394,12 +462,23 @@ TEST_F(CdpBrowserTest, TheOpenerOfAnEatenPopUpStillLoadsItsOwn) {
                                                                 {"openerId", "T1"},
                                                                 {"openerFrameId", "T1"}}}}));
   transport.Take();
-  // While the pop-up is still there, what its opener's frame asks for is the opener's: what the
-  // opener writes into the pop-up is refused in the pop-up's own session.
-  browser.HandleMessage(Paused("R1", "T1", "http://site.localhost/own.png", "Image"));
+  // What its opener's frame asks for and the opener's session reports is the opener's: what the
+  // opener writes into the pop-up is refused in the pop-up's own session while it is there.
+  browser.HandleMessage(Paused("R1", "T1", "http://site.localhost/own.png", "Image", "9.1"));
   EXPECT_EQ(transport.Take(), std::vector<std::string>{"Fetch.continueRequest R1"});
   browser.HandleMessage(Paused("R2", "P1", "http://site.localhost/written.png", "Image"));
   EXPECT_EQ(transport.Take(), std::vector<std::string>{"Fetch.failRequest R2 BlockedByClient"});
+  // Once it is gone, what was written into it is asked for in the opener's frame, and no session
+  // reports it.
+  browser.HandleMessage(Event("Target.targetDestroyed", {{"targetId", "P1"}}));
+  browser.HandleMessage(Paused("R3", "T1", "http://site.localhost/written.png", "Image"));
+  EXPECT_EQ(transport.Take(), std::vector<std::string>{"Fetch.failRequest R3 BlockedByClient"});
+  browser.HandleMessage(Paused("R4", "T1", "http://site.localhost/own.png", "Image", "9.2"));
+  EXPECT_EQ(transport.Take(), std::vector<std::string>{"Fetch.continueRequest R4"});
+  // A page that opened no eaten pop-up is not touched.
+  browser.HandleMessage(PageCreated("T2"));
+  browser.HandleMessage(Paused("R5", "T2", "http://site.localhost/unreported.png", "Image"));
+  EXPECT_EQ(transport.Take(), std::vector<std::string>{"Fetch.continueRequest R5"});
 }
 
 TEST_F(CdpBrowserTest, TitlesArriveThroughTheBindingOfTheirWindow) {

@@ -179,6 +179,67 @@ TEST_F(HostilePagesTest, WindowsOpenedByModifierClicksArePopUps) {
   f.keyboard.control = false;
 }
 
+// A blob: page asks the network for nothing to show itself, so no paused request announces its
+// window: windows that Shift-clicks open on blob: pages their opener made are decided before the
+// pages run, and nothing the pages load (an image and a script from the opener's host) gets out.
+// A page that is leaving clicks unseen: the browser then reports neither the clicks nor an opener.
+TEST_F(HostilePagesTest, ShiftClickedBlobPagesAreDecidedBeforeTheyLoadAnything) {
+  constexpr int kLinks = 10;
+  const auto clicker = [&](const char* first) {
+    return "<title>Blobs</title><body><script>" + QByteArray(first) + "for (let i = 0; i < " +
+           QByteArray::number(kLinks) +
+           "; ++i) {"
+           "  const at = location.origin + '/from-blob/' + i;"
+           "  const html = '<title>blob ' + i + '</title><img src=\"' + at + '.png\">"
+           "<script src=\"' + at + '.js\"></' + 'script>';"
+           "  const a = document.createElement('a');"
+           "  a.href = URL.createObjectURL(new Blob([html], {type: 'text/html'}));"
+           "  a.textContent = i; document.body.append(a);"
+           "  a.dispatchEvent(new MouseEvent('click',"
+           "                  {shiftKey: true, bubbles: true, cancelable: true}));"
+           "}</script>";
+  };
+  f.Page("/", clicker(""));
+  f.Page("/leaving", clicker("location = '/left';"));
+  f.Page("/left", "<title>Left</title>");
+  f.Start();
+  struct Case {
+    const char* path;
+    int mode;
+    bool opens;
+  };
+  for (const Case c : {Case{"/", 1, false}, Case{"/", 3, true}, Case{"/leaving", 1, false},
+                       Case{"/leaving", 3, true}}) {
+    SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.mode));
+    f.program->State().options.PopUpMode = static_cast<std::int16_t>(c.mode);
+    const QString host = QStringLiteral("blobs%1%2.localhost").arg(c.mode).arg(c.path[1] != 0);
+    const auto eaten = f.Count().intPopUpsEaten;
+    const auto allowed = f.Count().intPopUpsAllowed;
+    const int windows = f.Windows();
+    f.Open(f.Url(host, QString::fromLatin1(c.path)));
+    EXPECT_TRUE(WaitUntil([&] {
+      return f.Count().intPopUpsEaten + f.Count().intPopUpsAllowed == eaten + allowed + kLinks;
+    })) << f.Count().intPopUpsEaten + f.Count().intPopUpsAllowed - eaten - allowed;
+    EXPECT_EQ(f.Count().intPopUpsEaten - eaten, c.opens ? 0 : kLinks);
+    if (c.opens) {
+      for (int i = 0; i < kLinks; ++i) {
+        for (const char* type : {"png", "js"}) {
+          EXPECT_TRUE(
+              f.WaitForRequest(f.Url(host, QStringLiteral("/from-blob/%1.%2").arg(i).arg(type))));
+        }
+      }
+    } else {
+      Settle(1000);
+      EXPECT_EQ(f.server.Requests().filter(QStringLiteral("/from-blob/")).filter(host).size(), 0)
+          << f.server.Requests().join(' ').toStdString();
+    }
+    // The eaten ones are closed; the opener and the allowed ones stay.
+    EXPECT_TRUE(WaitUntil([&] { return f.Windows() == windows + 1 + (c.opens ? kLinks : 0); }))
+        << f.Windows() - windows;
+  }
+  EXPECT_EQ(f.program->Browser().PausedRequests(), 0);
+}
+
 // The opener writes into its pop-up before the pop-up's page is asked for, which stops that
 // request: the pop-up is still decided.
 TEST_F(HostilePagesTest, APopUpWrittenIntoBeforeItsPageIsStillDecided) {
@@ -205,9 +266,12 @@ TEST_F(HostilePagesTest, APopUpWrittenIntoBeforeItsPageIsStillDecided) {
     EXPECT_EQ(f.Count().intPopUpsEaten, eaten + (c.opens ? 0 : 1));
     // The eaten one is closed; the opener and the allowed one stay.
     EXPECT_TRUE(WaitUntil([&] { return f.Windows() == (c.opens ? 3 : 1); })) << f.Windows();
-    // What the opener wrote loads in the one let through.
+    // What the opener wrote loads in the one let through, and not in the eaten one.
     if (c.opens) {
       EXPECT_TRUE(f.WaitForRequest(f.Url(host, "/written.png")));
+    } else {
+      Settle(300);
+      EXPECT_FALSE(f.server.WasAsked(f.Url(host, "/written.png")));
     }
   }
 }
@@ -291,11 +355,16 @@ TEST_F(HostilePagesTest, AnOversizedPostIsAnsweredAndStillScreened) {
   ExpectNothingFromAds();
 }
 
+// Several in a row, each written into as soon as it opens.
 TEST_F(HostilePagesTest, AnEatenBlankPopUpLoadsNothingItsOpenerWritesIntoIt) {
-  f.Page("/",
-         "<title>Opener</title><script>const w = window.open('');"
-         "w.document.write('<img src=\"/written.png\"><script src=\"/written.js\"></' + "
-         "'script>');w.document.close();</script>");
+  constexpr int kPopUps = 8;
+  f.Page("/", "<title>Opener</title><script>for (let i = 0; i < " + QByteArray::number(kPopUps) +
+                  "; ++i) {"
+                  "  const w = window.open('');"
+                  "  w.document.write('<img src=\"/written' + i + '.png\"><script src=\"/written' +"
+                  "                   i + '.js\"></' + 'script>');"
+                  "  w.document.close();"
+                  "}</script>");
   f.Start();
   struct Case {
     int mode;
@@ -305,37 +374,42 @@ TEST_F(HostilePagesTest, AnEatenBlankPopUpLoadsNothingItsOpenerWritesIntoIt) {
     SCOPED_TRACE(c.mode);
     f.program->State().options.PopUpMode = static_cast<std::int16_t>(c.mode);
     const QString host = QStringLiteral("writer%1.localhost").arg(c.mode);
+    const auto written = [&] {
+      return f.server.Requests().filter(host).filter(QStringLiteral("/written")).size();
+    };
     f.Open(f.Url(host));
     ASSERT_TRUE(f.WaitForRequest(f.Url(host)));
     if (c.loads) {
-      EXPECT_TRUE(f.WaitForRequest(f.Url(host, "/written.png")));
-      EXPECT_TRUE(f.WaitForRequest(f.Url(host, "/written.js")));
+      for (int i = 0; i < kPopUps; ++i) {
+        for (const char* type : {"png", "js"}) {
+          EXPECT_TRUE(
+              f.WaitForRequest(f.Url(host, QStringLiteral("/written%1.%2").arg(i).arg(type))));
+        }
+      }
     } else {
       Settle(1000);
-      EXPECT_FALSE(f.server.WasAsked(f.Url(host, "/written.png")));
-      EXPECT_FALSE(f.server.WasAsked(f.Url(host, "/written.js")));
+      EXPECT_EQ(written(), 0) << f.server.Requests().join(' ').toStdString();
     }
   }
-  EXPECT_EQ(f.Count().intPopUpsEaten, 1);
+  EXPECT_EQ(f.Count().intPopUpsEaten, kPopUps);
 }
 
 // The opener keeps asking for its own images while its eaten pop-ups are pending and then
-// navigates itself: everything of its own loads, no page of its pop-ups does. (What it writes
-// into them is left out: it can be fetched after the window is gone, in the opener's name.)
+// navigates itself: everything of its own loads, nothing of its pop-ups does, not even what it
+// writes into them.
 TEST_F(HostilePagesTest, AnOpenerWhosePopUpsAreEatenStillLoadsAllItsOwn) {
   constexpr int kRounds = 5;
   constexpr int kImages = 8;
   struct Case {
     const char* name;
-    QByteArray open;  // opens the pop-up; the pop-up's own page has "/pop" in its path
+    QByteArray open;  // opens the pop-up; the pop-up's own requests have "/pop" in their path
   };
   const Case cases[] = {
       {"blocked", "open('" + U("ads.localhost", "/pop") + "' + r)"},
       {"undecided", "open('" + U("new.localhost", "/pop") + "' + r)"},
-      {"written", "open('').document.write('<img src=\"/written' + r + '.png\">')"},
+      {"written", "open('').document.write('<img src=\"/popwritten' + r + '.png\">')"},
       {"navigated and written",
-       "(() => { const w = open('/pop' + r); w.document.write('<img src=\"/written' + r + "
-       "'.png\">');"
+       "(() => { const w = open('/pop' + r); w.document.write('<img src=\"/popw' + r + '.png\">');"
        "  w.document.close(); })()"},
   };
   for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {

@@ -177,19 +177,16 @@ void CdpBrowser::OnTargetCreated(const QJsonObject& info) {
   auto window = std::make_shared<CdpWindow>(this, id, targets_.NextHandle());
   const QString url = Text(info, "url");
   window->SetLocation(Std(url));
-  // Paired before the window is announced: announcing it lets events run, and another pop-up
-  // of the same opener created meanwhile must not take this one's address.
-  const QString openerId = Text(info, "openerId");
-  const auto opener = targets_.Page(openerId);
-  const bool seenAsking =
-      popUps_.Pair(window, url, openerId, opener ? opener->PageAddress() : std::string());
+  // Paired and held back before it is announced (announcing lets events run): another pop-up of
+  // the same opener must not take its address, and it must not run before it is decided.
+  const bool atOnce = PopUpOrigin::Pair(popUps_, targets_, window, url, Text(info, "openerId"));
+  if (atOnce) held_.Hold(id);
   targets_.Add(window);
   Announce(true);
-
-  // Decided now, on what its opener showed when it asked: its page may never be asked for (the
-  // opener writes into it first), and the opener may have moved on by then. A pop-up whose
-  // asking was not seen is decided at its first request.
-  if (seenAsking && popUps_.Undecided(id) && DecidePopUp(window)) ClosePopUp(window);
+  // Decided now, on what its opener showed when it asked (it may move on, and write into the
+  // pop-up before its page is asked for); one whose asking was not seen, at its first request.
+  if (atOnce && popUps_.Undecided(id) && DecidePopUp(window)) ClosePopUp(window);
+  if (const auto attached = held_.Release(id)) OnAttached(*attached);
 }
 
 void CdpBrowser::OnTargetInfoChanged(const QJsonObject& info) {
@@ -233,6 +230,7 @@ void CdpBrowser::ReleaseOpener(const QString& openerId) {
 }
 
 void CdpBrowser::OnAttached(const CdpMessage& message) {
+  if (held_.Keep(message)) return;
   const QString session = Text(message.params, "sessionId");
   const QJsonObject info = message.params.value(QLatin1String("targetInfo")).toObject();
   const QString type = Text(info, "type");
@@ -335,7 +333,9 @@ void CdpBrowser::OnRequestPaused(const QJsonObject& params, const QString& sessi
   const QJsonObject request = params.value(QLatin1String("request")).toObject();
   if (!page || Text(params, "resourceType") != QLatin1String("Document")) {
     reason = "BlockedByClient";
-    cancel = requests_.Refuses(page, Text(request, "url"));
+    // A page that came without a request (blob:, data:) is decided before anything it asks for.
+    if (page && popUps_.Undecided(page->TargetId()) && DecidePopUp(page)) ClosePopUp(page);
+    cancel = requests_.Refuses(page, Text(request, "url"), !Text(params, "networkId").isEmpty());
     if (!cancel) workers_.LetThrough(session, Text(params, "resourceType"), Text(request, "url"));
     return;
   }

@@ -10,12 +10,14 @@
 #include <memory>
 #include <vector>
 
+#include "AttachHold.h"
 #include "CdpMessage.h"
 #include "CdpSession.h"
 #include "CdpTargets.h"
 #include "CdpTransport.h"
 #include "CdpWindow.h"
 #include "PageWatch.h"
+#include "PopUpOrigin.h"
 #include "PopUpPairing.h"
 #include "RequestInterception.h"
 #include "SocketGuard.h"
@@ -110,6 +112,7 @@ class CdpBrowser : public WindowList {
   CdpSession session_;
   CdpTargets targets_;
   PopUpPairing popUps_;
+  AttachHold held_;  // windows kept at the debugger while their pop-up decision is made
   RequestInterception requests_{session_, popUps_};
   PageWatch pages_{session_, targets_, popUps_};
   WindowOpener opener_{session_, targets_};

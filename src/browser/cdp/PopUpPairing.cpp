@@ -45,6 +45,11 @@ bool PopUpPairing::Pair(const std::shared_ptr<CdpWindow>& window, const QString&
   return seenAsking;
 }
 
+void PopUpPairing::PairWith(const std::shared_ptr<CdpWindow>& window, const QString& openerId,
+                            const std::string& openerLocation) {
+  popUps_.insert(window->TargetId(), PopUp{window, openerId, openerLocation, true});
+}
+
 void PopUpPairing::FirstRequest(const QString& targetId, const QJsonObject& headers) {
   const auto it = popUps_.find(targetId);
   if (it == popUps_.end() || it->seenAsking) return;
@@ -93,7 +98,10 @@ void PopUpPairing::MarkDecided(const QString& targetId) {
 }
 
 void PopUpPairing::SetEaten(const QString& targetId, bool eaten) {
-  if (const auto it = popUps_.find(targetId); it != popUps_.end()) it->eaten = eaten;
+  const auto it = popUps_.find(targetId);
+  if (it == popUps_.end()) return;
+  it->eaten = eaten;
+  if (eaten) eatenOpeners_.insert(it->openerId);
 }
 
 bool PopUpPairing::IsEaten(const QString& targetId) const {
@@ -116,6 +124,7 @@ void PopUpPairing::Forget(const QString& targetId) {
   popUps_.remove(targetId);
   windowOpens_.remove(targetId);
   clickOpens_.remove(targetId);
+  eatenOpeners_.remove(targetId);
 }
 
 }  // namespace gobbleroo

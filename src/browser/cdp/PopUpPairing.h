@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QJsonObject>
+#include <QSet>
 #include <QString>
 #include <deque>
 #include <memory>
@@ -31,6 +32,10 @@ class PopUpPairing {
   // its opener was seen asking for it: it can be decided at once.
   bool Pair(const std::shared_ptr<CdpWindow>& window, const QString& address,
             const QString& browserOpenerId, const std::string& openerNow);
+  // A new window that the browser and the pages did not pair was opened by openerId, found
+  // otherwise, showing openerLocation: it can be decided at once.
+  void PairWith(const std::shared_ptr<CdpWindow>& window, const QString& openerId,
+                const std::string& openerLocation);
 
   // The pop-up's first page request, with its headers. Where its opener was not seen asking for
   // it, the opener may have moved on by the time the window appeared; the request's Referer names
@@ -46,6 +51,8 @@ class PopUpPairing {
   void MarkDecided(const QString& targetId);
   void SetEaten(const QString& targetId, bool eaten);
   bool IsEaten(const QString& targetId) const;
+  // openerId opened a pop-up that was eaten (forgotten with openerId).
+  bool OpenedEaten(const QString& openerId) const { return eatenOpeners_.contains(openerId); }
   // Pop-ups of opener that are not decided yet (gone ones do not count).
   bool AwaitsPopUps(const QString& openerId) const;
 
@@ -76,6 +83,7 @@ class PopUpPairing {
   QHash<QString, PopUp> popUps_;                   // pop-up target -> its pairing
   QHash<QString, std::deque<Asked>> windowOpens_;  // opener page -> windows it asked for
   QHash<QString, std::deque<Asked>> clickOpens_;   // page -> addresses clicked into new tabs
+  QSet<QString> eatenOpeners_;                     // pages that opened an eaten pop-up
 };
 
 }  // namespace gobbleroo

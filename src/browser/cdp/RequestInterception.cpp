@@ -48,11 +48,16 @@ LaterAnswer::Give RequestInterception::Later(const QString& sessionId, const QSt
   };
 }
 
-bool RequestInterception::Refuses(const std::shared_ptr<CdpWindow>& page, const QString& url) {
+bool RequestInterception::Refuses(const std::shared_ptr<CdpWindow>& page, const QString& url,
+                                  bool reported) {
   // Nothing of an eaten pop-up loads. What its opener writes into a blank one is asked for in the
-  // opener's frame, as the opener's own requests are: the pop-up's own session refuses that, and
-  // the opener's frame is left alone.
-  if (page && popUps_.IsEaten(page->TargetId())) return true;
+  // opener's frame, as the opener's own requests are: the pop-up's own session refuses that while
+  // it is there. What the written page asks for once the pop-up is gone (an image loads later)
+  // no session reports, while every request of the opener's own documents is reported.
+  if (page &&
+      (popUps_.IsEaten(page->TargetId()) || (!reported && popUps_.OpenedEaten(page->TargetId())))) {
+    return true;
+  }
   if (screening_ == nullptr) return false;
   return screening_->Refuses(url.toStdString(), page ? page->PageAddress() : std::string());
 }

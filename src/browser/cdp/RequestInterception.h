@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QString>
 #include <memory>
+#include <string>
 
 #include "CdpSession.h"
 #include "CdpWindow.h"
@@ -65,8 +66,9 @@ class RequestInterception {
   // The answer to a held request given after its event returned (the user answered a question):
   // like Answer, and nothing once the connection it was held on ended or this object is gone.
   LaterAnswer::Give Later(const QString& sessionId, const QString& requestId, const char* reason);
-  // Whether a request that is no navigation of a known window is refused. page may be null.
-  bool Refuses(const std::shared_ptr<CdpWindow>& page, const QString& url);
+  // Whether a request that is no navigation of a known window is refused. page may be null;
+  // reported: a page's session told of the request (it has a network id).
+  bool Refuses(const std::shared_ptr<CdpWindow>& page, const QString& url, bool reported = true);
 
   int Held() const { return static_cast<int>(paused_.size()); }
   // The connection ended: the browser released what it held, and a later browser may use the
