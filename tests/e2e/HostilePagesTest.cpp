@@ -358,13 +358,16 @@ TEST_F(HostilePagesTest, AnOversizedPostIsAnsweredAndStillScreened) {
 // Several in a row, each written into as soon as it opens.
 TEST_F(HostilePagesTest, AnEatenBlankPopUpLoadsNothingItsOpenerWritesIntoIt) {
   constexpr int kPopUps = 8;
-  f.Page("/", "<title>Opener</title><script>for (let i = 0; i < " + QByteArray::number(kPopUps) +
-                  "; ++i) {"
-                  "  const w = window.open('');"
-                  "  w.document.write('<img src=\"/written' + i + '.png\"><script src=\"/written' +"
-                  "                   i + '.js\"></' + 'script>');"
-                  "  w.document.close();"
-                  "}</script>");
+  f.Page("/",
+         "<title>Opener</title><script>for (let i = 0; i < " + QByteArray::number(kPopUps) +
+             "; ++i) {"
+             "  const w = window.open('');"
+             "  try {"  // one closed already has no document
+             "    w.document.write('<img src=\"/written' + i + '.png\"><script src=\"/written' +"
+             "                     i + '.js\"></' + 'script>');"
+             "    w.document.close();"
+             "  } catch (e) {}"
+             "}</script>");
   f.Start();
   struct Case {
     int mode;
@@ -377,8 +380,11 @@ TEST_F(HostilePagesTest, AnEatenBlankPopUpLoadsNothingItsOpenerWritesIntoIt) {
     const auto written = [&] {
       return f.server.Requests().filter(host).filter(QStringLiteral("/written")).size();
     };
+    const auto decided = f.Count().intPopUpsEaten + f.Count().intPopUpsAllowed;
     f.Open(f.Url(host));
-    ASSERT_TRUE(f.WaitForRequest(f.Url(host)));
+    ASSERT_TRUE(WaitUntil([&] {
+      return f.Count().intPopUpsEaten + f.Count().intPopUpsAllowed == decided + kPopUps;
+    })) << f.Count().intPopUpsEaten + f.Count().intPopUpsAllowed - decided;
     if (c.loads) {
       for (int i = 0; i < kPopUps; ++i) {
         for (const char* type : {"png", "js"}) {
