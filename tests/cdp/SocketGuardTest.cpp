@@ -150,6 +150,15 @@ TEST_F(SocketGuardTest, RulesTheBrowserRefusesAreReportedOnceAndAWorkerNotReadyI
   EXPECT_EQ(reporter.Locations(), std::vector<int>{305});
 }
 
+// Whatever number the screening gives its rules' version, they are sent.
+TEST_F(SocketGuardTest, RulesOfEveryVersionAreSent) {
+  screening.version = 0;
+  guard.Attached("G", Worker());
+  guard.Check();
+  EXPECT_NE(RulesCall(Answer("\"ok\"")), "");
+  EXPECT_TRUE(guard.IsInPlace());
+}
+
 TEST_F(SocketGuardTest, RefusalsAreCountedAndAGoneWorkerIsNotAsked) {
   guard.Attached("G", Worker());
   guard.Check();

@@ -162,7 +162,7 @@ bool SocketGuard::Attached(const QString& session, const QString& scriptUrl) {
   synced_ = false;
   sending_ = false;
   taking_ = false;
-  failedVersion_ = 0;
+  failed_ = false;
   return true;
 }
 
@@ -181,7 +181,7 @@ void SocketGuard::Check() {
 
 void SocketGuard::SendRules() {
   const std::uint64_t version = screening_->SocketRulesVersion();
-  if ((synced_ && version == sentVersion_) || version == failedVersion_) return;
+  if ((synced_ && version == sentVersion_) || (failed_ && version == failedVersion_)) return;
   QHash<int, std::uint64_t> now;
   QByteArray add = "[";
   for (const SocketRule& rule : screening_->SocketRules()) {
@@ -231,6 +231,7 @@ void SocketGuard::SendRules() {
                    synced_ = true;
                    if (waiting_ && cdp_.Connection() == waitingOn_) std::exchange(waiting_, {})();
                  } else if (value != QLatin1String("not ready")) {
+                   failed_ = true;
                    failedVersion_ = version;
                    Report(reply.failed ? reply.errorMessage
                                        : result.value(QLatin1String("description")).toString());

@@ -65,6 +65,8 @@ class SocketGuard {
   // What the extension holds: rule number -> digest.
   QHash<int, std::uint64_t> sent_;
   std::uint64_t sentVersion_ = 0;
+  // The rules of failedVersion_ were refused: not sent again.
+  bool failed_ = false;
   std::uint64_t failedVersion_ = 0;
   bool synced_ = false;
   bool sending_ = false;
