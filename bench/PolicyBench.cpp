@@ -38,7 +38,7 @@ void BM_SocketRulesFullLists(benchmark::State& state) {
   for (auto _ : state) {
     const std::vector<SocketRule> rules = SocketRules::Build(t.state);
     hosts = 0;
-    for (const SocketRule& rule : rules) hosts += rule.hosts.size();
+    for (const SocketRule& rule : rules) hosts += rule.hostCount;
     benchmark::DoNotOptimize(hosts);
   }
   state.counters["hosts"] = static_cast<double>(hosts);

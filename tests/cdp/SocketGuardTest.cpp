@@ -29,7 +29,8 @@ SocketRule Rule(const char* name, SocketRule::Action action, std::uint64_t diges
   rule.name = name;
   rule.action = action;
   rule.urlPrefix = "ws://";
-  rule.hosts = {std::string(name) + ".localhost"};
+  rule.hosts = std::string(name) + ".localhost\n";
+  rule.hostCount = 1;
   rule.digest = digest;
   return rule;
 }

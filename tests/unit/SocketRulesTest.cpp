@@ -1,4 +1,5 @@
 #include <regex>
+#include <sstream>
 
 #include "PolicyFixture.h"
 #include "core/policy/RequestVeto.h"
@@ -23,7 +24,8 @@ bool RulesRefuse(const std::vector<SocketRule>& rules, const std::string& socket
   const auto matches = [](const SocketRule& rule, const std::string& url) {
     const std::string host = HostOf(url);
     bool listed = false;
-    for (const std::string& h : rule.hosts) {
+    std::istringstream lines(rule.hosts);
+    for (std::string h; std::getline(lines, h);) {
       listed = listed || host == h ||
                (host.size() > h.size() && host.compare(host.size() - h.size(), h.size(), h) == 0 &&
                 host[host.size() - h.size() - 1] == '.');
@@ -125,7 +127,7 @@ TEST(SocketRulesTest, AChangeTouchesOnlyTheShareOfItsHost) {
   const std::uint64_t version = SocketRules::Version(env.state);
   const std::vector<SocketRule> before = SocketRules::Build(env.state);
   ASSERT_EQ(before.size(), 4u);
-  for (const SocketRule& rule : before) EXPECT_LE(rule.hosts.size(), SocketRules::kShare);
+  for (const SocketRule& rule : before) EXPECT_LE(rule.hostCount, SocketRules::kShare);
 
   env.state.lists.AddURL("http://added.example/", ListCategory::kBlocked);
   EXPECT_NE(SocketRules::Version(env.state), version);

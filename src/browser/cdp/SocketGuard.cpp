@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <string_view>
 #include <utility>
 
 #include "browser/BrowserLocation.h"
@@ -51,7 +52,7 @@ self.gobbleroo = {
 };
 )";
 
-void AppendString(QByteArray& json, const std::string& text) {
+void AppendString(QByteArray& json, std::string_view text) {
   json += '"';
   for (const char c : text) {
     const auto u = static_cast<unsigned char>(c);
@@ -84,9 +85,11 @@ void AppendRule(QByteArray& json, const SocketRule& rule, int number) {
     AppendString(json, rule.pattern);
   }
   json += ",\"requestDomains\":[";
-  for (std::size_t i = 0; i < rule.hosts.size(); ++i) {
-    if (i > 0) json += ',';
-    AppendString(json, rule.hosts[i]);
+  std::size_t start = 0;
+  for (std::size_t end = rule.hosts.find('\n'); end != std::string::npos;
+       start = end + 1, end = rule.hosts.find('\n', start)) {
+    if (start > 0) json += ',';
+    AppendString(json, std::string_view(rule.hosts).substr(start, end - start));
   }
   json += "]}}";
 }

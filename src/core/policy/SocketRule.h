@@ -22,7 +22,10 @@ struct SocketRule {
   Action action = Action::kRefuse;
   std::string urlPrefix;
   std::string pattern;
-  std::vector<std::string> hosts;
+  // Each host followed by a newline: one text rather than a text each, which full lists would
+  // make by the hundred thousand.
+  std::string hosts;
+  std::size_t hostCount = 0;
   // Differs whenever urlPrefix, pattern or hosts do (whatever the hosts' order).
   std::uint64_t digest = 0;
 };

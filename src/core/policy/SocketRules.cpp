@@ -1,7 +1,10 @@
 #include "SocketRules.h"
 
+#include <algorithm>
+#include <deque>
 #include <map>
 #include <string_view>
+#include <tuple>
 
 #include "../lists/DomainIndex.h"
 
@@ -43,16 +46,18 @@ bool PlainHost(std::string_view host, int& labels) {
 
 struct Group {
   SocketRule::Action action;
+  std::string name;
   std::string prefix;
   std::string pattern;
-  std::vector<std::string> hosts;
+  // Into the lists' own entries, or into lowered_.
+  std::vector<std::string_view> hosts;
 };
 
 class Builder {
  public:
   // A key ("scheme://host[:port]/") equals an exact entry, or equals it once the entry's last
   // character is dropped; other entries never match a key.
-  void Exact(SocketRule::Action action, std::string_view scheme, std::string_view rest) {
+  void Exact(SocketRule::Action action, const char* scheme, std::string_view rest) {
     const std::size_t slash = rest.find('/');
     if (slash == std::string_view::npos || rest.size() - slash > 2) return;
     rest = rest.substr(0, slash);
@@ -68,28 +73,28 @@ class Builder {
     }
     int labels = 0;
     if (!PlainHost(host, labels)) return;
-    // Exactly that many labels: the host list would also take in every host under it. The
-    // browser keeps a trailing dot in a host it is given, and it is the same host.
-    std::string pattern = "^" + std::string(scheme) + "://";
-    for (int i = 1; i < labels; ++i) pattern += "[^./:]+\\.";
-    pattern += "[^./:]+\\.?";
-    if (!port.empty()) pattern += ":" + std::string(port);
-    pattern += "/";
-    Add(action, {}, std::move(pattern), host);
+    Add({action, scheme, std::string(port), labels}, host);
   }
 
-  void Domain(SocketRule::Action action, std::string_view scheme, std::string domain) {
-    for (char& c : domain) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  // domain: from an entry that outlives the builder.
+  void Domain(SocketRule::Action action, const char* scheme, std::string_view domain) {
+    // Letters in any case; the browser's host lists take lower case.
+    if (std::any_of(domain.begin(), domain.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+      std::string lowered(domain);
+      for (char& c : lowered) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      }
+      domain = lowered_.emplace_back(std::move(lowered));
     }
     int labels = 0;
     if (!PlainHost(domain, labels)) return;
-    Add(action, std::string(scheme) + "://", {}, domain);
+    Add({action, scheme, {}, 0}, domain);
   }
 
   std::vector<SocketRule> Rules() {
     std::vector<SocketRule> rules;
-    for (auto& [name, group] : groups_) {
+    for (auto& [key, group] : groups_) {
+      const std::string& name = group.name;
       std::size_t shares = 1;
       while (shares * SocketRules::kShare < group.hosts.size()) shares *= 2;
       const std::size_t first = rules.size();
@@ -102,35 +107,54 @@ class Builder {
         rule.digest = HashOf(group.prefix + "\n" + group.pattern);
         rules.push_back(std::move(rule));
       }
-      for (std::string& host : group.hosts) {
+      for (const std::string_view host : group.hosts) {
         const std::uint64_t h = HashOf(host);
         SocketRule& rule = rules[first + (h & (shares - 1))];
         // Summed, so that the order the hosts come in does not matter.
         rule.digest += Mix(h);
-        rule.hosts.push_back(std::move(host));
+        rule.hosts.append(host).push_back('\n');
+        ++rule.hostCount;
       }
     }
     // A share no host fell into would match every host.
     std::vector<SocketRule> kept;
     kept.reserve(rules.size());
     for (SocketRule& rule : rules) {
-      if (!rule.hosts.empty()) kept.push_back(std::move(rule));
+      if (rule.hostCount > 0) kept.push_back(std::move(rule));
     }
     return kept;
   }
 
  private:
-  void Add(SocketRule::Action action, std::string prefix, std::string pattern,
-           std::string_view host) {
-    const std::string name = std::to_string(static_cast<int>(action)) + "|" + prefix + pattern;
-    auto found = groups_.find(name);
+  // What puts a host in a group: the action, the scheme, and for an exact entry its port and
+  // number of labels (labels 0: a domain entry).
+  using Key = std::tuple<SocketRule::Action, std::string, std::string, int>;
+
+  void Add(Key key, std::string_view host) {
+    auto found = groups_.find(key);
     if (found == groups_.end()) {
-      found = groups_.emplace(name, Group{action, std::move(prefix), std::move(pattern), {}}).first;
+      const auto& [action, scheme, port, labels] = key;
+      std::string prefix;
+      std::string pattern;
+      if (labels == 0) {
+        prefix = scheme + "://";
+      } else {
+        // Exactly that many labels: the host list would also take in every host under it. The
+        // browser keeps a trailing dot in a host it is given, and it is the same host.
+        pattern = "^" + scheme + "://";
+        for (int i = 1; i < labels; ++i) pattern += "[^./:]+\\.";
+        pattern += "[^./:]+\\.?";
+        if (!port.empty()) pattern += ":" + port;
+        pattern += "/";
+      }
+      const std::string name = std::to_string(static_cast<int>(action)) + "|" + prefix + pattern;
+      found = groups_.emplace(std::move(key), Group{action, name, prefix, pattern, {}}).first;
     }
     found->second.hosts.emplace_back(host);
   }
 
-  std::map<std::string, Group> groups_;
+  std::map<Key, Group> groups_;
+  std::deque<std::string> lowered_;
 };
 
 // The socket scheme of a web scheme.
@@ -150,7 +174,7 @@ void AddList(Builder& builder, const UrlTable& table, SocketRule::Action action,
     DomainIndex::Scheme scheme{};
     std::string_view domain;
     if (table.DomainEntries() && DomainIndex::Parse(entry, scheme, domain)) {
-      builder.Domain(action, page ? WebScheme(scheme) : SocketScheme(scheme), std::string(domain));
+      builder.Domain(action, page ? WebScheme(scheme) : SocketScheme(scheme), domain);
       continue;
     }
     if (onlyOver != nullptr) {
