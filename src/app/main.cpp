@@ -34,6 +34,7 @@
 #include "core/online/VersionCheck.h"
 #include "core/settings/Settings.h"
 #include "platform/GuiKeyboardState.h"
+#include "platform/HeapTrim.h"
 #include "platform/QtHttpFetcher.h"
 #include "platform/QtProcessLauncher.h"
 #include "platform/QtSettingsStore.h"
@@ -319,6 +320,7 @@ int main(int argc, char* argv[]) {
     };
   }
 
+  HeapTrim heapTrim;
   FrmSplash splash;
   ProgramWindows windows(splash, versionCheck, mainWindow, tips, tutorial, newRelease);
   QObject::connect(&splash.InitializeTimer(), &QTimer::timeout, &app, [&] {
