@@ -57,6 +57,12 @@ class SocketGuardTest : public ::testing::Test {
     std::vector<QJsonObject> sent;
     sent.swap(transport.sent);
     for (const QJsonObject& m : sent) {
+      const QByteArray id = QByteArray::number(m.value("id").toInteger());
+      if (m.value("method").toString() == "HeapProfiler.collectGarbage") {
+        ++collections;
+        EXPECT_TRUE(session.TakeReply(CdpMessage::Decode("{\"id\":" + id + ",\"result\":{}}")));
+        continue;
+      }
       EXPECT_EQ(m.value("method").toString(), "Runtime.evaluate");
       EXPECT_EQ(m.value("sessionId").toString(), "G");
       const std::string expression =
@@ -69,8 +75,7 @@ class SocketGuardTest : public ::testing::Test {
                           R"("exceptionDetails":{"text":"Uncaught"}})"
                         : R"({"result":{"type":"x","value":)" + value + "}}";
       EXPECT_TRUE(session.TakeReply(CdpMessage::Decode(
-          QByteArray("{\"id\":") + QByteArray::number(m.value("id").toInteger()) +
-          ",\"result\":" + QByteArray::fromStdString(result) + "}")));
+          "{\"id\":" + id + ",\"result\":" + QByteArray::fromStdString(result) + "}")));
     }
     return expressions;
   }
@@ -82,6 +87,7 @@ class SocketGuardTest : public ::testing::Test {
     return {};
   }
 
+  int collections = 0;  // of the worker's garbage
   test::FakeTransport transport;
   CdpSession session;
   test::RecordingReporter reporter;
@@ -113,6 +119,7 @@ TEST_F(SocketGuardTest, TheFirstCallReplacesEveryRuleAndLaterOnesSendOnlyTheChan
 
   guard.Check();
   EXPECT_EQ(RulesCall(Answer("\"ok\"")), "") << "nothing changed";
+  EXPECT_EQ(collections, 1) << "the worker lets go of the rules' text once they are taken";
 
   screening.version = 2;
   screening.rules[0].digest = 10;

@@ -232,6 +232,9 @@ void SocketGuard::SendRules() {
                    sent_ = now;
                    sentVersion_ = version;
                    synced_ = true;
+                   // The rules' text would stay in the worker's heap (some 25 MiB with full
+                   // lists): an idle worker seldom collects it by itself.
+                   cdp_.Command("HeapProfiler.collectGarbage", {}, session_);
                    if (waiting_ && cdp_.Connection() == waitingOn_) std::exchange(waiting_, {})();
                  } else if (value != QLatin1String("not ready")) {
                    failed_ = true;
