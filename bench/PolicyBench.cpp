@@ -10,7 +10,7 @@
 #include "core/lists/KeywordMatcher.h"
 #include "core/policy/NavigationScreening.h"
 #include "core/policy/PopUpDecision.h"
-#include "core/policy/SocketRules.h"
+#include "core/policy/RefusalRules.h"
 #include "core/policy/UrlKey.h"
 
 namespace gobbleroo::bench {
@@ -30,20 +30,20 @@ void BM_ScreenUnlisted(benchmark::State& state) {
 }
 BENCHMARK(BM_ScreenUnlisted);
 
-// The web socket rules of full lists, built again after each list change (the browser then gets
+// The refusal rules of full lists, built again after each list change (the browser then gets
 // only the rules whose digest changed).
-void BM_SocketRulesFullLists(benchmark::State& state) {
+void BM_RefusalRulesFullLists(benchmark::State& state) {
   FullTables& t = FullTables::Shared();
   std::size_t hosts = 0;
   for (auto _ : state) {
-    const std::vector<SocketRule> rules = SocketRules::Build(t.state);
+    const std::vector<RefusalRule> rules = RefusalRules::Build(t.state);
     hosts = 0;
-    for (const SocketRule& rule : rules) hosts += rule.hostCount;
+    for (const RefusalRule& rule : rules) hosts += rule.hostCount;
     benchmark::DoNotOptimize(hosts);
   }
   state.counters["hosts"] = static_cast<double>(hosts);
 }
-BENCHMARK(BM_SocketRulesFullLists)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefusalRulesFullLists)->Unit(benchmark::kMillisecond);
 
 bool LiteralLookup(const std::vector<std::string>& table, const std::string& key) {
   for (const std::string& e : table) {

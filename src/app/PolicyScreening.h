@@ -24,8 +24,8 @@ class PolicyScreening : public BrowserScreening, public RequestScreening {
   bool Refuses(const std::string& URL, const std::string& pageUrl) override {
     return veto_.Refuses(URL, pageUrl);
   }
-  std::uint64_t SocketRulesVersion() override { return veto_.SocketRulesVersion(); }
-  std::vector<SocketRule> SocketRules() override { return veto_.SocketRules(); }
+  std::uint64_t RefusalRulesVersion() override { return veto_.RefusalRulesVersion(); }
+  std::vector<RefusalRule> RefusalRules() override { return veto_.RefusalRules(); }
   void RefusedByBrowser(int count) override { veto_.RefusedByBrowser(count); }
 
  private:

@@ -27,7 +27,7 @@ ProtectedBrowser::Options BrowserOptions(const Program::Environment& environment
   options.launch.stderrFile = QString::fromStdString(logs + "/browser.log");
   options.devToolsUrl = environment.devToolsUrl;
   if (environment.devToolsUrl.isEmpty()) {
-    options.launch.extensionDir = SocketGuard::FolderIn(options.launch.profileDir);
+    options.launch.extensionDir = RefusalGuard::FolderIn(options.launch.profileDir);
   }
   return options;
 }

@@ -20,8 +20,9 @@ constexpr int kCdpMessage = 301;
 constexpr int kCdpConnection = 302;
 // The launcher: the protected profile's settings cannot be written.
 constexpr int kCdpProfile = 304;
-// The rules the browser applies itself to web sockets: not written, or refused by the browser.
-constexpr int kCdpSocketRules = 305;
+// The rules the browser applies itself to requests that are no documents: the extension that holds
+// them not written, not started, or its rules refused by the browser.
+constexpr int kCdpRefusalRules = 305;
 }  // namespace loc
 
 }  // namespace gobbleroo

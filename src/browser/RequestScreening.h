@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/policy/SocketRule.h"
+#include "core/policy/RefusalRule.h"
 
 namespace gobbleroo {
 
@@ -17,11 +17,12 @@ class RequestScreening {
   // pageUrl: the address of the window the request belongs to; empty when not known.
   virtual bool Refuses(const std::string& URL, const std::string& pageUrl) = 0;
 
-  // What the browser never lets the adapter hold (web socket handshakes) it refuses itself, by
-  // rules: SocketRules gives them, and SocketRulesVersion differs whenever they would differ.
-  // RefusedByBrowser counts what those rules refused.
-  virtual std::uint64_t SocketRulesVersion() { return 0; }
-  virtual std::vector<SocketRule> SocketRules() { return {}; }
+  // The browser refuses requests that are no documents itself, web socket handshakes included
+  // (it never lets the adapter hold those), by rules: RefusalRules gives them, and
+  // RefusalRulesVersion differs whenever they would differ. RefusedByBrowser counts what those
+  // rules refused.
+  virtual std::uint64_t RefusalRulesVersion() { return 0; }
+  virtual std::vector<RefusalRule> RefusalRules() { return {}; }
   virtual void RefusedByBrowser(int /*count*/) {}
 };
 

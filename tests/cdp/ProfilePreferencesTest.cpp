@@ -7,7 +7,7 @@
 
 #include "browser/cdp/ChromiumLauncher.h"
 #include "browser/cdp/ProfilePreferences.h"
-#include "browser/cdp/SocketGuard.h"
+#include "browser/cdp/RefusalGuard.h"
 #include "core/Failure.h"
 #include "support/TestSupport.h"
 
@@ -92,7 +92,7 @@ TEST(ProfilePreferencesTest, FeaturesWithUnscreenedFetchesStayOffBesideTheUsersF
   }
 }
 
-// The profile folder cannot be made (a file stands in its place): reported, as is the web socket
+// The profile folder cannot be made (a file stands in its place): reported, as is the refusal
 // guard that cannot be written into it, and the browser is started all the same.
 TEST(ProfilePreferencesTest, AProfileThatCannotBeWrittenIsReportedAndTheBrowserStillStarts) {
   TempDir root;
@@ -105,7 +105,7 @@ TEST(ProfilePreferencesTest, AProfileThatCannotBeWrittenIsReportedAndTheBrowserS
   ChromiumLauncher::Options options;
   options.program = QStringLiteral("true");
   options.profileDir = QString::fromStdString(root / "profile");
-  options.extensionDir = SocketGuard::FolderIn(options.profileDir);
+  options.extensionDir = RefusalGuard::FolderIn(options.profileDir);
   ChromiumLauncher launcher(options, reporter);
   EXPECT_TRUE(launcher.Arguments().contains("--load-extension=" + options.extensionDir));
   const auto transport = launcher.Start();

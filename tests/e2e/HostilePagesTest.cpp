@@ -702,13 +702,21 @@ QByteArray EveryKindOfRequest(const std::function<QByteArray(const char*)>& url)
             "'); ended(w, 'error', 'close', 'open'); }" + "navigator.sendBeacon('" + url("beacon") +
             "', 'x');"
             "{ const f = new FontFace('F' + waits.length, 'url(" +
-            url("font.woff") + ")'); waits.push(f.load().catch(() => 0)); }}";
+            url("font.woff") +
+            ")'); waits.push(f.load().catch(() => 0)); }"
+            "{ const s = new EventSource('" +
+            url("events") +
+            "'); ended(s, 'error', 'open'); }"
+            // A worker of the page's own asks in its own name.
+            "{ const w = new Worker(URL.createObjectURL(new Blob([\"fetch('" +
+            url("worker-fetch") +
+            "').catch(() => 0).then(() => postMessage(1));\"]))); ended(w, 'message', 'error'); }}";
   return script;
 }
 
 TEST_F(HostilePagesTest, EveryKindOfRequestOfABlockedHostIsRefused) {
-  const char* kinds[] = {"font.woff", "script", "img",   "style.css", "clip.webm",
-                         "prefetch",  "xhr",    "fetch", "beacon",    "socket"};
+  const char* kinds[] = {"font.woff", "script", "img",    "style.css", "clip.webm", "prefetch",
+                         "xhr",       "fetch",  "beacon", "socket",    "events",    "worker-fetch"};
   f.WriteList("allowedurls.lst", {f.Url("own.localhost")});
   f.WriteList("notifyurls.lst", {f.Url("notify.localhost")});
   f.Page("/",

@@ -24,10 +24,12 @@ constexpr char kNetworkEvent[] = R"({"method":"Network.)";
 }  // namespace
 
 CdpBrowser::CdpBrowser(ErrorReporter& reporter, const QString& workerRecord,
-                       const QString& socketGuard)
+                       const QString& refusalGuard)
     : reporter_(reporter),
       workers_(session_, targets_, reporter_, workerRecord),
-      sockets_(session_, reporter_, socketGuard) {}
+      refusals_(session_, reporter_, refusalGuard) {
+  refusals_.OnChange([this] { UpdateHold(); });
+}
 
 CdpBrowser::~CdpBrowser() {
   for (const auto& window : targets_.Windows()) window->Detach();
@@ -53,7 +55,7 @@ void CdpBrowser::SetUp() {
       });
     }
     if (--*pending != 0 || session_.Connection() != connection) return;
-    sockets_.WhenInPlace([this] { opener_.SetReady(true); });  // web sockets refused first
+    refusals_.WhenInPlace([this] { opener_.SetReady(true); });  // the refusals first
   };
   requests_.Enable({}, done);
   session_.Command("Target.setDiscoverTargets", {{"discover", true}}, {}, done);
@@ -180,13 +182,30 @@ void CdpBrowser::OnTargetCreated(const QJsonObject& info) {
   // Paired and held back before it is announced (announcing lets events run): another pop-up of
   // the same opener must not take its address, and it must not run before it is decided.
   const bool atOnce = PopUpOrigin::Pair(popUps_, targets_, window, url, Text(info, "openerId"));
-  if (atOnce) held_.Hold(id);
+  const bool popUp = atOnce || popUps_.Undecided(id);
+  if (popUp) held_.Hold(id);
   targets_.Add(window);
   Announce(true);
   // Decided now, on what its opener showed when it asked (it may move on, and write into the
   // pop-up before its page is asked for); one whose asking was not seen, at its first request.
   if (atOnce && popUps_.Undecided(id) && DecidePopUp(window)) ClosePopUp(window);
-  if (const auto attached = held_.Release(id)) OnAttached(*attached);
+  // It runs once the requests its decision needs are held.
+  if (popUp)
+    UpdateHold([this, id] {
+      if (const auto attached = held_.Release(id)) OnAttached(*attached);
+    });
+}
+
+// Documents alone are held while the browser refuses the rest itself. Every request is held while
+// it does not, while a pop-up waits to be decided by its first request, and while a window that
+// opened an eaten pop-up is there: what it wrote into the pop-up is asked for in its name, and
+// only a held request tells the two apart.
+void CdpBrowser::UpdateHold(std::function<void()> then) {
+  if (!session_.IsOpen()) {
+    if (then) then();
+    return;
+  }
+  requests_.HoldOnBrowser(!refusals_.Refuses() || popUps_.AnyPending(), std::move(then));
 }
 
 void CdpBrowser::OnTargetInfoChanged(const QJsonObject& info) {
@@ -222,6 +241,7 @@ void CdpBrowser::Remove(const std::shared_ptr<CdpWindow>& window) {
   opener_.Forget(window->TargetId());
   window->Detach();
   Announce(false);
+  UpdateHold();
 }
 
 void CdpBrowser::ReleaseOpener(const QString& openerId) {
@@ -243,8 +263,8 @@ void CdpBrowser::OnAttached(const CdpMessage& message) {
     page = targets_.PageOfSession(message.sessionId);
     if (page) targets_.AddFrame(targetId, page->TargetId());
   }
-  // The worker of the web socket guard is the program's own.
-  const bool guard = sockets_.Attached(session, Text(info, "url"));
+  // The refusal guard's worker is the program's own.
+  const bool guard = refusals_.Attached(session, Text(info, "url"));
   if (!guard &&
       (type == QLatin1String("service_worker") || type == QLatin1String("shared_worker"))) {
     // What a worker fetches for itself is screened too: the browser's interception misses it.
@@ -282,7 +302,7 @@ void CdpBrowser::OnAttached(const CdpMessage& message) {
 
 void CdpBrowser::OnDetached(const QString& sessionId) {
   const QString page = targets_.TakeSession(sessionId);
-  sockets_.Detached(sessionId);
+  refusals_.Detached(sessionId);
   if (const auto window = targets_.Page(page); window && window->SessionId() == sessionId) {
     window->SetSessionId({});
   }
@@ -304,6 +324,7 @@ bool CdpBrowser::DecidePopUp(const std::shared_ptr<CdpWindow>& popUp) {
   if (!asked.empty() && opener->LocationURL() == asked) opener->SetLocation(now);
   popUps_.SetEaten(id, cancel);
   ReleaseOpener(opener->TargetId());
+  UpdateHold();
   return cancel;
 }
 

@@ -19,8 +19,8 @@
 #include "PageWatch.h"
 #include "PopUpOrigin.h"
 #include "PopUpPairing.h"
+#include "RefusalGuard.h"
 #include "RequestInterception.h"
-#include "SocketGuard.h"
 #include "WindowOpener.h"
 #include "WorkerImports.h"
 #include "browser/RequestScreening.h"
@@ -45,9 +45,10 @@ class CdpBrowser : public WindowList {
   static constexpr int kOpenerGraceMs = 10000;
 
   // workerRecord: where the scripts of service workers are recorded (empty: not kept).
-  // socketGuard: the folder of the extension that refuses web sockets (empty: none is loaded).
+  // refusalGuard: the folder of the extension whose rules refuse requests that are no documents
+  // (empty: none is loaded, and every request is held).
   explicit CdpBrowser(ErrorReporter& reporter, const QString& workerRecord = {},
-                      const QString& socketGuard = {});
+                      const QString& refusalGuard = {});
   ~CdpBrowser() override;
   CdpBrowser(const CdpBrowser&) = delete;
   CdpBrowser& operator=(const CdpBrowser&) = delete;
@@ -65,7 +66,7 @@ class CdpBrowser : public WindowList {
   void SetRequestScreening(RequestScreening* screening) {
     requests_.SetScreening(screening);
     workers_.SetScreening(screening);
-    sockets_.SetScreening(screening);
+    refusals_.SetScreening(screening);
   }
 
   // Opens address in a new window once monitoring is in place.
@@ -87,6 +88,9 @@ class CdpBrowser : public WindowList {
   void SetUp();
 
   void OnTargetCreated(const QJsonObject& info);
+  // Has the browser hold every request, or documents alone, as the refusals and the pending pop-up
+  // decisions need now; then runs once that is in force.
+  void UpdateHold(std::function<void()> then = {});
   void OnTargetInfoChanged(const QJsonObject& info);
   void OnTargetDestroyed(const QString& targetId);
   // Takes a window off the list: its closing is raised and it is revoked.
@@ -117,7 +121,7 @@ class CdpBrowser : public WindowList {
   PageWatch pages_{session_, targets_, popUps_};
   WindowOpener opener_{session_, targets_};
   WorkerImports workers_;
-  SocketGuard sockets_;
+  RefusalGuard refusals_;
   std::vector<WindowListEvents*> sinks_;
   QObject timers_;
 };

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "ProfilePreferences.h"
-#include "SocketGuard.h"
+#include "RefusalGuard.h"
 #include "browser/BrowserLocation.h"
 #include "core/DataRoot.h"
 #include "core/Failure.h"
@@ -111,11 +111,11 @@ std::unique_ptr<PipeTransport> ChromiumLauncher::Start() {
        [&] { ProfilePreferences::SwitchOffUnscreenedFetches(options_.profileDir); });
 
   if (!options_.extensionDir.isEmpty()) {
-    Trap(reporter_, loc::kCdpSocketRules, [&] {
+    Trap(reporter_, loc::kCdpRefusalRules, [&] {
       QString problem;
-      if (!SocketGuard::WriteExtension(options_.extensionDir, problem)) {
+      if (!RefusalGuard::WriteExtension(options_.extensionDir, problem)) {
         throw Failure(Failure::kInternalError,
-                      "The web socket guard cannot be written: " + problem.toStdString());
+                      "The refusal guard cannot be written: " + problem.toStdString());
       }
     });
   }

@@ -10,13 +10,38 @@ QString Key(const QString& sessionId, const QString& requestId) {
   return sessionId + QLatin1Char('/') + requestId;
 }
 
+QJsonArray Patterns(bool everyRequest) {
+  // Documents are navigations; the rest meet the request veto.
+  if (everyRequest) return {QJsonObject{{"urlPattern", "*"}, {"requestStage", "Request"}}};
+  return {
+      QJsonObject{{"urlPattern", "*"}, {"resourceType", "Document"}, {"requestStage", "Request"}},
+      QJsonObject{{"urlPattern", "*://[*"}, {"requestStage", "Request"}}};
+}
+
 }  // namespace
 
 void RequestInterception::Enable(const QString& sessionId, CdpSession::Reply done) {
-  // Documents are navigations; the rest meet the request veto.
-  const QJsonObject everyRequest{{"urlPattern", "*"}, {"requestStage", "Request"}};
-  session_.Command("Fetch.enable", {{"patterns", QJsonArray{everyRequest}}}, sessionId,
-                   std::move(done));
+  if (sessionId.isEmpty()) everyRequest_ = true;
+  session_.Command("Fetch.enable", {{"patterns", Patterns(true)}}, sessionId, std::move(done));
+}
+
+void RequestInterception::HoldOnBrowser(bool everyRequest, std::function<void()> then) {
+  // A change the browser has not answered yet may not be in force: then waits for its own answer.
+  if (everyRequest == everyRequest_ && (changing_ == 0 || !then)) {
+    if (then) then();
+    return;
+  }
+  everyRequest_ = everyRequest;
+  ++changing_;
+  const std::weak_ptr<int> weak = connection_;
+  const int connection = *connection_;
+  session_.Command("Fetch.enable", {{"patterns", Patterns(everyRequest)}}, {},
+                   [this, weak, connection, then = std::move(then)](const CdpMessage&) {
+                     const std::shared_ptr<int> alive = weak.lock();
+                     if (!alive || *alive != connection) return;
+                     --changing_;
+                     if (then) then();
+                   });
 }
 
 bool RequestInterception::Hold(const QString& sessionId, const QString& requestId) {

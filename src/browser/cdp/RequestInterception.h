@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -55,6 +56,10 @@ class RequestInterception {
 
   // Pauses every request, of every kind, on the browser or on one session.
   void Enable(const QString& sessionId = {}, CdpSession::Reply done = {});
+  // What the browser session pauses from now on: every request, or only documents (and requests to
+  // hosts written as IPv6 addresses, which the browser's own rules cannot name) while the browser
+  // refuses the rest itself. then runs once the browser pauses that.
+  void HoldOnBrowser(bool everyRequest, std::function<void()> then = {});
   // May be null: every request that is no navigation is let through.
   void SetScreening(RequestScreening* screening) { screening_ = screening; }
 
@@ -76,13 +81,17 @@ class RequestInterception {
   void Clear() {
     paused_.clear();
     ++*connection_;
+    everyRequest_ = true;
+    changing_ = 0;
   }
 
  private:
   CdpSession& session_;
   const PopUpPairing& popUps_;
   RequestScreening* screening_ = nullptr;
-  QSet<QString> paused_;  // session "/" request id
+  QSet<QString> paused_;      // session "/" request id
+  bool everyRequest_ = true;  // on the browser session, as last asked for
+  int changing_ = 0;          // changes asked for that the browser has not answered yet
   // Counts the connections; later answers hold it weakly.
   std::shared_ptr<int> connection_ = std::make_shared<int>(0);
 };

@@ -2,7 +2,7 @@
 
 #include "../ErrorLocation.h"
 #include "../ReportError.h"
-#include "SocketRules.h"
+#include "RefusalRules.h"
 #include "UrlKey.h"
 
 namespace gobbleroo {
@@ -23,13 +23,13 @@ bool RequestVeto::Refuses(const std::string& url, const std::string& pageUrl) {
   return refuse;
 }
 
-std::uint64_t RequestVeto::SocketRulesVersion() const {
-  return gobbleroo::SocketRules::Version(state_);
+std::uint64_t RequestVeto::RefusalRulesVersion() const {
+  return gobbleroo::RefusalRules::Version(state_);
 }
 
-std::vector<SocketRule> RequestVeto::SocketRules() {
-  std::vector<SocketRule> rules;
-  Trap(reporter_, loc::kRequestVeto, [&] { rules = gobbleroo::SocketRules::Build(state_); });
+std::vector<RefusalRule> RequestVeto::RefusalRules() {
+  std::vector<RefusalRule> rules;
+  Trap(reporter_, loc::kRequestVeto, [&] { rules = gobbleroo::RefusalRules::Build(state_); });
   return rules;
 }
 

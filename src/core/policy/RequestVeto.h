@@ -6,7 +6,7 @@
 
 #include "../ProgramState.h"
 #include "../ports/ErrorReporter.h"
-#include "SocketRule.h"
+#include "RefusalRule.h"
 
 namespace gobbleroo {
 
@@ -23,10 +23,11 @@ class RequestVeto {
   // refuse. Failures are reported (303) and let the request through.
   bool Refuses(const std::string& url, const std::string& pageUrl);
 
-  // The same refusals as rules the browser applies itself, for the requests it never lets the
-  // program hold (web sockets). Failures are reported (303) and give no rules.
-  std::uint64_t SocketRulesVersion() const;
-  std::vector<SocketRule> SocketRules();
+  // The same refusals as rules the browser applies itself to every request that is no document,
+  // web sockets included (the program never gets to hold those). Failures are reported (303) and
+  // give no rules.
+  std::uint64_t RefusalRulesVersion() const;
+  std::vector<RefusalRule> RefusalRules();
   // Requests those rules refused: counted as refused here.
   void RefusedByBrowser(int count);
 

@@ -1,4 +1,4 @@
-#include "browser/cdp/SocketGuard.h"
+#include "browser/cdp/RefusalGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -15,39 +15,40 @@ namespace {
 class RulesScreening : public RequestScreening {
  public:
   bool Refuses(const std::string&, const std::string&) override { return false; }
-  std::uint64_t SocketRulesVersion() override { return version; }
-  std::vector<SocketRule> SocketRules() override { return rules; }
+  std::uint64_t RefusalRulesVersion() override { return version; }
+  std::vector<RefusalRule> RefusalRules() override { return rules; }
   void RefusedByBrowser(int count) override { refused += count; }
 
   std::uint64_t version = 1;
-  std::vector<SocketRule> rules;
+  std::vector<RefusalRule> rules;
   int refused = 0;
 };
 
-SocketRule Rule(const char* name, SocketRule::Action action, std::uint64_t digest) {
-  SocketRule rule;
+RefusalRule Rule(const char* name, RefusalRule::Action action, std::uint64_t digest) {
+  RefusalRule rule;
   rule.name = name;
   rule.action = action;
-  rule.urlPrefix = "ws://";
+  rule.urlPrefix = "http://";
   rule.hosts = std::string(name) + ".localhost\n";
   rule.hostCount = 1;
   rule.digest = digest;
   return rule;
 }
 
-class SocketGuardTest : public ::testing::Test {
+class RefusalGuardTest : public ::testing::Test {
  protected:
-  static constexpr const char* kFolder = "/nowhere/socket-guard";
+  static constexpr const char* kFolder = "/nowhere/refusal-guard";
 
-  SocketGuardTest() {
+  RefusalGuardTest() {
     session.Open(transport);
     guard.SetScreening(&screening);
-    screening.rules = {Rule("ads", SocketRule::Action::kRefuse, 1),
-                       Rule("own", SocketRule::Action::kLetThrough, 2),
-                       Rule("page", SocketRule::Action::kAllowPage, 3)};
+    guard.OnChange([this] { ++changes; });
+    screening.rules = {Rule("ads", RefusalRule::Action::kRefuse, 1),
+                       Rule("own", RefusalRule::Action::kLetThrough, 2),
+                       Rule("page", RefusalRule::Action::kAllowPage, 3)};
   }
   QString Worker() const {
-    return QStringLiteral("chrome-extension://") + SocketGuard::ExtensionId(kFolder) +
+    return QStringLiteral("chrome-extension://") + RefusalGuard::ExtensionId(kFolder) +
            QStringLiteral("/guard.js");
   }
   // The expressions sent since the last call; each is answered with value (a JSON text), or with
@@ -88,14 +89,15 @@ class SocketGuardTest : public ::testing::Test {
   }
 
   int collections = 0;  // of the worker's garbage
+  int changes = 0;      // of whether the browser refuses by itself
   test::FakeTransport transport;
   CdpSession session;
   test::RecordingReporter reporter;
   RulesScreening screening;
-  SocketGuard guard{session, reporter, kFolder, 50};
+  RefusalGuard guard{session, reporter, kFolder, 50};
 };
 
-TEST_F(SocketGuardTest, TheFirstCallReplacesEveryRuleAndLaterOnesSendOnlyTheChanged) {
+TEST_F(RefusalGuardTest, TheFirstCallReplacesEveryRuleAndLaterOnesSendOnlyTheChanged) {
   EXPECT_FALSE(guard.Attached("W", "http://site.localhost/sw.js"));
   guard.Check();
   EXPECT_TRUE(transport.sent.empty()) << "no worker of the guard yet";
@@ -105,11 +107,13 @@ TEST_F(SocketGuardTest, TheFirstCallReplacesEveryRuleAndLaterOnesSendOnlyTheChan
   const std::string first = RulesCall(Answer("\"ok\""));
   EXPECT_EQ(first.rfind("self.gobbleroo ? gobbleroo.replace([", 0), 0u) << first;
   // Refusing rules have odd numbers (the worker counts what they refuse), the others even; the
-  // priorities put a window's allowed address over an allowed socket over a refusal.
-  EXPECT_NE(first.find(R"({"id":1,"priority":1,"action":{"type":"block"},)"
-                       R"("condition":{"resourceTypes":["websocket"],"urlFilter":"|ws://",)"
-                       R"("requestDomains":["ads.localhost"]}})"),
-            std::string::npos)
+  // priorities put a window's allowed address over an allowed address over a refusal. Documents
+  // are the program's to decide.
+  EXPECT_NE(
+      first.find(R"({"id":1,"priority":1,"action":{"type":"block"},"condition":{)"
+                 R"("excludedResourceTypes":["main_frame","sub_frame"],"urlFilter":"|http://",)"
+                 R"("requestDomains":["ads.localhost"]}})"),
+      std::string::npos)
       << first;
   EXPECT_NE(first.find(R"({"id":2,"priority":2,"action":{"type":"allow"})"), std::string::npos);
   EXPECT_NE(first.find(R"({"id":4,"priority":3,"action":{"type":"allowAllRequests"},)"
@@ -124,7 +128,7 @@ TEST_F(SocketGuardTest, TheFirstCallReplacesEveryRuleAndLaterOnesSendOnlyTheChan
   screening.version = 2;
   screening.rules[0].digest = 10;
   screening.rules.pop_back();
-  screening.rules.push_back(Rule("more", SocketRule::Action::kRefuse, 5));
+  screening.rules.push_back(Rule("more", RefusalRule::Action::kRefuse, 5));
   guard.Check();
   const std::string update = RulesCall(Answer("\"ok\""));
   EXPECT_EQ(update.rfind("self.gobbleroo ? gobbleroo.update([", 0), 0u) << update;
@@ -139,7 +143,7 @@ TEST_F(SocketGuardTest, TheFirstCallReplacesEveryRuleAndLaterOnesSendOnlyTheChan
   EXPECT_TRUE(reporter.reports.empty());
 }
 
-TEST_F(SocketGuardTest, RulesTheBrowserRefusesAreReportedOnceAndAWorkerNotReadyIsAskedAgain) {
+TEST_F(RefusalGuardTest, RulesTheBrowserRefusesAreReportedOnceAndAWorkerNotReadyIsAskedAgain) {
   guard.Attached("G", Worker());
   guard.Check();
   Answer("\"not ready\"");
@@ -156,10 +160,28 @@ TEST_F(SocketGuardTest, RulesTheBrowserRefusesAreReportedOnceAndAWorkerNotReadyI
   EXPECT_NE(RulesCall(Answer("\"ok\"")), "") << "changed rules are";
   EXPECT_TRUE(guard.IsInPlace());
   EXPECT_EQ(reporter.Locations(), std::vector<int>{305});
+
+  // While the browser lacks rules it was sent, the program must hold what they would refuse.
+  EXPECT_TRUE(guard.Refuses());
+  EXPECT_EQ(changes, 1);
+  screening.version = 3;
+  screening.rules[0].digest = 30;
+  guard.Check();
+  Answer("");
+  EXPECT_FALSE(guard.Refuses());
+  EXPECT_EQ(changes, 2);
+  screening.version = 4;
+  screening.rules[0].digest = 40;
+  guard.Check();
+  Answer("\"ok\"");
+  EXPECT_TRUE(guard.Refuses());
+  guard.Detached("G");
+  EXPECT_FALSE(guard.Refuses());
+  EXPECT_EQ(changes, 4);
 }
 
 // Whatever number the screening gives its rules' version, they are sent.
-TEST_F(SocketGuardTest, RulesOfEveryVersionAreSent) {
+TEST_F(RefusalGuardTest, RulesOfEveryVersionAreSent) {
   screening.version = 0;
   guard.Attached("G", Worker());
   guard.Check();
@@ -167,7 +189,7 @@ TEST_F(SocketGuardTest, RulesOfEveryVersionAreSent) {
   EXPECT_TRUE(guard.IsInPlace());
 }
 
-TEST_F(SocketGuardTest, RefusalsAreCountedAndAGoneWorkerIsNotAsked) {
+TEST_F(RefusalGuardTest, RefusalsAreCountedAndAGoneWorkerIsNotAsked) {
   guard.Attached("G", Worker());
   guard.Check();
   Answer("\"ok\"", 3);
@@ -180,7 +202,7 @@ TEST_F(SocketGuardTest, RefusalsAreCountedAndAGoneWorkerIsNotAsked) {
   EXPECT_FALSE(guard.IsInPlace());
 }
 
-TEST_F(SocketGuardTest, TheFirstWindowsWaitForTheRulesOrForAGuardThatNeverComes) {
+TEST_F(RefusalGuardTest, TheFirstWindowsWaitForTheRulesOrForAGuardThatNeverComes) {
   int opened = 0;
   guard.WhenInPlace([&] { ++opened; });
   EXPECT_EQ(opened, 0);
@@ -191,7 +213,7 @@ TEST_F(SocketGuardTest, TheFirstWindowsWaitForTheRulesOrForAGuardThatNeverComes)
   guard.WhenInPlace([&] { ++opened; });
   EXPECT_EQ(opened, 2) << "in place: at once";
 
-  SocketGuard never{session, reporter, kFolder, 50};
+  RefusalGuard never{session, reporter, kFolder, 50};
   never.WhenInPlace([&] { ++opened; });
   QElapsedTimer timer;
   timer.start();
@@ -199,7 +221,7 @@ TEST_F(SocketGuardTest, TheFirstWindowsWaitForTheRulesOrForAGuardThatNeverComes)
   EXPECT_EQ(opened, 3);
   EXPECT_EQ(reporter.Locations(), std::vector<int>{305});
 
-  SocketGuard none{session, reporter, QString()};
+  RefusalGuard none{session, reporter, QString()};
   none.WhenInPlace([&] { ++opened; });
   EXPECT_EQ(opened, 4) << "no guard loaded: at once";
 }

@@ -1,4 +1,4 @@
-#include "SocketGuard.h"
+#include "RefusalGuard.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -19,7 +19,7 @@ namespace {
 
 constexpr char kManifest[] = R"({
   "manifest_version": 3,
-  "name": "Gobbleroo web socket guard",
+  "name": "Gobbleroo refusal guard",
   "version": "1",
   "permissions": ["declarativeNetRequest", "declarativeNetRequestFeedback"],
   "background": {"service_worker": "guard.js"}
@@ -70,13 +70,15 @@ void AppendString(QByteArray& json, std::string_view text) {
   json += '"';
 }
 
-void AppendRule(QByteArray& json, const SocketRule& rule, int number) {
+void AppendRule(QByteArray& json, const RefusalRule& rule, int number) {
   static const char* const kActions[] = {"block", "allow", "allowAllRequests"};
   const int action = static_cast<int>(rule.action);
   json += "{\"id\":" + QByteArray::number(number) +
           ",\"priority\":" + QByteArray::number(action + 1) + ",\"action\":{\"type\":\"" +
-          kActions[action] + "\"},\"condition\":{\"resourceTypes\":[\"" +
-          (rule.action == SocketRule::Action::kAllowPage ? "main_frame" : "websocket") + "\"],";
+          kActions[action] + "\"},\"condition\":{" +
+          (rule.action == RefusalRule::Action::kAllowPage
+               ? "\"resourceTypes\":[\"main_frame\"],"
+               : "\"excludedResourceTypes\":[\"main_frame\",\"sub_frame\"],");
   if (rule.pattern.empty()) {
     json += "\"urlFilter\":";
     AppendString(json, "|" + rule.urlPrefix);
@@ -105,11 +107,11 @@ bool WriteFile(const QString& path, const char* text, QString& problem) {
 
 }  // namespace
 
-QString SocketGuard::FolderIn(const QString& profileDir) {
-  return profileDir + QStringLiteral("/socket-guard");
+QString RefusalGuard::FolderIn(const QString& profileDir) {
+  return profileDir + QStringLiteral("/refusal-guard");
 }
 
-bool SocketGuard::WriteExtension(const QString& folder, QString& problem) {
+bool RefusalGuard::WriteExtension(const QString& folder, QString& problem) {
   if (!QDir().mkpath(folder)) {
     problem = folder + QStringLiteral(": cannot be made");
     return false;
@@ -119,7 +121,7 @@ bool SocketGuard::WriteExtension(const QString& folder, QString& problem) {
          WriteFile(folder + QStringLiteral("/guard.js"), kWorker, problem);
 }
 
-QString SocketGuard::ExtensionId(const QString& folder) {
+QString RefusalGuard::ExtensionId(const QString& folder) {
   // The browser names an extension it loads from a folder by the folder's real full path.
   const QFileInfo info(folder);
   const QString path = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
@@ -133,8 +135,8 @@ QString SocketGuard::ExtensionId(const QString& folder) {
   return id;
 }
 
-SocketGuard::SocketGuard(CdpSession& session, ErrorReporter& reporter, const QString& folder,
-                         int startMs)
+RefusalGuard::RefusalGuard(CdpSession& session, ErrorReporter& reporter, const QString& folder,
+                           int startMs)
     : cdp_(session), reporter_(reporter), startMs_(startMs) {
   if (folder.isEmpty()) return;
   origin_ = QStringLiteral("chrome-extension://") + ExtensionId(folder) + QLatin1Char('/');
@@ -148,7 +150,7 @@ SocketGuard::SocketGuard(CdpSession& session, ErrorReporter& reporter, const QSt
   });
 }
 
-void SocketGuard::WhenInPlace(std::function<void()> then) {
+void RefusalGuard::WhenInPlace(std::function<void()> then) {
   if (origin_.isEmpty() || IsInPlace()) {
     then();
     return;
@@ -158,7 +160,7 @@ void SocketGuard::WhenInPlace(std::function<void()> then) {
   startTimer_.start(startMs_);
 }
 
-bool SocketGuard::Attached(const QString& session, const QString& scriptUrl) {
+bool RefusalGuard::Attached(const QString& session, const QString& scriptUrl) {
   if (origin_.isEmpty() || !scriptUrl.startsWith(origin_)) return false;
   session_ = session;
   sent_.clear();
@@ -166,32 +168,37 @@ bool SocketGuard::Attached(const QString& session, const QString& scriptUrl) {
   sending_ = false;
   taking_ = false;
   failed_ = false;
+  Changed();
   return true;
 }
 
-void SocketGuard::Detached(const QString& session) {
+void RefusalGuard::Detached(const QString& session) {
   if (session != session_) return;
   session_.clear();
   synced_ = false;
+  Changed();
 }
 
-void SocketGuard::Check() {
-  if (!cdp_.IsOpen()) session_.clear();
+void RefusalGuard::Check() {
+  if (!cdp_.IsOpen() && !session_.isEmpty()) {
+    session_.clear();
+    Changed();
+  }
   if (session_.isEmpty() || screening_ == nullptr) return;
   TakeRefusals();
   if (!sending_) SendRules();
 }
 
-void SocketGuard::SendRules() {
-  const std::uint64_t version = screening_->SocketRulesVersion();
+void RefusalGuard::SendRules() {
+  const std::uint64_t version = screening_->RefusalRulesVersion();
   if ((synced_ && version == sentVersion_) || (failed_ && version == failedVersion_)) return;
   QHash<int, std::uint64_t> now;
   QByteArray add = "[";
-  for (const SocketRule& rule : screening_->SocketRules()) {
+  for (const RefusalRule& rule : screening_->RefusalRules()) {
     const QString name = QString::fromStdString(rule.name);
     int& number = numbers_[name];
     if (number == 0) {
-      int& next = rule.action == SocketRule::Action::kRefuse ? nextOdd_ : nextEven_;
+      int& next = rule.action == RefusalRule::Action::kRefuse ? nextOdd_ : nextEven_;
       number = next;
       next += 2;
     }
@@ -232,6 +239,7 @@ void SocketGuard::SendRules() {
                    sent_ = now;
                    sentVersion_ = version;
                    synced_ = true;
+                   failed_ = false;
                    // The rules' text would stay in the worker's heap (some 25 MiB with full
                    // lists): an idle worker seldom collects it by itself.
                    cdp_.Command("HeapProfiler.collectGarbage", {}, session_);
@@ -242,10 +250,17 @@ void SocketGuard::SendRules() {
                    Report(reply.failed ? reply.errorMessage
                                        : result.value(QLatin1String("description")).toString());
                  }
+                 Changed();
                });
 }
 
-void SocketGuard::TakeRefusals() {
+void RefusalGuard::Changed() {
+  if (Refuses() == refused_) return;
+  refused_ = Refuses();
+  if (changed_) changed_();
+}
+
+void RefusalGuard::TakeRefusals() {
   if (taking_) return;
   taking_ = true;
   const QString session = session_;
@@ -263,11 +278,12 @@ void SocketGuard::TakeRefusals() {
                });
 }
 
-void SocketGuard::Report(const QString& problem) {
-  ReportFailure(reporter_, loc::kCdpSocketRules,
-                Failure(Failure::kInternalError,
-                        "The browser did not take the rules that refuse web sockets: " +
-                            problem.toStdString()));
+void RefusalGuard::Report(const QString& problem) {
+  ReportFailure(
+      reporter_, loc::kCdpRefusalRules,
+      Failure(Failure::kInternalError,
+              "The browser did not take the rules that refuse requests of blocked addresses: " +
+                  problem.toStdString()));
 }
 
 }  // namespace gobbleroo

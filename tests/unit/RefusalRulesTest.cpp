@@ -2,8 +2,8 @@
 #include <sstream>
 
 #include "PolicyFixture.h"
+#include "core/policy/RefusalRules.h"
 #include "core/policy/RequestVeto.h"
-#include "core/policy/SocketRules.h"
 
 namespace gobbleroo {
 namespace {
@@ -16,12 +16,12 @@ std::string HostOf(const std::string& url) {
   return url.substr(start, end - start);
 }
 
-// The rules applied as the browser applies them: a rule matches an address of its kind whose host
-// is one of its hosts or under one, by its prefix or its pattern; the rule of highest priority
-// decides, and a window's address allowed lets every socket of the window through.
-bool RulesRefuse(const std::vector<SocketRule>& rules, const std::string& socket,
+// The rules applied as the browser applies them: a rule matches an address whose host is one of its
+// hosts or under one, by its prefix or its pattern; the rule of highest priority decides, and a
+// window's address allowed lets every request of the window through.
+bool RulesRefuse(const std::vector<RefusalRule>& rules, const std::string& request,
                  const std::string& page) {
-  const auto matches = [](const SocketRule& rule, const std::string& url) {
+  const auto matches = [](const RefusalRule& rule, const std::string& url) {
     const std::string host = HostOf(url);
     bool listed = false;
     std::istringstream lines(rule.hosts);
@@ -36,12 +36,12 @@ bool RulesRefuse(const std::vector<SocketRule>& rules, const std::string& socket
   };
   int best = 0;
   bool refused = false;
-  for (const SocketRule& rule : rules) {
-    const bool onPage = rule.action == SocketRule::Action::kAllowPage;
+  for (const RefusalRule& rule : rules) {
+    const bool onPage = rule.action == RefusalRule::Action::kAllowPage;
     const int priority = static_cast<int>(rule.action) + 1;
-    if (priority > best && matches(rule, onPage ? page : socket)) {
+    if (priority > best && matches(rule, onPage ? page : request)) {
       best = priority;
-      refused = rule.action == SocketRule::Action::kRefuse;
+      refused = rule.action == RefusalRule::Action::kRefuse;
     }
   }
   return refused;
@@ -61,10 +61,11 @@ void GivenLists(PolicyEnv& env) {
                 "http://*.friend.example/\r\n");
 }
 
-// Whatever the veto would refuse of a socket, the browser's rules refuse, and nothing more.
-TEST(SocketRulesTest, TheRulesRefuseTheSocketsTheVetoWould) {
+// Whatever the veto would refuse of a request that is no document, web sockets included, the
+// browser's rules refuse, and nothing more.
+TEST(RefusalRulesTest, TheRulesRefuseTheRequestsTheVetoWould) {
   struct Case {
-    const char* socket;
+    const char* request;
     const char* page;
     bool refused;
   };
@@ -99,39 +100,56 @@ TEST(SocketRulesTest, TheRulesRefuseTheSocketsTheVetoWould) {
       {"ws://ads.example/feed", "http://my.friend.example/", false},
       {"ws://ads.example/feed", "https://my.friend.example/", true},
       {"ws://ads.example/feed", "http://ads.example/", true},
+      {"http://ads.example/banner.png", "http://site.example/", true},
+      {"https://ads.example/banner.png", "http://site.example/", false},
+      {"http://ads.example:8080/banner.png", "http://site.example/", true},
+      {"http://sub.ads.example/banner.png", "http://site.example/", false},
+      {"https://tracker.example/t.js", "http://site.example/", true},
+      {"http://tracker.example/t.js", "http://site.example/", false},
+      {"http://deep.down.adnet.example:81/x", "http://site.example/", true},
+      {"https://deep.adnet.example/x", "http://site.example/", false},
+      {"https://a.secure-ads.example/x", "http://site.example/", true},
+      {"http://a.secure-ads.example/x", "http://site.example/", false},
+      {"http://x.adnet.example/x", "http://site.example/", false},
+      {"http://127.0.0.1:9000/x", "http://site.example/", true},
+      {"http://both.example/x", "http://site.example/", false},
+      {"http://ads.example/x", "http://own.example/page", false},
+      {"http://ads.example/x", "http://my.friend.example/", false},
+      {"ftp://ads.example/x", "http://site.example/", false},
+      {"httpx://ads.example/x", "http://site.example/", false},
   };
   PolicyEnv env;
   GivenLists(env);
   RequestVeto veto(env.state, env.reporter);
-  const std::vector<SocketRule> rules = veto.SocketRules();
+  const std::vector<RefusalRule> rules = veto.RefusalRules();
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.socket) + " on " + c.page);
-    EXPECT_EQ(veto.Refuses(c.socket, c.page), c.refused);
-    EXPECT_EQ(RulesRefuse(rules, c.socket, c.page), c.refused);
+    SCOPED_TRACE(std::string(c.request) + " on " + c.page);
+    EXPECT_EQ(veto.Refuses(c.request, c.page), c.refused);
+    EXPECT_EQ(RulesRefuse(rules, c.request, c.page), c.refused);
   }
   EXPECT_TRUE(env.reporter.reports.empty());
 
   env.state.options.AdMode = static_cast<std::int16_t>(AdBlocking::kNone);
-  EXPECT_TRUE(veto.SocketRules().empty());
+  EXPECT_TRUE(veto.RefusalRules().empty());
 }
 
 // One list change touches one rule, so the browser gets only that rule again; the version tells
 // when to ask.
-TEST(SocketRulesTest, AChangeTouchesOnlyTheShareOfItsHost) {
+TEST(RefusalRulesTest, AChangeTouchesOnlyTheShareOfItsHost) {
   PolicyEnv env;
   std::string blocked;
-  for (int i = 0; i < 3 * static_cast<int>(SocketRules::kShare); ++i) {
+  for (int i = 0; i < 3 * static_cast<int>(RefusalRules::kShare); ++i) {
     blocked += "http://host" + std::to_string(i) + ".example/\r\n";
   }
   env.GivenList(ListCategory::kBlocked, "blockedurls.lst", blocked);
-  const std::uint64_t version = SocketRules::Version(env.state);
-  const std::vector<SocketRule> before = SocketRules::Build(env.state);
+  const std::uint64_t version = RefusalRules::Version(env.state);
+  const std::vector<RefusalRule> before = RefusalRules::Build(env.state);
   ASSERT_EQ(before.size(), 4u);
-  for (const SocketRule& rule : before) EXPECT_LE(rule.hostCount, SocketRules::kShare);
+  for (const RefusalRule& rule : before) EXPECT_LE(rule.hostCount, RefusalRules::kShare);
 
   env.state.lists.AddURL("http://added.example/", ListCategory::kBlocked);
-  EXPECT_NE(SocketRules::Version(env.state), version);
-  const std::vector<SocketRule> after = SocketRules::Build(env.state);
+  EXPECT_NE(RefusalRules::Version(env.state), version);
+  const std::vector<RefusalRule> after = RefusalRules::Build(env.state);
   ASSERT_EQ(after.size(), before.size());
   int changed = 0;
   for (std::size_t i = 0; i < after.size(); ++i) {

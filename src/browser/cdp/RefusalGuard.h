@@ -12,12 +12,12 @@
 
 namespace gobbleroo {
 
-// The browser never lets the request interception hold a web socket's handshake, so sockets are
-// refused by the browser itself: an extension of ours, loaded into the protected profile, whose
-// rules the screening writes. The extension's worker is reached over its debugging session; every
-// kCheckMs the rules are brought up to date (only the changed ones travel) and what they refused is
-// counted.
-class SocketGuard {
+// Requests that are no documents are refused by the browser itself, much faster than a pause on
+// the debugging connection could; web socket handshakes it never lets the program hold at all. The
+// rules are an extension's of ours, loaded into the protected profile, and the screening writes
+// them. The extension's worker is reached over its debugging session; every kCheckMs the rules are
+// brought up to date (only the changed ones travel) and what they refused is counted.
+class RefusalGuard {
  public:
   static constexpr int kCheckMs = 500;
   // How long the first window waits for the rules when the extension does not come.
@@ -31,8 +31,8 @@ class SocketGuard {
   static QString ExtensionId(const QString& folder);
 
   // folder: the extension's, as given to the browser; empty: none is loaded.
-  SocketGuard(CdpSession& session, ErrorReporter& reporter, const QString& folder,
-              int startMs = kStartMs);
+  RefusalGuard(CdpSession& session, ErrorReporter& reporter, const QString& folder,
+               int startMs = kStartMs);
 
   void SetScreening(RequestScreening* screening) { screening_ = screening; }
   // A target attached under session; scriptUrl is its address. True when it is the extension's
@@ -47,11 +47,18 @@ class SocketGuard {
   void WhenInPlace(std::function<void()> then);
   // The extension's worker is reached and holds the rules of the screening as it was last checked.
   bool IsInPlace() const { return !session_.isEmpty() && synced_ && !sending_; }
+  // The browser refuses by itself what the rules refuse: the extension took the last rules it was
+  // sent, and no later ones were refused (a change in flight is in place within kCheckMs).
+  bool Refuses() const { return !session_.isEmpty() && synced_ && !failed_; }
+  // Runs whenever Refuses() changes.
+  void OnChange(std::function<void()> changed) { changed_ = std::move(changed); }
 
  private:
   void SendRules();
   void TakeRefusals();
   void Report(const QString& problem);
+  // Tells of a change of Refuses().
+  void Changed();
 
   CdpSession& cdp_;
   ErrorReporter& reporter_;
@@ -76,6 +83,8 @@ class SocketGuard {
   const CdpTransport* waitingOn_ = nullptr;
   QTimer startTimer_;
   int startMs_;
+  std::function<void()> changed_;
+  bool refused_ = false;  // Refuses(), as last told
 };
 
 }  // namespace gobbleroo

@@ -6,15 +6,15 @@
 
 namespace gobbleroo {
 
-// One rule the browser applies by itself to what it never lets the program hold (web socket
-// handshakes). A rule matches an address whose host is one of hosts or under one of them, and that
-// starts with urlPrefix (when pattern is empty) or matches pattern, a regular expression over the
-// whole address.
-struct SocketRule {
+// One rule the browser applies by itself to the requests of pages that are no documents. A rule
+// matches an address whose host is one of hosts or under one of them, and that starts with
+// urlPrefix (when pattern is empty) or matches pattern, a regular expression over the whole
+// address.
+struct RefusalRule {
   enum class Action : std::uint8_t {
-    kRefuse,      // the socket is refused
-    kLetThrough,  // the socket's own address is allowed: it goes, whatever refuses it
-    kAllowPage,   // every socket of a window showing this address goes
+    kRefuse,      // the request is refused
+    kLetThrough,  // the request's own address is allowed: it goes, whatever refuses it
+    kAllowPage,   // every request of a window showing this address goes
   };
 
   // The same for the same group and share of hosts from one build to the next.

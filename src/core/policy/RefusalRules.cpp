@@ -1,4 +1,4 @@
-#include "SocketRules.h"
+#include "RefusalRules.h"
 
 #include <algorithm>
 #include <deque>
@@ -45,7 +45,7 @@ bool PlainHost(std::string_view host, int& labels) {
 }
 
 struct Group {
-  SocketRule::Action action;
+  RefusalRule::Action action;
   std::string name;
   std::string prefix;
   std::string pattern;
@@ -57,7 +57,7 @@ class Builder {
  public:
   // A key ("scheme://host[:port]/") equals an exact entry, or equals it once the entry's last
   // character is dropped; other entries never match a key.
-  void Exact(SocketRule::Action action, const char* scheme, std::string_view rest) {
+  void Exact(RefusalRule::Action action, const char* scheme, std::string_view rest) {
     const std::size_t slash = rest.find('/');
     if (slash == std::string_view::npos || rest.size() - slash > 2) return;
     rest = rest.substr(0, slash);
@@ -77,7 +77,7 @@ class Builder {
   }
 
   // domain: from an entry that outlives the builder.
-  void Domain(SocketRule::Action action, const char* scheme, std::string_view domain) {
+  void Domain(RefusalRule::Action action, const char* scheme, std::string_view domain) {
     // Letters in any case; the browser's host lists take lower case.
     if (std::any_of(domain.begin(), domain.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
       std::string lowered(domain);
@@ -91,15 +91,15 @@ class Builder {
     Add({action, scheme, {}, 0}, domain);
   }
 
-  std::vector<SocketRule> Rules() {
-    std::vector<SocketRule> rules;
+  std::vector<RefusalRule> Rules() {
+    std::vector<RefusalRule> rules;
     for (auto& [key, group] : groups_) {
       const std::string& name = group.name;
       std::size_t shares = 1;
-      while (shares * SocketRules::kShare < group.hosts.size()) shares *= 2;
+      while (shares * RefusalRules::kShare < group.hosts.size()) shares *= 2;
       const std::size_t first = rules.size();
       for (std::size_t i = 0; i < shares; ++i) {
-        SocketRule rule;
+        RefusalRule rule;
         rule.name = name + "|" + std::to_string(i) + "/" + std::to_string(shares);
         rule.action = group.action;
         rule.urlPrefix = group.prefix;
@@ -109,7 +109,7 @@ class Builder {
       }
       for (const std::string_view host : group.hosts) {
         const std::uint64_t h = HashOf(host);
-        SocketRule& rule = rules[first + (h & (shares - 1))];
+        RefusalRule& rule = rules[first + (h & (shares - 1))];
         // Summed, so that the order the hosts come in does not matter.
         rule.digest += Mix(h);
         rule.hosts.append(host).push_back('\n');
@@ -117,9 +117,9 @@ class Builder {
       }
     }
     // A share no host fell into would match every host.
-    std::vector<SocketRule> kept;
+    std::vector<RefusalRule> kept;
     kept.reserve(rules.size());
-    for (SocketRule& rule : rules) {
+    for (RefusalRule& rule : rules) {
       if (rule.hostCount > 0) kept.push_back(std::move(rule));
     }
     return kept;
@@ -128,7 +128,7 @@ class Builder {
  private:
   // What puts a host in a group: the action, the scheme, and for an exact entry its port and
   // number of labels (labels 0: a domain entry).
-  using Key = std::tuple<SocketRule::Action, std::string, std::string, int>;
+  using Key = std::tuple<RefusalRule::Action, std::string, std::string, int>;
 
   void Add(Key key, std::string_view host) {
     auto found = groups_.find(key);
@@ -136,8 +136,10 @@ class Builder {
       const auto& [action, scheme, port, labels] = key;
       std::string prefix;
       std::string pattern;
-      if (labels == 0) {
+      if (labels == 0 && scheme.front() != '(') {
         prefix = scheme + "://";
+      } else if (labels == 0) {
+        pattern = "^" + scheme + "://";
       } else {
         // Exactly that many labels: the host list would also take in every host under it. The
         // browser keeps a trailing dot in a host it is given, and it is the same host.
@@ -157,9 +159,9 @@ class Builder {
   std::deque<std::string> lowered_;
 };
 
-// The socket scheme of a web scheme.
-const char* SocketScheme(DomainIndex::Scheme scheme) {
-  return scheme == DomainIndex::Scheme::kHttps ? "wss" : "ws";
+// The schemes of a request whose key has that web scheme: a web socket's key is its web scheme's.
+const char* RequestSchemes(DomainIndex::Scheme scheme) {
+  return scheme == DomainIndex::Scheme::kHttps ? "(?:https|wss)" : "(?:http|ws)";
 }
 const char* WebScheme(DomainIndex::Scheme scheme) {
   return scheme == DomainIndex::Scheme::kHttps ? "https" : "http";
@@ -167,14 +169,14 @@ const char* WebScheme(DomainIndex::Scheme scheme) {
 
 // onlyOver: when given, exact entries are left out unless it matches their key (an allowed address
 // needs a rule only where a refusing one would take it).
-void AddList(Builder& builder, const UrlTable& table, SocketRule::Action action, bool page,
+void AddList(Builder& builder, const UrlTable& table, RefusalRule::Action action, bool page,
              const UrlTable* onlyOver = nullptr) {
   for (std::size_t i = 0; i < table.Count(); ++i) {
     const std::string& entry = table.At(i);
     DomainIndex::Scheme scheme{};
     std::string_view domain;
     if (table.DomainEntries() && DomainIndex::Parse(entry, scheme, domain)) {
-      builder.Domain(action, page ? WebScheme(scheme) : SocketScheme(scheme), domain);
+      builder.Domain(action, page ? WebScheme(scheme) : RequestSchemes(scheme), domain);
       continue;
     }
     if (onlyOver != nullptr) {
@@ -185,7 +187,7 @@ void AddList(Builder& builder, const UrlTable& table, SocketRule::Action action,
     for (const DomainIndex::Scheme s : {DomainIndex::Scheme::kHttp, DomainIndex::Scheme::kHttps}) {
       const std::string prefix = std::string(WebScheme(s)) + "://";
       if (entry.compare(0, prefix.size(), prefix) == 0) {
-        builder.Exact(action, page ? WebScheme(s) : SocketScheme(s),
+        builder.Exact(action, page ? WebScheme(s) : RequestSchemes(s),
                       std::string_view(entry).substr(prefix.size()));
       }
     }
@@ -194,22 +196,22 @@ void AddList(Builder& builder, const UrlTable& table, SocketRule::Action action,
 
 }  // namespace
 
-std::uint64_t SocketRules::Version(const ProgramState& state) {
+std::uint64_t RefusalRules::Version(const ProgramState& state) {
   const UrlListStore& lists = state.lists;
   return Mix(Mix(lists.Table(ListCategory::kBlocked).Version() * 31 +
                  lists.Table(ListCategory::kAllowed).Version()) +
              static_cast<std::uint64_t>(state.options.AdMode));
 }
 
-std::vector<SocketRule> SocketRules::Build(const ProgramState& state) {
+std::vector<RefusalRule> RefusalRules::Build(const ProgramState& state) {
   if (state.options.Ads() != AdBlocking::kAllExceptAllowed) return {};
   const UrlListStore& lists = state.lists;
   Builder builder;
-  AddList(builder, lists.Table(ListCategory::kBlocked), SocketRule::Action::kRefuse, false);
+  AddList(builder, lists.Table(ListCategory::kBlocked), RefusalRule::Action::kRefuse, false);
   const UrlTable& allowed = lists.Table(ListCategory::kAllowed);
-  AddList(builder, allowed, SocketRule::Action::kLetThrough, false,
+  AddList(builder, allowed, RefusalRule::Action::kLetThrough, false,
           &lists.Table(ListCategory::kBlocked));
-  AddList(builder, allowed, SocketRule::Action::kAllowPage, true);
+  AddList(builder, allowed, RefusalRule::Action::kAllowPage, true);
   return builder.Rules();
 }
 

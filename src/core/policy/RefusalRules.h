@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "../ProgramState.h"
+#include "RefusalRule.h"
+
+namespace gobbleroo {
+
+// The request veto written as rules the browser applies itself to every request of a page that
+// is no document (those the program holds and decides): a request is refused when ads are
+// blocked, its address is blocked and not allowed, and its window's address is not allowed. A web
+// socket counts as its web scheme ("ws://" as "http://").
+//
+// An exact entry ("http://ads.example.com:8080/") refuses that scheme, host and port only; a
+// domain entry ("http://*.example.com/") refuses the domain and everything under it, on any port.
+// The browser's host lists always take in what is under a host, so exact entries are grouped by
+// scheme, port and number of labels, and each group's pattern holds its hosts to exactly that many
+// labels. Each group is cut into shares of at most kShare hosts, by a hash of the host, so one
+// list change touches one rule.
+class RefusalRules {
+ public:
+  static constexpr std::size_t kShare = 2000;
+
+  // Differs whenever Build would give other rules.
+  static std::uint64_t Version(const ProgramState& state);
+  // Empty when ads are not blocked. Entries that name no host the browser could be asked about
+  // are left out.
+  static std::vector<RefusalRule> Build(const ProgramState& state);
+};
+
+}  // namespace gobbleroo
