@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QWebSocket>
@@ -12,6 +13,7 @@
 #include "browser/cdp/CdpBrowser.h"
 #include "browser/cdp/MessageSkimmer.h"
 #include "browser/cdp/PipeTransport.h"
+#include "browser/cdp/RefusalGuard.h"
 #include "browser/cdp/WebSocketTransport.h"
 #include "cdp/FakeTransport.h"
 #include "core/Failure.h"
@@ -509,6 +511,100 @@ TEST_F(CdpBrowserTest, UnusableMessagesAreReportedAndDropped) {
   browser.HandleMessage(Paused("R", "T1", "http://site.localhost/"));
   EXPECT_EQ(transport.Take(), std::vector<std::string>{"Fetch.continueRequest R"});
   EXPECT_EQ(reporter.reports.size(), std::size(cases));
+}
+
+// The browser's own rules refuse what is no document while they are in place, so only documents
+// are held then. Every request is held while they are not, and while a window that opened an eaten
+// pop-up is open (what it writes into the pop-up is asked for in its name); such a pop-up runs only
+// once that hold is in force.
+TEST(CdpBrowserHoldTest, OnlyDocumentsAreHeldWhileTheBrowsersRulesRefuseTheRest) {
+  const QString folder = QStringLiteral("/nowhere/refusal-guard");
+  RecordingReporter reporter;
+  FakeTransport fresh;
+  FakeRequestScreening screening;
+  CdpBrowser guarded(reporter, {}, folder);
+  guarded.SetRequestScreening(&screening);
+  guarded.Connect(fresh);
+  std::vector<QJsonObject> unanswered;
+  // What the browser session was told to hold since the last call: "every" or "documents".
+  const auto holds = [&] {
+    std::vector<std::string> told;
+    for (const QJsonObject& m : std::exchange(fresh.sent, {})) {
+      unanswered.push_back(m);
+      if (m.value("method").toString() != "Fetch.enable" || m.contains("sessionId")) continue;
+      const QJsonArray patterns = m.value("params").toObject().value("patterns").toArray();
+      told.push_back(patterns.at(0).toObject().contains("resourceType") ? "documents" : "every");
+    }
+    return told;
+  };
+  const auto answer = [&](const char* method, const QJsonValue& value = {}) {
+    std::vector<QJsonObject> rest;
+    for (const QJsonObject& m : std::exchange(unanswered, {})) {
+      if (method != nullptr && m.value("method").toString() != method) {
+        rest.push_back(m);
+        continue;
+      }
+      guarded.HandleMessage(
+          QJsonDocument(
+              QJsonObject{{"id", m.value("id")},
+                          {"result", QJsonObject{{"result", QJsonObject{{"value", value}}}}}})
+              .toJson(QJsonDocument::Compact));
+    }
+    unanswered = std::move(rest);
+  };
+  const auto sentTo = [&](const char* session, const char* method) {
+    return std::count_if(unanswered.begin(), unanswered.end(), [&](const QJsonObject& m) {
+      return m.value("sessionId").toString() == session && m.value("method").toString() == method;
+    });
+  };
+
+  EXPECT_EQ(holds(), std::vector<std::string>{"every"});
+  answer(nullptr);
+  guarded.HandleMessage(Event(
+      "Target.attachedToTarget",
+      {{"sessionId", "G"},
+       {"targetInfo", QJsonObject{{"targetId", "W"},
+                                  {"type", "service_worker"},
+                                  {"url", "chrome-extension://" +
+                                              RefusalGuard::ExtensionId(folder) + "/guard.js"}}},
+       {"waitingForDebugger", true}}));
+  // The guard's rules go in; then only documents are held.
+  QElapsedTimer timer;
+  timer.start();
+  std::vector<std::string> told;
+  while (told.empty() && timer.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    told = holds();
+    answer("Runtime.evaluate", "ok");
+    answer(nullptr);
+    if (told.empty()) told = holds();
+  }
+  EXPECT_EQ(told, std::vector<std::string>{"documents"});
+  answer(nullptr);
+
+  guarded.HandleMessage(PageCreated("T1"));
+  guarded.HandleMessage(Attached("S1", "T1"));
+  auto sink = std::make_shared<Sink>();
+  sink->eatPopUps = true;
+  guarded.Windows().at(0)->Advise(sink);
+  EXPECT_TRUE(holds().empty()) << "a window of the user's own changes nothing";
+  answer(nullptr);
+  guarded.HandleMessage(Event("Page.windowOpen", {{"url", "about:blank"}}, "S1"));
+  guarded.HandleMessage(PageCreated("P1", "T1"));
+  guarded.HandleMessage(Attached("S4", "P1"));
+  EXPECT_EQ(sink->seen, std::vector<std::string>{"NewWindow2"});
+  EXPECT_EQ(holds(), std::vector<std::string>{"every"});
+  EXPECT_EQ(sentTo("S4", "Runtime.runIfWaitingForDebugger"), 0) << "the pop-up waits";
+  answer("Fetch.enable");
+  holds();
+  EXPECT_EQ(sentTo("S4", "Runtime.runIfWaitingForDebugger"), 1);
+  answer(nullptr);
+
+  // Its opener goes: documents alone again. The guard's worker goes: every request.
+  guarded.HandleMessage(Event("Target.targetDestroyed", {{"targetId", "T1"}}));
+  EXPECT_EQ(holds(), std::vector<std::string>{"documents"});
+  guarded.HandleMessage(Event("Target.detachedFromTarget", {{"sessionId", "G"}}));
+  EXPECT_EQ(holds(), std::vector<std::string>{"every"});
 }
 
 TEST_F(CdpBrowserTest, ADisconnectRevokesEveryWindow) {

@@ -1,6 +1,7 @@
 #include "RequestInterception.h"
 
 #include <QJsonArray>
+#include <utility>
 
 namespace gobbleroo {
 
@@ -26,22 +27,24 @@ void RequestInterception::Enable(const QString& sessionId, CdpSession::Reply don
 }
 
 void RequestInterception::HoldOnBrowser(bool everyRequest, std::function<void()> then) {
-  // A change the browser has not answered yet may not be in force: then waits for its own answer.
-  if (everyRequest == everyRequest_ && (changing_ == 0 || !then)) {
-    if (then) then();
-    return;
+  if (then) afterChanges_.push_back(std::move(then));
+  if (everyRequest != everyRequest_) {
+    everyRequest_ = everyRequest;
+    ++changing_;
+    const std::weak_ptr<int> weak = connection_;
+    const int connection = *connection_;
+    session_.Command("Fetch.enable", {{"patterns", Patterns(everyRequest)}}, {},
+                     [this, weak, connection](const CdpMessage&) {
+                       const std::shared_ptr<int> alive = weak.lock();
+                       if (alive && *alive == connection && --changing_ == 0) RunAfterChanges();
+                     });
   }
-  everyRequest_ = everyRequest;
-  ++changing_;
-  const std::weak_ptr<int> weak = connection_;
-  const int connection = *connection_;
-  session_.Command("Fetch.enable", {{"patterns", Patterns(everyRequest)}}, {},
-                   [this, weak, connection, then = std::move(then)](const CdpMessage&) {
-                     const std::shared_ptr<int> alive = weak.lock();
-                     if (!alive || *alive != connection) return;
-                     --changing_;
-                     if (then) then();
-                   });
+  // A change the browser has not answered yet may not be in force.
+  if (changing_ == 0) RunAfterChanges();
+}
+
+void RequestInterception::RunAfterChanges() {
+  for (auto& then : std::exchange(afterChanges_, {})) then();
 }
 
 bool RequestInterception::Hold(const QString& sessionId, const QString& requestId) {

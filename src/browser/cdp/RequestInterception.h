@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CdpSession.h"
 #include "CdpWindow.h"
@@ -83,15 +84,19 @@ class RequestInterception {
     ++*connection_;
     everyRequest_ = true;
     changing_ = 0;
+    afterChanges_.clear();
   }
 
  private:
+  void RunAfterChanges();
+
   CdpSession& session_;
   const PopUpPairing& popUps_;
   RequestScreening* screening_ = nullptr;
   QSet<QString> paused_;      // session "/" request id
   bool everyRequest_ = true;  // on the browser session, as last asked for
   int changing_ = 0;          // changes asked for that the browser has not answered yet
+  std::vector<std::function<void()>> afterChanges_;  // to run once it has answered them all
   // Counts the connections; later answers hold it weakly.
   std::shared_ptr<int> connection_ = std::make_shared<int>(0);
 };
