@@ -760,5 +760,22 @@ TEST_F(HostilePagesTest, EveryKindOfRequestOfABlockedHostIsRefused) {
   }
 }
 
+// The browser fetches a page's icon itself, not the page.
+TEST_F(HostilePagesTest, AnIconOfABlockedHostIsRefused) {
+  f.Page("/ads",
+         "<title>ads icon</title><link rel='icon' href='" + U("ads.localhost", "/icon.png") + "'>");
+  f.Page("/cdn",
+         "<title>cdn icon</title><link rel='icon' href='" + U("cdn.localhost", "/icon.png") + "'>");
+  f.Start();
+  f.Open(f.Url("site.localhost", "/cdn"));
+  ASSERT_TRUE(SawTitle("cdn icon"));
+  ASSERT_TRUE(WaitUntil([&] { return f.server.WasAsked(f.Url("cdn.localhost", "/icon.png")); }))
+      << f.server.Requests().join(' ').toStdString();
+  f.Open(f.Url("site.localhost", "/ads"));
+  ASSERT_TRUE(SawTitle("ads icon"));
+  Settle(1000);
+  ExpectNothingFromAds();
+}
+
 }  // namespace
 }  // namespace gobbleroo::test
