@@ -558,29 +558,33 @@ TEST(CdpBrowserHoldTest, OnlyDocumentsAreHeldWhileTheBrowsersRulesRefuseTheRest)
     });
   };
 
+  // The guard's worker attaches and takes the rules: what the browser session was told then.
+  const auto guardTakesRules = [&] {
+    guarded.HandleMessage(Event(
+        "Target.attachedToTarget",
+        {{"sessionId", "G"},
+         {"targetInfo", QJsonObject{{"targetId", "W"},
+                                    {"type", "service_worker"},
+                                    {"url", "chrome-extension://" +
+                                                RefusalGuard::ExtensionId(folder) + "/guard.js"}}},
+         {"waitingForDebugger", true}}));
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<std::string> told;
+    while (told.empty() && timer.elapsed() < 5000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+      told = holds();
+      answer("Runtime.evaluate", "ok");
+      answer(nullptr);
+      if (told.empty()) told = holds();
+    }
+    answer(nullptr);
+    return told;
+  };
+
   EXPECT_EQ(holds(), std::vector<std::string>{"every"});
   answer(nullptr);
-  guarded.HandleMessage(Event(
-      "Target.attachedToTarget",
-      {{"sessionId", "G"},
-       {"targetInfo", QJsonObject{{"targetId", "W"},
-                                  {"type", "service_worker"},
-                                  {"url", "chrome-extension://" +
-                                              RefusalGuard::ExtensionId(folder) + "/guard.js"}}},
-       {"waitingForDebugger", true}}));
-  // The guard's rules go in; then only documents are held.
-  QElapsedTimer timer;
-  timer.start();
-  std::vector<std::string> told;
-  while (told.empty() && timer.elapsed() < 5000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    told = holds();
-    answer("Runtime.evaluate", "ok");
-    answer(nullptr);
-    if (told.empty()) told = holds();
-  }
-  EXPECT_EQ(told, std::vector<std::string>{"documents"});
-  answer(nullptr);
+  EXPECT_EQ(guardTakesRules(), std::vector<std::string>{"documents"});
 
   guarded.HandleMessage(PageCreated("T1"));
   guarded.HandleMessage(Attached("S1", "T1"));
@@ -605,6 +609,16 @@ TEST(CdpBrowserHoldTest, OnlyDocumentsAreHeldWhileTheBrowsersRulesRefuseTheRest)
   EXPECT_EQ(holds(), std::vector<std::string>{"documents"});
   guarded.HandleMessage(Event("Target.detachedFromTarget", {{"sessionId", "G"}}));
   EXPECT_EQ(holds(), std::vector<std::string>{"every"});
+
+  // A new connection holds every request until the guard has taken the rules on it.
+  EXPECT_EQ(guardTakesRules(), std::vector<std::string>{"documents"});
+  guarded.Disconnected();
+  guarded.Connect(fresh);
+  EXPECT_EQ(holds(), std::vector<std::string>{"every"});
+  answer(nullptr);
+  guarded.HandleMessage(PageCreated("T2"));
+  guarded.HandleMessage(Event("Target.targetDestroyed", {{"targetId", "T2"}}));
+  EXPECT_TRUE(holds().empty());
 }
 
 TEST_F(CdpBrowserTest, ADisconnectRevokesEveryWindow) {

@@ -71,6 +71,7 @@ void CdpBrowser::Disconnected() {
   session_.Close();
   // Paused requests were released by the browser.
   requests_.Clear();
+  refusals_.Disconnected();
   targets_.ForgetSessionsAndFrames();
   popUps_.Disconnected();
   opener_.Disconnected();

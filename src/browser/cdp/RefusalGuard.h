@@ -39,6 +39,8 @@ class RefusalGuard {
   // worker.
   bool Attached(const QString& session, const QString& scriptUrl);
   void Detached(const QString& session);
+  // The connection ended: the worker is reached again only once it attaches on the next one.
+  void Disconnected() { Detached(session_); }
   // Brings the rules up to date and counts refusals; also run by the timer.
   void Check();
   // Runs then once the rules are in place; at once when no extension is loaded, and after kStartMs
