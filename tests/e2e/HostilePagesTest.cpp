@@ -552,8 +552,13 @@ TEST_F(HostilePagesTest, AWorkerInstalledInAnEarlierRunFetchesNothingFromAHostBl
 TEST_F(HostilePagesTest, OtherSpellingsOfABlockedHostAreRefused) {
   f.WriteList("blockedurls.lst", {f.Url("ads.localhost"), f.Url("127.0.0.1")});
   const auto image = [&](const char* host) { return "<img src='" + U(host, "/img") + "'>"; };
+  const auto socket = [&](const char* host) {
+    return "<script>new WebSocket('" + U(host, "/socket").replace("http://", "ws://") +
+           "');</script>";
+  };
   f.Page("/", "<title>Spellings</title>" + image("ads.localhost.") + image("[::ffff:127.0.0.1]") +
-                  image("[::ffff:7f00:1]") + image("cdn.localhost.") + image("localhost"));
+                  image("[::ffff:7f00:1]") + image("cdn.localhost.") + image("localhost") +
+                  socket("[::ffff:127.0.0.1]") + socket("localhost"));
   f.Page("/top", "<title>top</title>");
   f.Start();
   f.Open(f.Url("site.localhost"));
@@ -562,7 +567,8 @@ TEST_F(HostilePagesTest, OtherSpellingsOfABlockedHostAreRefused) {
   // The controls: another host with a trailing dot, and another name of the loopback address.
   EXPECT_TRUE(f.WaitForRequest(f.Url("cdn.localhost.", "/img")));
   EXPECT_TRUE(f.WaitForRequest(f.Url("localhost", "/img")));
-  EXPECT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked >= 5; }))
+  EXPECT_TRUE(f.WaitForRequest(f.Url("localhost", "/socket")));
+  EXPECT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked >= 6; }))
       << f.server.Requests().join(' ').toStdString();
   Settle(300);
   for (const QString& request : f.server.Requests()) {

@@ -12,7 +12,8 @@ using test::PolicyEnv;
 
 std::string HostOf(const std::string& url) {
   const std::size_t start = url.find("://") + 3;
-  const std::size_t end = url.find_first_of(":/", start);
+  const std::size_t end =
+      url[start] == '[' ? url.find(']', start) + 1 : url.find_first_of(":/", start);
   return url.substr(start, end - start);
 }
 
@@ -117,6 +118,12 @@ TEST(RefusalRulesTest, TheRulesRefuseTheRequestsTheVetoWould) {
       {"http://ads.example/x", "http://my.friend.example/", false},
       {"ftp://ads.example/x", "http://site.example/", false},
       {"httpx://ads.example/x", "http://site.example/", false},
+      // An IPv4 address in its IPv6 spelling, as the browser writes it.
+      {"ws://[::ffff:7f00:1]:9000/", "http://site.example/", true},
+      {"http://[::ffff:7f00:1]:9000/x", "http://site.example/", true},
+      {"ws://[::ffff:7f00:1]:900/", "http://site.example/", false},
+      {"ws://[::ffff:7f00:2]:9000/", "http://site.example/", false},
+      {"ws://[::ffff:0:0]:9000/", "http://site.example/", false},
   };
   PolicyEnv env;
   GivenLists(env);

@@ -1,6 +1,7 @@
 #include "RefusalRules.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <string_view>
@@ -49,7 +50,7 @@ struct Group {
   std::string name;
   std::string prefix;
   std::string pattern;
-  // Into the lists' own entries, or into lowered_.
+  // Into the lists' own entries, or into made_.
   std::vector<std::string_view> hosts;
 };
 
@@ -74,6 +75,11 @@ class Builder {
     int labels = 0;
     if (!PlainHost(host, labels)) return;
     Add({action, scheme, std::string(port), labels}, host);
+    // The browser takes "[::ffff:127.0.0.1]" to the same host, and writes it "[::ffff:7f00:1]".
+    std::string mapped;
+    if (labels == 4 && MappedSpelling(host, mapped)) {
+      Add({action, scheme, std::string(port), kMapped}, made_.emplace_back(std::move(mapped)));
+    }
   }
 
   // domain: from an entry that outlives the builder.
@@ -84,7 +90,7 @@ class Builder {
       for (char& c : lowered) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
       }
-      domain = lowered_.emplace_back(std::move(lowered));
+      domain = made_.emplace_back(std::move(lowered));
     }
     int labels = 0;
     if (!PlainHost(domain, labels)) return;
@@ -127,8 +133,36 @@ class Builder {
 
  private:
   // What puts a host in a group: the action, the scheme, and for an exact entry its port and
-  // number of labels (labels 0: a domain entry).
+  // number of labels (labels 0: a domain entry; kMapped: an IPv4 address in its IPv6 spelling).
   using Key = std::tuple<RefusalRule::Action, std::string, std::string, int>;
+  static constexpr int kMapped = -1;
+
+  // "a.b.c.d" as the browser writes it inside an IPv6 address: "[::ffff:" and two groups of hex.
+  static bool MappedSpelling(std::string_view host, std::string& mapped) {
+    unsigned parts[4] = {};
+    int part = 0;
+    std::size_t digits = 0;
+    for (char c : host) {
+      if (c == '.') {
+        if (digits == 0 || ++part > 3) return false;
+        digits = 0;
+      } else if (c >= '0' && c <= '9' && digits < 3) {
+        parts[part] = parts[part] * 10 + static_cast<unsigned>(c - '0');
+        // A leading zero is an octal spelling, which the browser reads otherwise.
+        if (parts[part] > 255 || (digits == 1 && parts[part] == static_cast<unsigned>(c - '0')))
+          return false;
+        ++digits;
+      } else {
+        return false;
+      }
+    }
+    if (part != 3 || digits == 0) return false;
+    char text[32];
+    std::snprintf(text, sizeof text, "[::ffff:%x:%x]", parts[0] << 8 | parts[1],
+                  parts[2] << 8 | parts[3]);
+    mapped = text;
+    return true;
+  }
 
   void Add(Key key, std::string_view host) {
     auto found = groups_.find(key);
@@ -140,6 +174,8 @@ class Builder {
         prefix = scheme + "://";
       } else if (labels == 0) {
         pattern = "^" + scheme + "://";
+      } else if (labels == kMapped) {
+        pattern = "^" + scheme + "://\\[[0-9a-f:]+\\]" + (port.empty() ? "" : ":" + port) + "/";
       } else {
         // Exactly that many labels: the host list would also take in every host under it. The
         // browser keeps a trailing dot in a host it is given, and it is the same host.
@@ -156,7 +192,7 @@ class Builder {
   }
 
   std::map<Key, Group> groups_;
-  std::deque<std::string> lowered_;
+  std::deque<std::string> made_;  // hosts written here, not taken from an entry
 };
 
 // The schemes of a request whose key has that web scheme: a web socket's key is its web scheme's.

@@ -17,8 +17,9 @@ namespace gobbleroo {
 // domain entry ("http://*.example.com/") refuses the domain and everything under it, on any port.
 // The browser's host lists always take in what is under a host, so exact entries are grouped by
 // scheme, port and number of labels, and each group's pattern holds its hosts to exactly that many
-// labels. Each group is cut into shares of at most kShare hosts, by a hash of the host, so one
-// list change touches one rule.
+// labels. An IPv4 address is refused in its IPv6 spelling too ("[::ffff:7f00:1]" for "127.0.0.1"),
+// which web sockets, never held by the program, could use. Each group is cut into shares of at most
+// kShare hosts, by a hash of the host, so one list change touches one rule.
 class RefusalRules {
  public:
   static constexpr std::size_t kShare = 2000;
