@@ -132,6 +132,31 @@ TEST(UrlKeyTest, Ipv6AddressesAreReadAsInetPtonReadsThem) {
   }
 }
 
+// What the browser's rules must name for an IPv4 address written as IPv6: read back, it is the
+// address again.
+TEST(UrlKeyTest, AnIpv4AddressHasOneIpv6Spelling) {
+  struct Case {
+    const char* ipv4;
+    const char* mapped;
+  } cases[] = {
+      {"127.0.0.1", "[::ffff:7f00:1]"},
+      {"0.0.0.0", "[::ffff:0:0]"},
+      {"10.1.255.16", "[::ffff:a01:ff10]"},
+      {"10.0.0.01", ""},
+      {"256.0.0.1", ""},
+      {"1.2.3", ""},
+      {"ads.example", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string mapped = HostSpelling::MappedSpelling(c.ipv4);
+    EXPECT_EQ(mapped, c.mapped) << c.ipv4;
+    if (mapped.empty()) continue;
+    EXPECT_EQ(UrlKey::ForRequest("ws://" + mapped + ":81/x"),
+              "http://" + std::string(c.ipv4) + ":81/")
+        << c.ipv4;
+  }
+}
+
 TEST(UrlKeyTest, TitleChangeSkipsShortLocationsAndOtherwiseCutsLikeNavigation) {
   std::string key = "unchanged";
   EXPECT_FALSE(UrlKey::ForTitleChange("http://a", key));

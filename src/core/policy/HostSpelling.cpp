@@ -1,5 +1,7 @@
 #include "HostSpelling.h"
 
+#include <cstdio>
+
 namespace gobbleroo {
 
 namespace {
@@ -36,6 +38,16 @@ void HostSpelling::Normalise(std::string& text, std::size_t host) {
   std::size_t kept = end;
   while (kept > host + 1 && text[kept - 1] == '.') --kept;
   if (kept != end) text.erase(kept, end - kept);
+}
+
+std::string HostSpelling::MappedSpelling(std::string_view ipv4) {
+  std::uint16_t high = 0;
+  std::uint16_t low = 0;
+  if (!ParseIpv4(ipv4, high, low)) return {};
+  char text[32];
+  std::snprintf(text, sizeof text, "[::ffff:%x:%x]", static_cast<unsigned>(high),
+                static_cast<unsigned>(low));
+  return text;
 }
 
 bool HostSpelling::ParseIpv4(std::string_view text, std::uint16_t& high, std::uint16_t& low) {

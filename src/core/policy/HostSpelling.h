@@ -22,6 +22,9 @@ class HostSpelling {
   // one to four hex digits, at most one "::" that stands for at least one zero group, and an
   // optional dotted IPv4 address (no leading zeros) in the last 32 bits.
   static bool ParseIpv6(std::string_view text, std::array<std::uint16_t, 8>& groups);
+  // An IPv4 address (no leading zeros) as the browser writes it as an IPv4-mapped IPv6 host:
+  // "127.0.0.1" is "[::ffff:7f00:1]". Empty for anything else.
+  static std::string MappedSpelling(std::string_view ipv4);
 
  private:
   static bool ParseIpv4(std::string_view text, std::uint16_t& high, std::uint16_t& low);

@@ -1,13 +1,13 @@
 #include "RefusalRules.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <deque>
 #include <map>
 #include <string_view>
 #include <tuple>
 
 #include "../lists/DomainIndex.h"
+#include "HostSpelling.h"
 
 namespace gobbleroo {
 
@@ -76,9 +76,11 @@ class Builder {
     if (!PlainHost(host, labels)) return;
     Add({action, scheme, std::string(port), labels}, host);
     // The browser takes "[::ffff:127.0.0.1]" to the same host, and writes it "[::ffff:7f00:1]".
-    std::string mapped;
-    if (labels == 4 && MappedSpelling(host, mapped)) {
-      Add({action, scheme, std::string(port), kMapped}, made_.emplace_back(std::move(mapped)));
+    if (labels == 4) {
+      std::string mapped = HostSpelling::MappedSpelling(host);
+      if (!mapped.empty()) {
+        Add({action, scheme, std::string(port), kMapped}, made_.emplace_back(std::move(mapped)));
+      }
     }
   }
 
@@ -136,33 +138,6 @@ class Builder {
   // number of labels (labels 0: a domain entry; kMapped: an IPv4 address in its IPv6 spelling).
   using Key = std::tuple<RefusalRule::Action, std::string, std::string, int>;
   static constexpr int kMapped = -1;
-
-  // "a.b.c.d" as the browser writes it inside an IPv6 address: "[::ffff:" and two groups of hex.
-  static bool MappedSpelling(std::string_view host, std::string& mapped) {
-    unsigned parts[4] = {};
-    int part = 0;
-    std::size_t digits = 0;
-    for (char c : host) {
-      if (c == '.') {
-        if (digits == 0 || ++part > 3) return false;
-        digits = 0;
-      } else if (c >= '0' && c <= '9' && digits < 3) {
-        parts[part] = parts[part] * 10 + static_cast<unsigned>(c - '0');
-        // A leading zero is an octal spelling, which the browser reads otherwise.
-        if (parts[part] > 255 || (digits == 1 && parts[part] == static_cast<unsigned>(c - '0')))
-          return false;
-        ++digits;
-      } else {
-        return false;
-      }
-    }
-    if (part != 3 || digits == 0) return false;
-    char text[32];
-    std::snprintf(text, sizeof text, "[::ffff:%x:%x]", parts[0] << 8 | parts[1],
-                  parts[2] << 8 | parts[3]);
-    mapped = text;
-    return true;
-  }
 
   void Add(Key key, std::string_view host) {
     auto found = groups_.find(key);
