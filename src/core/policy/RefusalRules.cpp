@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "../lists/DomainIndex.h"
+#include "../lists/HashIndex.h"
 #include "HostSpelling.h"
 
 namespace gobbleroo {
@@ -19,12 +20,6 @@ std::uint64_t Mix(std::uint64_t h) {
   h ^= h >> 33;
   h *= 0xc4ceb3fe1a85ec53ULL;
   return h ^ (h >> 33);
-}
-
-std::uint64_t HashOf(std::string_view text) {
-  std::uint64_t h = 1469598103934665603ULL;
-  for (char c : text) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
-  return Mix(h);
 }
 
 // A host the browser's host lists take as written: lower-case letters, digits, "-" and "_",
@@ -112,11 +107,11 @@ class Builder {
         rule.action = group.action;
         rule.urlPrefix = group.prefix;
         rule.pattern = group.pattern;
-        rule.digest = HashOf(group.prefix + "\n" + group.pattern);
+        rule.digest = HashIndex::Hash(group.prefix + "\n" + group.pattern);
         rules.push_back(std::move(rule));
       }
       for (const std::string_view host : group.hosts) {
-        const std::uint64_t h = HashOf(host);
+        const std::uint64_t h = HashIndex::Hash(host);
         RefusalRule& rule = rules[first + (h & (shares - 1))];
         // Summed, so that the order the hosts come in does not matter.
         rule.digest += Mix(h);
