@@ -65,6 +65,11 @@ QByteArray Event(const char* method, const QJsonObject& params, const QString& s
   return QJsonDocument(m).toJson(QJsonDocument::Compact);
 }
 
+// The browser's answer to command id.
+QByteArray Reply(const QJsonValue& id, const QJsonObject& result = {}) {
+  return QJsonDocument(QJsonObject{{"id", id}, {"result", result}}).toJson(QJsonDocument::Compact);
+}
+
 QByteArray PageCreated(const char* id, const char* opener = "") {
   QJsonObject info{{"targetId", id}, {"type", "page"}, {"url", "about:blank"}};
   if (*opener) info.insert("openerId", opener);
@@ -133,8 +138,7 @@ TEST_F(CdpBrowserTest, MonitoringIsSetUpOnTheBrowserSessionBeforeAnyWindowOpens)
   // The address opens only once all three are in place.
   for (int id = 1; id <= 3; ++id) {
     EXPECT_FALSE(other.IsReady());
-    other.HandleMessage(QJsonDocument(QJsonObject{{"id", id}, {"result", QJsonObject{}}})
-                            .toJson(QJsonDocument::Compact));
+    other.HandleMessage(Reply(id));
   }
   EXPECT_TRUE(other.IsReady());
   EXPECT_EQ(fresh.Take(), std::vector<std::string>{"Target.createTarget"});
@@ -383,9 +387,7 @@ TEST_F(CdpBrowserTest, ABlankPopUpIsDecidedAtCreationAndClosedOnlyOnceItRuns) {
     EXPECT_EQ(std::count(sent.begin(), sent.end(), unneeded), 0) << unneeded;
   }
   // It runs: now it can go without freezing its opener.
-  browser.HandleMessage(
-      QJsonDocument(QJsonObject{{"id", run.value("id")}, {"result", QJsonObject{}}})
-          .toJson(QJsonDocument::Compact));
+  browser.HandleMessage(Reply(run.value("id")));
   EXPECT_EQ(transport.Take(), std::vector<std::string>{"Target.closeTarget P1"});
 }
 
@@ -544,11 +546,7 @@ TEST(CdpBrowserHoldTest, OnlyDocumentsAreHeldWhileTheBrowsersRulesRefuseTheRest)
         rest.push_back(m);
         continue;
       }
-      guarded.HandleMessage(
-          QJsonDocument(
-              QJsonObject{{"id", m.value("id")},
-                          {"result", QJsonObject{{"result", QJsonObject{{"value", value}}}}}})
-              .toJson(QJsonDocument::Compact));
+      guarded.HandleMessage(Reply(m.value("id"), {{"result", QJsonObject{{"value", value}}}}));
     }
     unanswered = std::move(rest);
   };

@@ -164,16 +164,16 @@ TEST_F(RefusalGuardTest, RulesTheBrowserRefusesAreReportedOnceAndAWorkerNotReady
   // While the browser lacks rules it was sent, the program must hold what they would refuse.
   EXPECT_TRUE(guard.Refuses());
   EXPECT_EQ(changes, 1);
-  screening.version = 3;
-  screening.rules[0].digest = 30;
-  guard.Check();
-  Answer("");
+  const auto changeFirstRule = [&](std::uint64_t version, const std::string& answer) {
+    screening.version = version;
+    screening.rules[0].digest = version * 10;
+    guard.Check();
+    Answer(answer);
+  };
+  changeFirstRule(3, "");
   EXPECT_FALSE(guard.Refuses());
   EXPECT_EQ(changes, 2);
-  screening.version = 4;
-  screening.rules[0].digest = 40;
-  guard.Check();
-  Answer("\"ok\"");
+  changeFirstRule(4, "\"ok\"");
   EXPECT_TRUE(guard.Refuses());
   guard.Detached("G");
   EXPECT_FALSE(guard.Refuses());

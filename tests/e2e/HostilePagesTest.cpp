@@ -31,6 +31,21 @@ class HostilePagesTest : public ::testing::Test {
         },
         timeoutMs);
   }
+  // Each of path + "N.png" and path + "N.js" on host, N below count, reaches the server; or, when
+  // loads is false, none of them does within a second.
+  void ExpectEachLoadedOrNone(const QString& host, const QString& path, int count, bool loads) {
+    if (!loads) {
+      Settle(1000);
+      EXPECT_EQ(f.server.Requests().filter(path).filter(host).size(), 0)
+          << f.server.Requests().join(' ').toStdString();
+      return;
+    }
+    for (int i = 0; i < count; ++i) {
+      for (const char* type : {"png", "js"}) {
+        EXPECT_TRUE(f.WaitForRequest(f.Url(host, path + QStringLiteral("%1.%2").arg(i).arg(type))));
+      }
+    }
+  }
   // Nothing was asked of the blocked host, and nothing waits for an answer.
   void ExpectNothingFromAds() {
     Settle(300);
@@ -221,18 +236,7 @@ TEST_F(HostilePagesTest, ShiftClickedBlobPagesAreDecidedBeforeTheyLoadAnything) 
       return f.Count().intPopUpsEaten + f.Count().intPopUpsAllowed == eaten + allowed + kLinks;
     })) << f.Count().intPopUpsEaten + f.Count().intPopUpsAllowed - eaten - allowed;
     EXPECT_EQ(f.Count().intPopUpsEaten - eaten, c.opens ? 0 : kLinks);
-    if (c.opens) {
-      for (int i = 0; i < kLinks; ++i) {
-        for (const char* type : {"png", "js"}) {
-          EXPECT_TRUE(
-              f.WaitForRequest(f.Url(host, QStringLiteral("/from-blob/%1.%2").arg(i).arg(type))));
-        }
-      }
-    } else {
-      Settle(1000);
-      EXPECT_EQ(f.server.Requests().filter(QStringLiteral("/from-blob/")).filter(host).size(), 0)
-          << f.server.Requests().join(' ').toStdString();
-    }
+    ExpectEachLoadedOrNone(host, QStringLiteral("/from-blob/"), kLinks, c.opens);
     // The eaten ones are closed; the opener and the allowed ones stay.
     EXPECT_TRUE(WaitUntil([&] { return f.Windows() == windows + 1 + (c.opens ? kLinks : 0); }))
         << f.Windows() - windows;
@@ -377,25 +381,12 @@ TEST_F(HostilePagesTest, AnEatenBlankPopUpLoadsNothingItsOpenerWritesIntoIt) {
     SCOPED_TRACE(c.mode);
     f.program->State().options.PopUpMode = static_cast<std::int16_t>(c.mode);
     const QString host = QStringLiteral("writer%1.localhost").arg(c.mode);
-    const auto written = [&] {
-      return f.server.Requests().filter(host).filter(QStringLiteral("/written")).size();
-    };
     const auto decided = f.Count().intPopUpsEaten + f.Count().intPopUpsAllowed;
     f.Open(f.Url(host));
     ASSERT_TRUE(WaitUntil([&] {
       return f.Count().intPopUpsEaten + f.Count().intPopUpsAllowed == decided + kPopUps;
     })) << f.Count().intPopUpsEaten + f.Count().intPopUpsAllowed - decided;
-    if (c.loads) {
-      for (int i = 0; i < kPopUps; ++i) {
-        for (const char* type : {"png", "js"}) {
-          EXPECT_TRUE(
-              f.WaitForRequest(f.Url(host, QStringLiteral("/written%1.%2").arg(i).arg(type))));
-        }
-      }
-    } else {
-      Settle(1000);
-      EXPECT_EQ(written(), 0) << f.server.Requests().join(' ').toStdString();
-    }
+    ExpectEachLoadedOrNone(host, QStringLiteral("/written"), kPopUps, c.loads);
   }
   EXPECT_EQ(f.Count().intPopUpsEaten, kPopUps);
 }
