@@ -64,7 +64,7 @@ std::vector<std::string> FilesIn(const std::string& folder) {
 }
 
 // A whole key of ours ("http://NAME/").
-bool WholeKey(const std::string& text) {
+bool WholeKey(std::string_view text) {
   return text.compare(0, 7, "http://") == 0 && text.size() > 8 && text.back() == '/' &&
          text.find_first_of(" ,\r\n\"") == std::string::npos;
 }
@@ -243,7 +243,7 @@ TEST(FaultRuns, KillDuringListRewritesAndAppends) {
     int tornNow = 0;
     for (std::size_t i = 0; i < table.Count(); ++i) {
       tornNow += !WholeKey(table.At(i));
-      loaded.insert(table.At(i));
+      loaded.emplace(table.At(i));
     }
     int lostNow = 0;
     for (const std::string& key : listed) lostNow += !loaded.count(key) && !maybe.count(key);

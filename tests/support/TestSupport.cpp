@@ -27,7 +27,7 @@ void RecordingListView::Refill(const UrlTable& rows, RowTicks& ticks) {
   items.clear();
   ticked.clear();
   for (std::size_t i = 0; i < rows.Count(); ++i) {
-    items.push_back(rows.At(i));
+    items.emplace_back(rows.At(i));
     ticked.push_back(ticks.Ticked(i));
   }
 }

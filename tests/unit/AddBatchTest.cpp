@@ -49,7 +49,7 @@ TEST_F(AddBatchTest, EndsAsAddingOneByOneWithOneAppendAndOneRefill) {
   EXPECT_EQ(Folded(Entries(ListCategory::kAllowed)), [&] {
     Texts t;
     for (std::size_t i = 0; i < other.Table(ListCategory::kAllowed).Count(); ++i) {
-      t.push_back(other.Table(ListCategory::kAllowed).At(i));
+      t.emplace_back(other.Table(ListCategory::kAllowed).At(i));
     }
     return Folded(t);
   }());

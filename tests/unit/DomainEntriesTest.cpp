@@ -157,8 +157,7 @@ TEST(DomainIndexTest, MatchesAScanOverRandomInsertionsAndErasures) {
       h += "." + std::string(labels[rng() % 6]);
     return h;
   };
-  const auto scan = [](const std::vector<std::unique_ptr<std::string>>& entries,
-                       const std::string& key) {
+  const auto scan = [](const std::vector<UrlEntry::Owner>& entries, const std::string& key) {
     DomainIndex::Scheme keyScheme;
     std::string_view keyHost;
     if (!DomainIndex::HostOf(key, keyScheme, keyHost)) return false;
@@ -167,7 +166,7 @@ TEST(DomainIndexTest, MatchesAScanOverRandomInsertionsAndErasures) {
     for (const auto& e : entries) {
       DomainIndex::Scheme scheme;
       std::string_view domain;
-      if (!DomainIndex::Parse(*e, scheme, domain) || scheme != keyScheme) continue;
+      if (!DomainIndex::Parse(e->Text(), scheme, domain) || scheme != keyScheme) continue;
       std::string d(domain);
       for (char& c : d) c = CaseFold::Fold(c);
       if (folded == d ||
@@ -179,11 +178,11 @@ TEST(DomainIndexTest, MatchesAScanOverRandomInsertionsAndErasures) {
     return false;
   };
   DomainIndex index;
-  std::vector<std::unique_ptr<std::string>> entries;
+  std::vector<UrlEntry::Owner> entries;
   for (int step = 0; step < 4000; ++step) {
     if (entries.empty() || rng() % 3 != 0) {
       const char* scheme = rng() % 2 ? "http://" : "https://";
-      entries.push_back(std::make_unique<std::string>(scheme + std::string("*.") + host(3) + "/"));
+      entries.push_back(UrlEntry::Make(scheme + std::string("*.") + host(3) + "/"));
       index.Insert(entries.back().get());
     } else {
       const std::size_t i = rng() % entries.size();
@@ -205,7 +204,7 @@ TEST(DomainIndexTest, MatchesAScanOverRandomInsertionsAndErasures) {
   for (const auto& e : entries) {
     DomainIndex::Scheme scheme;
     std::string_view domain;
-    ASSERT_TRUE(DomainIndex::Parse(*e, scheme, domain));
+    ASSERT_TRUE(DomainIndex::Parse(e->Text(), scheme, domain));
     const std::string key =
         (scheme == DomainIndex::Scheme::kHttp ? "http://www." : "https://www.") +
         std::string(domain) + "/";

@@ -11,13 +11,13 @@ namespace {
 
 UrlSlots Slots(const std::vector<std::string>& texts) {
   UrlSlots slots;
-  for (const auto& t : texts) slots.push_back(std::make_unique<std::string>(t));
+  for (const auto& t : texts) slots.push_back(UrlEntry::Make(t));
   return slots;
 }
 
 std::vector<std::string> Texts(const UrlSlots& slots) {
   std::vector<std::string> out;
-  for (const auto& s : slots) out.push_back(*s);
+  for (const auto& s : slots) out.emplace_back(s->Text());
   return out;
 }
 

@@ -35,7 +35,7 @@ class TickedRowCommandsTest : public test::UrlListStoreFixture {
   Texts TickedRows(ListCategory category) {
     Texts out;
     for (std::size_t i = 0; i < store.Table(category).Count(); ++i) {
-      if (store.Ticks(category).Ticked(i)) out.push_back(store.Table(category).At(i));
+      if (store.Ticks(category).Ticked(i)) out.emplace_back(store.Table(category).At(i));
     }
     return out;
   }
@@ -221,7 +221,7 @@ TEST_F(TickedRowCommandsTest, EndAsTheCommandsDoneOneRowAtATime) {
     for (std::size_t i = 0; i < source.Count(); ++i) {
       if (rng() % 5 < 2) {
         store.Ticks(from).Set(i, true);
-        tickedRows.push_back(source.At(i));
+        tickedRows.emplace_back(source.At(i));
       }
     }
     if (from == to) {
@@ -236,7 +236,7 @@ TEST_F(TickedRowCommandsTest, EndAsTheCommandsDoneOneRowAtATime) {
     for (ListCategory c : pages) {
       Texts expected;
       for (std::size_t i = 0; i < rowByRow.Table(c).Count(); ++i) {
-        expected.push_back(rowByRow.Table(c).At(i));
+        expected.emplace_back(rowByRow.Table(c).At(i));
       }
       ASSERT_EQ(Folded(Entries(c)), Folded(expected)) << ListCategories::Name(c);
       ASSERT_TRUE(views[ListCategories::Index(c)].Current());

@@ -31,7 +31,7 @@ class UrlListStoreFixture : public ::testing::Test {
   Texts Entries(ListCategory category) const {
     const UrlTable& table = store.Table(category);
     Texts out;
-    for (std::size_t i = 0; i < table.Count(); ++i) out.push_back(table.At(i));
+    for (std::size_t i = 0; i < table.Count(); ++i) out.emplace_back(table.At(i));
     return out;
   }
   std::string File(const char* name) const { return ReadFile(lists + "/" + name); }

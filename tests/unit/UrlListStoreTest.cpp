@@ -199,7 +199,7 @@ TEST_F(UrlListStoreTest, ARemovalFromAnOverfullListKeepsTheEntriesTheLoadLeftInT
   EXPECT_EQ(reporter.Locations(), std::vector<int>{179});
 
   store.Ticks(ListCategory::kAllowed).Set(0, true);
-  const std::string first = store.Table(ListCategory::kAllowed).At(0);
+  const std::string first(store.Table(ListCategory::kAllowed).At(0));
   store.DeleteTicked(ListCategory::kAllowed);
   store.RemoveURL("http://gone/", ListCategory::kAllowed);
   const std::string file = File("allowedurls.lst");

@@ -152,7 +152,7 @@ int DomainIndex::LabelBucket(std::string_view domain) {
   return std::min(labels, kLabelBuckets - 1);
 }
 
-DomainIndex::Slot DomainIndex::MakeSlot(const std::string* entry, std::size_t hash) {
+DomainIndex::Slot DomainIndex::MakeSlot(const UrlEntry* entry, std::size_t hash) {
   const Slot address = reinterpret_cast<Slot>(entry);
   if ((address & ~kPointerMask) != 0 || address == 0) {
     throw Failure(Failure::kInternalError, "Entry address does not fit the index");
@@ -181,7 +181,8 @@ void DomainIndex::Grow(std::size_t minSlots) {
   for (Slot slot : old) {
     Scheme scheme;
     std::string_view domain;
-    if (slot != 0 && Parse(*EntryOf(slot), scheme, domain)) Place(slot, Hash(scheme, domain));
+    if (slot != 0 && Parse(EntryOf(slot)->Text(), scheme, domain))
+      Place(slot, Hash(scheme, domain));
   }
   Refilter();
 }
@@ -191,7 +192,7 @@ void DomainIndex::Refilter() {
   for (Slot slot : slots_) {
     Scheme scheme;
     std::string_view domain;
-    if (slot != 0 && Parse(*EntryOf(slot), scheme, domain)) Mark(Hash(scheme, domain));
+    if (slot != 0 && Parse(EntryOf(slot)->Text(), scheme, domain)) Mark(Hash(scheme, domain));
   }
   erasedSinceRefilter_ = 0;
 }
@@ -203,10 +204,10 @@ void DomainIndex::Place(Slot slot, std::size_t hash) {
   slots_[at] = slot;
 }
 
-void DomainIndex::Insert(const std::string* entry) {
+void DomainIndex::Insert(const UrlEntry* entry) {
   Scheme scheme;
   std::string_view domain;
-  if (!Parse(*entry, scheme, domain)) return;
+  if (!Parse(entry->Text(), scheme, domain)) return;
   // Load factor at most one half.
   if ((size_ + 1) * 2 > slots_.size()) Grow((size_ + 1) * 2 + 1);
   const std::size_t hash = Hash(scheme, domain);
@@ -216,22 +217,22 @@ void DomainIndex::Insert(const std::string* entry) {
   ++size_;
 }
 
-void DomainIndex::InsertMany(const std::vector<const std::string*>& entries) {
-  std::vector<const std::string*> domains;
-  for (const std::string* entry : entries) {
+void DomainIndex::InsertMany(const std::vector<const UrlEntry*>& entries) {
+  std::vector<const UrlEntry*> domains;
+  for (const UrlEntry* entry : entries) {
     Scheme scheme;
     std::string_view domain;
-    if (Parse(*entry, scheme, domain)) domains.push_back(entry);
+    if (Parse(entry->Text(), scheme, domain)) domains.push_back(entry);
   }
   if (domains.empty()) return;
   Grow((size_ + domains.size()) * 2 + 1);
-  for (const std::string* entry : domains) Insert(entry);
+  for (const UrlEntry* entry : domains) Insert(entry);
 }
 
-void DomainIndex::Erase(const std::string* entry) {
+void DomainIndex::Erase(const UrlEntry* entry) {
   Scheme scheme;
   std::string_view domain;
-  if (size_ == 0 || !Parse(*entry, scheme, domain)) return;
+  if (size_ == 0 || !Parse(entry->Text(), scheme, domain)) return;
   const std::size_t mask = slots_.size() - 1;
   std::size_t i = Hash(scheme, domain) & mask;
   while (slots_[i] == 0 || EntryOf(slots_[i]) != entry) {
@@ -243,7 +244,7 @@ void DomainIndex::Erase(const std::string* entry) {
   for (std::size_t j = (i + 1) & mask; slots_[j] != 0; j = (j + 1) & mask) {
     Scheme s;
     std::string_view d;
-    Parse(*EntryOf(slots_[j]), s, d);
+    Parse(EntryOf(slots_[j])->Text(), s, d);
     const std::size_t home = Hash(s, d) & mask;
     const bool movable = hole <= j ? (home <= hole || home > j) : (home <= hole && home > j);
     if (movable) {
@@ -274,7 +275,7 @@ bool DomainIndex::Probe(Scheme scheme, std::string_view domain, std::size_t hash
     if ((slot & ~kPointerMask) != tag) continue;
     Scheme s;
     std::string_view d;
-    if (Parse(*EntryOf(slot), s, d) && s == scheme && EqualFolded(d, domain)) return true;
+    if (Parse(EntryOf(slot)->Text(), s, d) && s == scheme && EqualFolded(d, domain)) return true;
   }
   return false;
 }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "UrlEntry.h"
+
 namespace gobbleroo {
 
 // The domain entries of a list, over entries owned elsewhere. A domain entry is
@@ -29,10 +31,10 @@ class DomainIndex {
   static bool HostOf(std::string_view key, Scheme& scheme, std::string_view& host);
 
   // Entries that are not domain entries are ignored by every member.
-  void Insert(const std::string* entry);
-  void InsertMany(const std::vector<const std::string*>& entries);
+  void Insert(const UrlEntry* entry);
+  void InsertMany(const std::vector<const UrlEntry*>& entries);
   // Removes this very entry (by address).
-  void Erase(const std::string* entry);
+  void Erase(const UrlEntry* entry);
   void Clear();
   bool Empty() const { return size_ == 0; }
   std::size_t Size() const { return size_; }
@@ -49,11 +51,11 @@ class DomainIndex {
   static std::size_t Finish(std::uint64_t h);
   static std::size_t Hash(Scheme scheme, std::string_view domain);
   static int LabelBucket(std::string_view domain);
-  static const std::string* EntryOf(Slot slot) {
-    return reinterpret_cast<const std::string*>(slot & kPointerMask);
+  static const UrlEntry* EntryOf(Slot slot) {
+    return reinterpret_cast<const UrlEntry*>(slot & kPointerMask);
   }
   static Slot TagOf(std::size_t hash) { return static_cast<Slot>(hash >> kTagShift) << kTagShift; }
-  static Slot MakeSlot(const std::string* entry, std::size_t hash);
+  static Slot MakeSlot(const UrlEntry* entry, std::size_t hash);
 
   bool Probe(Scheme scheme, std::string_view domain, std::size_t hash) const;
   void Place(Slot slot, std::size_t hash);

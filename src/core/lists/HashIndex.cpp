@@ -63,12 +63,12 @@ std::size_t HashIndex::Hash(std::string_view key) {
 }
 
 std::string_view HashIndex::KeyOf(Slot slot) {
-  std::string_view key(*EntryOf(slot));
+  std::string_view key(EntryOf(slot)->Text());
   if (slot & kTrimmed) key.remove_suffix(1);
   return key;
 }
 
-HashIndex::Slot HashIndex::MakeSlot(const std::string* entry, bool trimmed, std::size_t hash) {
+HashIndex::Slot HashIndex::MakeSlot(const UrlEntry* entry, bool trimmed, std::size_t hash) {
   const Slot address = reinterpret_cast<Slot>(entry);
   if ((address & ~kPointerMask) != 0) {
     throw Failure(Failure::kInternalError, "Entry address does not fit the index");
@@ -99,31 +99,31 @@ void HashIndex::Place(Slot slot, std::size_t hash) {
   slots_[at] = slot;
 }
 
-void HashIndex::Insert(const std::string* entry) {
+void HashIndex::Insert(const UrlEntry* entry) {
   // Load factor at most one half.
   if ((size_ + 2) * 2 > slots_.size()) Grow((size_ + 2) * 2 + 1);
-  const std::size_t whole = Hash(*entry);
+  const std::size_t whole = Hash(entry->Text());
   Place(MakeSlot(entry, false, whole), whole);
-  if (!entry->empty()) {
-    const std::size_t trimmed = Hash(std::string_view(*entry).substr(0, entry->size() - 1));
+  if (entry->Size() != 0) {
+    const std::size_t trimmed = Hash(entry->Text().substr(0, entry->Size() - 1));
     Place(MakeSlot(entry, true, trimmed), trimmed);
   }
   size_ += 2;
 }
 
-void HashIndex::InsertMany(const std::vector<const std::string*>& entries) {
+void HashIndex::InsertMany(const std::vector<const UrlEntry*>& entries) {
   Grow((size_ + 2 * entries.size()) * 2 + 1);
   const std::size_t mask = slots_.size() - 1;
   std::vector<std::size_t> hashes;
   std::vector<Slot> made;
   hashes.reserve(2 * entries.size());
   made.reserve(2 * entries.size());
-  for (const std::string* entry : entries) {
-    const std::size_t whole = Hash(*entry);
+  for (const UrlEntry* entry : entries) {
+    const std::size_t whole = Hash(entry->Text());
     hashes.push_back(whole);
     made.push_back(MakeSlot(entry, false, whole));
-    if (!entry->empty()) {
-      const std::size_t trimmed = Hash(std::string_view(*entry).substr(0, entry->size() - 1));
+    if (entry->Size() != 0) {
+      const std::size_t trimmed = Hash(entry->Text().substr(0, entry->Size() - 1));
       hashes.push_back(trimmed);
       made.push_back(MakeSlot(entry, true, trimmed));
     }
@@ -155,9 +155,9 @@ bool HashIndex::ContainsExact(std::string_view key, std::size_t hash) const {
 }
 
 void HashIndex::FindExact(std::string_view key, std::size_t hash,
-                          std::vector<const std::string*>& out) const {
+                          std::vector<const UrlEntry*>& out) const {
   Probe(key, hash, [&out, key](Slot slot) {
-    if ((slot & kTrimmed) == 0 && *EntryOf(slot) == key) out.push_back(EntryOf(slot));
+    if ((slot & kTrimmed) == 0 && EntryOf(slot)->Text() == key) out.push_back(EntryOf(slot));
     return false;  // on to the next, to find duplicates too
   });
 }
@@ -166,9 +166,9 @@ bool HashIndex::ContainsEntryOrTrimmed(std::string_view key, std::size_t hash) c
   return Probe(key, hash, [](Slot) { return true; });
 }
 
-void HashIndex::EraseSlot(const std::string* entry, bool trimmed) {
+void HashIndex::EraseSlot(const UrlEntry* entry, bool trimmed) {
   const std::size_t mask = slots_.size() - 1;
-  std::string_view key(*entry);
+  std::string_view key(entry->Text());
   if (trimmed) key.remove_suffix(1);
   std::size_t i = Hash(key) & mask;
   while (slots_[i] == 0 || EntryOf(slots_[i]) != entry ||
@@ -189,10 +189,10 @@ void HashIndex::EraseSlot(const std::string* entry, bool trimmed) {
   slots_[hole] = 0;
 }
 
-void HashIndex::Erase(const std::string* entry) {
+void HashIndex::Erase(const UrlEntry* entry) {
   if (size_ == 0) return;
   EraseSlot(entry, false);
-  if (!entry->empty()) EraseSlot(entry, true);
+  if (entry->Size() != 0) EraseSlot(entry, true);
   size_ -= 2;
 }
 

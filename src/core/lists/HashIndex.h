@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "UrlEntry.h"
+
 namespace gobbleroo {
 
 // An open-addressing hash index over entries owned elsewhere. Each entry is indexed twice: under
@@ -17,16 +19,15 @@ class HashIndex {
  public:
   static std::size_t Hash(std::string_view key);
 
-  void Insert(const std::string* entry);
+  void Insert(const UrlEntry* entry);
   // Inserts many at once, prefetching slots ahead so that the random writes overlap.
-  void InsertMany(const std::vector<const std::string*>& entries);
+  void InsertMany(const std::vector<const UrlEntry*>& entries);
   // Removes this very entry (by address).
-  void Erase(const std::string* entry);
+  void Erase(const UrlEntry* entry);
   // An entry equals key. hash = Hash(key).
   bool ContainsExact(std::string_view key, std::size_t hash) const;
   // Adds every entry that equals key to out. hash = Hash(key).
-  void FindExact(std::string_view key, std::size_t hash,
-                 std::vector<const std::string*>& out) const;
+  void FindExact(std::string_view key, std::size_t hash, std::vector<const UrlEntry*>& out) const;
   // An entry equals key, or equals it without its last character. hash = Hash(key).
   bool ContainsEntryOrTrimmed(std::string_view key, std::size_t hash) const;
   // Starts reading the slot a probe for hash begins at, so that probes of several indexes overlap
@@ -44,16 +45,16 @@ class HashIndex {
   static constexpr int kTagShift = 48;
   static constexpr Slot kPointerMask = ((Slot{1} << kTagShift) - 1) & ~kTrimmed;
 
-  static Slot MakeSlot(const std::string* entry, bool trimmed, std::size_t hash);
-  static const std::string* EntryOf(Slot slot) {
-    return reinterpret_cast<const std::string*>(slot & kPointerMask);
+  static Slot MakeSlot(const UrlEntry* entry, bool trimmed, std::size_t hash);
+  static const UrlEntry* EntryOf(Slot slot) {
+    return reinterpret_cast<const UrlEntry*>(slot & kPointerMask);
   }
   static std::string_view KeyOf(Slot slot);
   static Slot TagOf(std::size_t hash) { return static_cast<Slot>(hash >> kTagShift) << kTagShift; }
   template <typename Accept>
   bool Probe(std::string_view key, std::size_t hash, Accept accept) const;
   void Place(Slot slot, std::size_t hash);
-  void EraseSlot(const std::string* entry, bool trimmed);
+  void EraseSlot(const UrlEntry* entry, bool trimmed);
   void Grow(std::size_t minSlots);
 
   std::vector<Slot> slots_;

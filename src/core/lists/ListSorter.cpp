@@ -31,9 +31,9 @@ bool ListSorter::SortListRange(UrlSlots& table, long first, long last) {
     }
     const int mode = compareMode_;
     const int direction = direction_;
-    auto before = [mode, direction](const std::unique_ptr<std::string>& a,
-                                    const std::unique_ptr<std::string>& b) {
-      const int c = mode == kExact ? a->compare(*b) : CaseFold::Compare(*a, *b);
+    auto before = [mode, direction](const UrlEntry::Owner& a, const UrlEntry::Owner& b) {
+      const int c =
+          mode == kExact ? a->Text().compare(b->Text()) : CaseFold::Compare(a->Text(), b->Text());
       return direction > 0 ? c < 0 : c > 0;
     };
     // List files are a sorted run followed by later additions: sort only the unsorted tail and

@@ -1,14 +1,13 @@
 #pragma once
 
-#include <memory>
-#include <string>
 #include <vector>
 
 #include "../ports/ErrorReporter.h"
+#include "UrlEntry.h"
 
 namespace gobbleroo {
 
-using UrlSlots = std::vector<std::unique_ptr<std::string>>;
+using UrlSlots = std::vector<UrlEntry::Owner>;
 
 // The list sort: orders a range of slots by reference (no text is copied). The order of entries
 // that compare equal is not fixed.

@@ -173,7 +173,7 @@ std::vector<std::string> UrlListStore::TickedTexts(ListCategory category) {
   TextSet seen;
   const std::size_t rows = std::min(table.Count(), ticks.Size());
   for (std::size_t i = 0; i < rows; ++i) {
-    if (ticks.Ticked(i) && seen.insert(table.At(i)).second) texts.push_back(table.At(i));
+    if (ticks.Ticked(i) && seen.insert(table.At(i)).second) texts.emplace_back(table.At(i));
   }
   return texts;
 }

@@ -10,13 +10,12 @@ namespace gobbleroo {
 UrlTable::UrlTable(std::size_t capacity, bool domainEntries)
     : capacity_(capacity), domainEntries_(domainEntries) {}
 
-void UrlTable::InsertSorted(std::string text) {
-  auto entry = std::make_unique<std::string>(std::move(text));
-  const std::string* raw = entry.get();
-  const auto at = std::upper_bound(slots_.begin(), slots_.end(), *raw,
-                                   [](const std::string& t, const std::unique_ptr<std::string>& e) {
-                                     return CaseFold::Less(t, *e);
-                                   });
+void UrlTable::InsertSorted(std::string_view text) {
+  UrlEntry::Owner entry = UrlEntry::Make(text);
+  const UrlEntry* raw = entry.get();
+  const auto at = std::upper_bound(
+      slots_.begin(), slots_.end(), raw->Text(),
+      [](std::string_view t, const UrlEntry::Owner& e) { return CaseFold::Less(t, e->Text()); });
   slots_.insert(at, std::move(entry));
   index_.Insert(raw);
   if (domainEntries_) domains_.Insert(raw);
@@ -25,16 +24,17 @@ void UrlTable::InsertSorted(std::string text) {
 
 void UrlTable::InsertManySorted(std::vector<std::string>&& texts) {
   if (texts.empty()) return;
-  const auto less = [](const std::unique_ptr<std::string>& a,
-                       const std::unique_ptr<std::string>& b) { return CaseFold::Less(*a, *b); };
+  const auto less = [](const UrlEntry::Owner& a, const UrlEntry::Owner& b) {
+    return CaseFold::Less(a->Text(), b->Text());
+  };
   UrlSlots added;
   added.reserve(texts.size());
-  for (std::string& text : texts) added.push_back(std::make_unique<std::string>(std::move(text)));
+  for (std::string& text : texts) added.push_back(UrlEntry::Make(text));
   texts.clear();
   // Stable, and each behind the table's equal entries: the order one insertion after another
   // gives.
   std::stable_sort(added.begin(), added.end(), less);
-  std::vector<const std::string*> raw;
+  std::vector<const UrlEntry*> raw;
   raw.reserve(added.size());
   for (const auto& entry : added) raw.push_back(entry.get());
   UrlSlots merged;
@@ -64,8 +64,8 @@ void UrlTable::InsertManySorted(std::vector<std::string>&& texts) {
   ++version_;
 }
 
-void UrlTable::Append(std::string text) {
-  slots_.push_back(std::make_unique<std::string>(std::move(text)));
+void UrlTable::Append(std::string_view text) {
+  slots_.push_back(UrlEntry::Make(text));
   index_.Insert(slots_.back().get());
   if (domainEntries_) domains_.Insert(slots_.back().get());
   if (slots_.size() > 1) sorted_ = false;
@@ -74,11 +74,11 @@ void UrlTable::Append(std::string text) {
 
 void UrlTable::AppendMany(std::vector<std::string>&& texts) {
   if (texts.empty()) return;
-  std::vector<const std::string*> added;
+  std::vector<const UrlEntry*> added;
   added.reserve(texts.size());
   slots_.reserve(slots_.size() + texts.size());
   for (std::string& text : texts) {
-    slots_.push_back(std::make_unique<std::string>(std::move(text)));
+    slots_.push_back(UrlEntry::Make(text));
     added.push_back(slots_.back().get());
   }
   texts.clear();
@@ -90,7 +90,7 @@ void UrlTable::AppendMany(std::vector<std::string>&& texts) {
 
 void UrlTable::RemoveAny(const std::vector<std::string_view>& texts) {
   // Found through the index, then recognised by address: no entry is read or hashed twice.
-  std::vector<const std::string*> doomed;
+  std::vector<const UrlEntry*> doomed;
   for (std::string_view text : texts) index_.FindExact(text, HashIndex::Hash(text), doomed);
   if (doomed.empty()) return;
   std::sort(doomed.begin(), doomed.end());
@@ -98,7 +98,7 @@ void UrlTable::RemoveAny(const std::vector<std::string_view>& texts) {
   // Most entries going: indexing what stays costs less than erasing one by one.
   const bool rebuild = doomed.size() * 2 > slots_.size();
   if (!rebuild) {
-    for (const std::string* entry : doomed) index_.Erase(entry);
+    for (const UrlEntry* entry : doomed) index_.Erase(entry);
   }
   auto keep = slots_.begin();
   for (auto& slot : slots_) {
@@ -112,7 +112,7 @@ void UrlTable::RemoveAny(const std::vector<std::string_view>& texts) {
   }
   slots_.erase(keep, slots_.end());
   if (rebuild) {
-    std::vector<const std::string*> all;
+    std::vector<const UrlEntry*> all;
     all.reserve(slots_.size());
     for (const auto& slot : slots_) all.push_back(slot.get());
     index_.Clear();

@@ -25,7 +25,7 @@ class UrlTable {
   bool Full() const { return slots_.size() >= capacity_; }
   std::uint64_t Version() const { return version_; }
   // 0-based position in table order.
-  const std::string& At(std::size_t i) const { return *slots_[i]; }
+  std::string_view At(std::size_t i) const { return slots_[i]->Text(); }
 
   bool ContainsExact(std::string_view text) const {
     return index_.ContainsExact(text, HashIndex::Hash(text));
@@ -44,8 +44,8 @@ class UrlTable {
   bool DomainEntries() const { return domainEntries_; }
 
   // Adds after every entry that sorts before or equal to it (case-insensitive order).
-  void InsertSorted(std::string text);
-  void Append(std::string text);
+  void InsertSorted(std::string_view text);
+  void Append(std::string_view text);
   // Appends many entries in their order (a list file being loaded).
   void AppendMany(std::vector<std::string>&& texts);
   // Adds many as InsertSorted would one after another, in one merge.

@@ -178,7 +178,7 @@ const char* WebScheme(DomainIndex::Scheme scheme) {
 void AddList(Builder& builder, const UrlTable& table, RefusalRule::Action action, bool page,
              const UrlTable* onlyOver = nullptr) {
   for (std::size_t i = 0; i < table.Count(); ++i) {
-    const std::string& entry = table.At(i);
+    const std::string_view entry = table.At(i);
     DomainIndex::Scheme scheme{};
     std::string_view domain;
     if (table.DomainEntries() && DomainIndex::Parse(entry, scheme, domain)) {

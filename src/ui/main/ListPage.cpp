@@ -204,7 +204,7 @@ std::vector<std::string> ListPage::TickedTexts() const {
   const RowTicks& ticks = store_.Ticks(layout_.category);
   std::vector<std::string> texts;
   for (std::size_t row = 0; row < table.Count(); ++row) {
-    if (ticks.Ticked(row)) texts.push_back(table.At(row));
+    if (ticks.Ticked(row)) texts.emplace_back(table.At(row));
   }
   return texts;
 }

@@ -33,7 +33,7 @@ void UrlListModel::Refill(const UrlTable& rows, RowTicks& ticks) {
   }
   longest_.clear();
   for (std::size_t row : longest) {
-    const std::string& text = rows.At(row);
+    const std::string_view text = rows.At(row);
     longest_.append(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
   }
   endResetModel();
@@ -66,7 +66,7 @@ QVariant UrlListModel::data(const QModelIndex& index, int role) const {
   const auto row = static_cast<std::size_t>(index.row());
   switch (role) {
     case Qt::DisplayRole: {
-      const std::string& text = rows_->At(row);
+      const std::string_view text = rows_->At(row);
       return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     }
     case Qt::CheckStateRole:
