@@ -62,18 +62,12 @@ std::size_t HashIndex::Hash(std::string_view key) {
   return static_cast<std::size_t>(Mum(kSeeds[2] ^ size, Mum(a ^ kSeeds[1], b ^ h)));
 }
 
-std::string_view HashIndex::KeyOf(Slot slot) {
-  std::string_view key(EntryOf(slot)->Text());
-  if (slot & kTrimmed) key.remove_suffix(1);
-  return key;
-}
-
-HashIndex::Slot HashIndex::MakeSlot(const UrlEntry* entry, bool trimmed, std::size_t hash) {
+HashIndex::Slot HashIndex::MakeSlot(const UrlEntry* entry, std::size_t hash) {
   const Slot address = reinterpret_cast<Slot>(entry);
-  if ((address & ~kPointerMask) != 0) {
+  if ((address & ~kPointerMask) != 0 || address == 0) {
     throw Failure(Failure::kInternalError, "Entry address does not fit the index");
   }
-  return address | (trimmed ? kTrimmed : 0) | TagOf(hash);
+  return address | TagOf(hash);
 }
 
 void HashIndex::Grow(std::size_t minSlots) {
@@ -84,12 +78,12 @@ void HashIndex::Grow(std::size_t minSlots) {
   old.swap(slots_);
   slots_.assign(n, 0);
   for (Slot slot : old) {
-    if (slot != 0) Place(slot, Hash(KeyOf(slot)));
+    if (slot != 0) Place(slot, HashOf(slot));
   }
 }
 
 void HashIndex::Reserve(std::size_t entries) {
-  Grow(entries * 4 + 1);
+  Grow(entries * 2 + 1);
 }
 
 void HashIndex::Place(Slot slot, std::size_t hash) {
@@ -101,85 +95,73 @@ void HashIndex::Place(Slot slot, std::size_t hash) {
 
 void HashIndex::Insert(const UrlEntry* entry) {
   // Load factor at most one half.
-  if ((size_ + 2) * 2 > slots_.size()) Grow((size_ + 2) * 2 + 1);
-  const std::size_t whole = Hash(entry->Text());
-  Place(MakeSlot(entry, false, whole), whole);
-  if (entry->Size() != 0) {
-    const std::size_t trimmed = Hash(entry->Text().substr(0, entry->Size() - 1));
-    Place(MakeSlot(entry, true, trimmed), trimmed);
-  }
-  size_ += 2;
+  if ((size_ + 1) * 2 > slots_.size()) Grow((size_ + 1) * 2 + 1);
+  const std::size_t hash = Hash(Stem(entry->Text()));
+  Place(MakeSlot(entry, hash), hash);
+  ++size_;
 }
 
 void HashIndex::InsertMany(const std::vector<const UrlEntry*>& entries) {
-  Grow((size_ + 2 * entries.size()) * 2 + 1);
+  Grow((size_ + entries.size()) * 2 + 1);
   const std::size_t mask = slots_.size() - 1;
   std::vector<std::size_t> hashes;
   std::vector<Slot> made;
-  hashes.reserve(2 * entries.size());
-  made.reserve(2 * entries.size());
+  hashes.reserve(entries.size());
+  made.reserve(entries.size());
   for (const UrlEntry* entry : entries) {
-    const std::size_t whole = Hash(entry->Text());
-    hashes.push_back(whole);
-    made.push_back(MakeSlot(entry, false, whole));
-    if (entry->Size() != 0) {
-      const std::size_t trimmed = Hash(entry->Text().substr(0, entry->Size() - 1));
-      hashes.push_back(trimmed);
-      made.push_back(MakeSlot(entry, true, trimmed));
-    }
+    hashes.push_back(Hash(Stem(entry->Text())));
+    made.push_back(MakeSlot(entry, hashes.back()));
   }
   constexpr std::size_t kAhead = 16;
   for (std::size_t i = 0; i < made.size(); ++i) {
     if (i + kAhead < made.size()) __builtin_prefetch(&slots_[hashes[i + kAhead] & mask], 1);
     Place(made[i], hashes[i]);
   }
-  size_ += 2 * entries.size();
+  size_ += entries.size();
 }
 
-template <typename Accept>
-bool HashIndex::Probe(std::string_view key, std::size_t hash, Accept accept) const {
+template <typename Visit>
+bool HashIndex::Probe(std::size_t hash, Visit visit) const {
   if (size_ == 0) return false;
   const std::size_t mask = slots_.size() - 1;
   const Slot tag = TagOf(hash);
   for (std::size_t at = hash & mask; slots_[at] != 0; at = (at + 1) & mask) {
     const Slot slot = slots_[at];
-    if ((slot & ~(kPointerMask | kTrimmed)) == tag && accept(slot) && KeyOf(slot) == key) {
-      return true;
-    }
+    if ((slot & ~kPointerMask) == tag && visit(EntryOf(slot))) return true;
   }
   return false;
 }
 
-bool HashIndex::ContainsExact(std::string_view key, std::size_t hash) const {
-  return Probe(key, hash, [](Slot slot) { return (slot & kTrimmed) == 0; });
+bool HashIndex::ContainsExact(std::string_view key) const {
+  return Probe(Hash(Stem(key)), [key](const UrlEntry* entry) { return entry->Text() == key; });
 }
 
-void HashIndex::FindExact(std::string_view key, std::size_t hash,
-                          std::vector<const UrlEntry*>& out) const {
-  Probe(key, hash, [&out, key](Slot slot) {
-    if ((slot & kTrimmed) == 0 && EntryOf(slot)->Text() == key) out.push_back(EntryOf(slot));
+void HashIndex::FindExact(std::string_view key, std::vector<const UrlEntry*>& out) const {
+  Probe(Hash(Stem(key)), [&out, key](const UrlEntry* entry) {
+    if (entry->Text() == key) out.push_back(entry);
     return false;  // on to the next, to find duplicates too
   });
 }
 
-bool HashIndex::ContainsEntryOrTrimmed(std::string_view key, std::size_t hash) const {
-  return Probe(key, hash, [](Slot) { return true; });
+bool HashIndex::ContainsEntryOrTrimmed(std::string_view key) const {
+  return ContainsExact(key) || Probe(Hash(key), [key](const UrlEntry* entry) {
+           const std::string_view text = entry->Text();
+           return text.size() == key.size() + 1 && text.compare(0, key.size(), key) == 0;
+         });
 }
 
-void HashIndex::EraseSlot(const UrlEntry* entry, bool trimmed) {
+void HashIndex::Erase(const UrlEntry* entry) {
+  if (size_ == 0) return;
   const std::size_t mask = slots_.size() - 1;
-  std::string_view key(entry->Text());
-  if (trimmed) key.remove_suffix(1);
-  std::size_t i = Hash(key) & mask;
-  while (slots_[i] == 0 || EntryOf(slots_[i]) != entry ||
-         ((slots_[i] & kTrimmed) != 0) != trimmed) {
+  std::size_t i = Hash(Stem(entry->Text())) & mask;
+  while (slots_[i] == 0 || EntryOf(slots_[i]) != entry) {
     if (slots_[i] == 0) return;
     i = (i + 1) & mask;
   }
   // Backward-shift deletion keeps every probe chain unbroken without tombstones.
   std::size_t hole = i;
   for (std::size_t j = (i + 1) & mask; slots_[j] != 0; j = (j + 1) & mask) {
-    const std::size_t home = Hash(KeyOf(slots_[j])) & mask;
+    const std::size_t home = HashOf(slots_[j]) & mask;
     const bool movable = hole <= j ? (home <= hole || home > j) : (home <= hole && home > j);
     if (movable) {
       slots_[hole] = slots_[j];
@@ -187,13 +169,7 @@ void HashIndex::EraseSlot(const UrlEntry* entry, bool trimmed) {
     }
   }
   slots_[hole] = 0;
-}
-
-void HashIndex::Erase(const UrlEntry* entry) {
-  if (size_ == 0) return;
-  EraseSlot(entry, false);
-  if (entry->Size() != 0) EraseSlot(entry, true);
-  size_ -= 2;
+  --size_;
 }
 
 void HashIndex::Clear() {

@@ -298,7 +298,8 @@ bool UrlListStore::Lookup(ListCategory category, int location, const std::string
 }
 
 void UrlListStore::PrefetchLookups(std::string_view key) const {
-  const std::size_t hash = HashIndex::Hash(key);
+  // Entries equal to the key sit under its stem; the rest of a lookup follows.
+  const std::size_t hash = HashIndex::Hash(HashIndex::Stem(key));
   for (ListCategory category : {ListCategory::kAllowed, ListCategory::kBlocked,
                                 ListCategory::kNotify, ListCategory::kNew}) {
     Table(category).Prefetch(hash);

@@ -91,7 +91,7 @@ void UrlTable::AppendMany(std::vector<std::string>&& texts) {
 void UrlTable::RemoveAny(const std::vector<std::string_view>& texts) {
   // Found through the index, then recognised by address: no entry is read or hashed twice.
   std::vector<const UrlEntry*> doomed;
-  for (std::string_view text : texts) index_.FindExact(text, HashIndex::Hash(text), doomed);
+  for (std::string_view text : texts) index_.FindExact(text, doomed);
   if (doomed.empty()) return;
   std::sort(doomed.begin(), doomed.end());
   doomed.erase(std::unique(doomed.begin(), doomed.end()), doomed.end());

@@ -27,16 +27,13 @@ class UrlTable {
   // 0-based position in table order.
   std::string_view At(std::size_t i) const { return slots_[i]->Text(); }
 
-  bool ContainsExact(std::string_view text) const {
-    return index_.ContainsExact(text, HashIndex::Hash(text));
-  }
+  bool ContainsExact(std::string_view text) const { return index_.ContainsExact(text); }
   // An entry equals key, or equals key once its last character is dropped, or a domain entry
   // covers the key's host.
   bool Matches(std::string_view key) const {
-    return index_.ContainsEntryOrTrimmed(key, HashIndex::Hash(key)) ||
-           (!domains_.Empty() && domains_.Matches(key));
+    return index_.ContainsEntryOrTrimmed(key) || (!domains_.Empty() && domains_.Matches(key));
   }
-  // Starts the memory reads of a lookup whose key has hash = HashIndex::Hash(key).
+  // Starts the memory reads of a lookup: hash is HashIndex::Hash of the key or of its stem.
   void Prefetch(std::size_t hash) const { index_.Prefetch(hash); }
   // How many domain entries take part in the lookups.
   std::size_t DomainCount() const { return domains_.Size(); }
