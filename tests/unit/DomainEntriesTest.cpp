@@ -6,6 +6,8 @@
 #include "UrlListStoreFixture.h"
 #include "core/lists/CaseFold.h"
 #include "core/lists/DomainIndex.h"
+#include "core/lists/EntryArena.h"
+#include "core/lists/UrlTable.h"
 
 namespace gobbleroo {
 namespace {
@@ -134,6 +136,20 @@ TEST_F(DomainEntriesTest, ARemovedDomainEntryStopsMatching) {
   EXPECT_TRUE(store.IsAllowedURL("http://www.other.com/"));
 }
 
+// Removing most of a table moves the rest to new memory: their domain entries must come along.
+TEST(DomainTableTest, DomainEntriesLeftAfterMostAreRemovedStillMatch) {
+  UrlTable table(1000, true);
+  std::vector<std::string> entries, doomed;
+  for (int i = 0; i < 100; ++i) entries.push_back("http://*.d" + std::to_string(i) + ".com/");
+  table.AppendMany(std::vector<std::string_view>(entries.begin(), entries.end()));
+  doomed.assign(entries.begin() + 10, entries.end());
+  table.RemoveAny(std::vector<std::string_view>(doomed.begin(), doomed.end()));
+  ASSERT_EQ(table.Count(), 10u);
+  EXPECT_TRUE(table.Matches("http://www.d3.com/"));
+  EXPECT_TRUE(table.ContainsExact("http://*.d3.com/"));
+  EXPECT_FALSE(table.Matches("http://www.d30.com/"));
+}
+
 TEST_F(DomainEntriesTest, HostsOfManyLabelsAreMatchedAtAnyDepth) {
   std::string deep = "example.com";
   for (int i = 0; i < 80; ++i) deep = "l" + std::to_string(i) + "." + deep;
@@ -157,7 +173,7 @@ TEST(DomainIndexTest, MatchesAScanOverRandomInsertionsAndErasures) {
       h += "." + std::string(labels[rng() % 6]);
     return h;
   };
-  const auto scan = [](const std::vector<UrlEntry::Owner>& entries, const std::string& key) {
+  const auto scan = [](const std::vector<const UrlEntry*>& entries, const std::string& key) {
     DomainIndex::Scheme keyScheme;
     std::string_view keyHost;
     if (!DomainIndex::HostOf(key, keyScheme, keyHost)) return false;
@@ -178,15 +194,16 @@ TEST(DomainIndexTest, MatchesAScanOverRandomInsertionsAndErasures) {
     return false;
   };
   DomainIndex index;
-  std::vector<UrlEntry::Owner> entries;
+  EntryArena arena;
+  std::vector<const UrlEntry*> entries;
   for (int step = 0; step < 4000; ++step) {
     if (entries.empty() || rng() % 3 != 0) {
       const char* scheme = rng() % 2 ? "http://" : "https://";
-      entries.push_back(UrlEntry::Make(scheme + std::string("*.") + host(3) + "/"));
-      index.Insert(entries.back().get());
+      entries.push_back(arena.Make(scheme + std::string("*.") + host(3) + "/"));
+      index.Insert(entries.back());
     } else {
       const std::size_t i = rng() % entries.size();
-      index.Erase(entries[i].get());
+      index.Erase(entries[i]);
       entries.erase(entries.begin() + static_cast<long>(i));
     }
     ASSERT_EQ(index.Size(), entries.size());
@@ -198,7 +215,7 @@ TEST(DomainIndexTest, MatchesAScanOverRandomInsertionsAndErasures) {
   }
   // Most entries go: the filter is filled anew on the way and must still know the rest.
   while (entries.size() > 20) {
-    index.Erase(entries.back().get());
+    index.Erase(entries.back());
     entries.pop_back();
   }
   for (const auto& e : entries) {

@@ -3,15 +3,18 @@
 #include <random>
 
 #include "core/lists/CaseFold.h"
+#include "core/lists/EntryArena.h"
 #include "core/lists/ListSorter.h"
 #include "support/TestSupport.h"
 
 namespace gobbleroo {
 namespace {
 
+// The entries live as long as the test program.
 UrlSlots Slots(const std::vector<std::string>& texts) {
+  static EntryArena arena;
   UrlSlots slots;
-  for (const auto& t : texts) slots.push_back(UrlEntry::Make(t));
+  for (const auto& t : texts) slots.push_back(arena.Make(t));
   return slots;
 }
 

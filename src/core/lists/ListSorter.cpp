@@ -31,7 +31,7 @@ bool ListSorter::SortListRange(UrlSlots& table, long first, long last) {
     }
     const int mode = compareMode_;
     const int direction = direction_;
-    auto before = [mode, direction](const UrlEntry::Owner& a, const UrlEntry::Owner& b) {
+    auto before = [mode, direction](const UrlEntry* a, const UrlEntry* b) {
       const int c =
           mode == kExact ? a->Text().compare(b->Text()) : CaseFold::Compare(a->Text(), b->Text());
       return direction > 0 ? c < 0 : c > 0;

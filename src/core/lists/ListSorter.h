@@ -7,7 +7,7 @@
 
 namespace gobbleroo {
 
-using UrlSlots = std::vector<UrlEntry::Owner>;
+using UrlSlots = std::vector<const UrlEntry*>;
 
 // The list sort: orders a range of slots by reference (no text is copied). The order of entries
 // that compare equal is not fixed.

@@ -8,19 +8,18 @@
 
 namespace gobbleroo {
 
-UrlEntry::Owner UrlEntry::Make(std::string_view text) {
-  if (text.size() > std::numeric_limits<std::uint32_t>::max()) {
+std::size_t UrlEntry::Footprint(std::size_t size) {
+  if (size > std::numeric_limits<std::uint32_t>::max()) {
     throw Failure(Failure::kInternalError, "List entry too long");
   }
-  void* block = ::operator new(sizeof(UrlEntry) + text.size());
-  auto* entry = new (block) UrlEntry(static_cast<std::uint32_t>(text.size()));
-  if (!text.empty()) std::memcpy(entry + 1, text.data(), text.size());
-  return Owner(entry);
+  constexpr std::size_t kAlign = alignof(UrlEntry);
+  return (sizeof(UrlEntry) + size + kAlign - 1) / kAlign * kAlign;
 }
 
-void UrlEntry::Free::operator()(UrlEntry* entry) const noexcept {
-  entry->~UrlEntry();
-  ::operator delete(entry);
+const UrlEntry* UrlEntry::Place(void* memory, std::string_view text) {
+  auto* entry = new (memory) UrlEntry(static_cast<std::uint32_t>(text.size()));
+  if (!text.empty()) std::memcpy(entry + 1, text.data(), text.size());
+  return entry;
 }
 
 }  // namespace gobbleroo

@@ -2,22 +2,20 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
 namespace gobbleroo {
 
-// One list entry: its length and text in a single allocation. A std::string of a typical key
-// lives in two (the object and its text), twice the memory for the hundreds of thousands of
-// entries of full lists. An entry's address never changes while it lives, so the indexes hold it.
+// One list entry: its length and then its text, in memory its EntryArena owns. A std::string of a
+// typical key would live in two allocations (the object and its text), more than twice the memory
+// for the hundreds of thousands of entries of full lists. An entry never moves while it lives, so
+// the indexes hold its address.
 class UrlEntry {
  public:
-  struct Free {
-    void operator()(UrlEntry* entry) const noexcept;
-  };
-  using Owner = std::unique_ptr<UrlEntry, Free>;
-
-  static Owner Make(std::string_view text);
+  // Bytes an entry of a text of size bytes takes, rounded up so that the next one is aligned.
+  static std::size_t Footprint(std::size_t size);
+  // Makes the entry in memory of Footprint(text.size()) bytes, aligned as a UrlEntry.
+  static const UrlEntry* Place(void* memory, std::string_view text);
 
   UrlEntry(const UrlEntry&) = delete;
   UrlEntry& operator=(const UrlEntry&) = delete;
@@ -27,7 +25,6 @@ class UrlEntry {
 
  private:
   explicit UrlEntry(std::uint32_t size) : size_(size) {}
-  ~UrlEntry() = default;
 
   std::uint32_t size_;
 };

@@ -118,7 +118,20 @@ void UrlListStore::Reload(ListCategory category, const TextSet& keepTicked) {
       // unsorted, and the view shows them.
       const auto before = table.Version();
       const int i = ListCategories::Index(category);
-      std::vector<std::string> fields;
+      // The fields one after another in one text: a string each would leave hundreds of thousands
+      // of small blocks to free, which the allocator then gathers up at some later large request.
+      std::string fieldTexts;
+      std::vector<std::size_t> fieldEnds;
+      const auto fields = [&fieldTexts, &fieldEnds] {
+        std::vector<std::string_view> views;
+        views.reserve(fieldEnds.size());
+        std::size_t start = 0;
+        for (std::size_t end : fieldEnds) {
+          views.emplace_back(fieldTexts.data() + start, end - start);
+          start = end;
+        }
+        return views;
+      };
       std::string overflow;
       std::size_t over = 0;
       try {
@@ -126,11 +139,13 @@ void UrlListStore::Reload(ListCategory category, const TextSet& keepTicked) {
             [&](std::size_t size) {
               table.Clear();
               // Entries are rarely shorter than 16 bytes with their line end.
-              fields.reserve(std::min(table.Capacity(), size / 16 + 1));
+              fieldEnds.reserve(std::min(table.Capacity(), size / 16 + 1));
+              fieldTexts.reserve(size);
             },
             [&](std::string&& field) {
-              if (fields.size() < table.Capacity()) {
-                fields.push_back(std::move(field));
+              if (fieldEnds.size() < table.Capacity()) {
+                fieldTexts += field;
+                fieldEnds.push_back(fieldTexts.size());
               } else {
                 ListFile::AppendEntry(overflow, field);
                 ++over;
@@ -138,13 +153,13 @@ void UrlListStore::Reload(ListCategory category, const TextSet& keepTicked) {
               return true;
             });
       } catch (...) {
-        table.AppendMany(std::move(fields));
+        table.AppendMany(fields());
         // A rewrite from a table read in part would drop the rest of the file.
         readBroken_[i] = true;
         if (table.Version() != before) Show(category, keepTicked);
         throw;
       }
-      table.AppendMany(std::move(fields));
+      table.AppendMany(fields());
       readBroken_[i] = false;
       overflow_[i] = std::move(overflow);
       overCapacity_[i] = over;
@@ -208,21 +223,19 @@ UrlListStore::BatchCounts UrlListStore::AddBatch(ListCategory to, std::vector<st
     counts.overCapacity = over;
     if (taken.empty()) return;
     seen.clear();
-    std::vector<std::string> fresh;
+    std::vector<std::string_view> fresh;
     fresh.reserve(taken.size());
-    for (std::size_t i : taken) fresh.push_back(std::move(texts[i]));
-    if (ListCategories::HasFile(to)) {
-      ListFile(FilePath(to)).AppendLines(std::vector<std::string_view>(fresh.begin(), fresh.end()));
-    }
+    for (std::size_t i : taken) fresh.emplace_back(texts[i]);
+    if (ListCategories::HasFile(to)) ListFile(FilePath(to)).AppendLines(fresh);
     counts.added = fresh.size();
     if (!ListCategories::KeptSorted(to)) {
-      table.AppendMany(std::move(fresh));
+      table.AppendMany(fresh);
       return;
     }
     if (table.IsSorted()) {
-      table.InsertManySorted(std::move(fresh));
+      table.InsertManySorted(fresh);
     } else {
-      table.AppendMany(std::move(fresh));
+      table.AppendMany(fresh);
       SortAll(table);
     }
     Show(to, {});

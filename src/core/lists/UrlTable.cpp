@@ -11,32 +11,27 @@ UrlTable::UrlTable(std::size_t capacity, bool domainEntries)
     : capacity_(capacity), domainEntries_(domainEntries) {}
 
 void UrlTable::InsertSorted(std::string_view text) {
-  UrlEntry::Owner entry = UrlEntry::Make(text);
-  const UrlEntry* raw = entry.get();
+  const UrlEntry* entry = arena_.Make(text);
   const auto at = std::upper_bound(
-      slots_.begin(), slots_.end(), raw->Text(),
-      [](std::string_view t, const UrlEntry::Owner& e) { return CaseFold::Less(t, e->Text()); });
-  slots_.insert(at, std::move(entry));
-  index_.Insert(raw);
-  if (domainEntries_) domains_.Insert(raw);
+      slots_.begin(), slots_.end(), text,
+      [](std::string_view t, const UrlEntry* e) { return CaseFold::Less(t, e->Text()); });
+  slots_.insert(at, entry);
+  index_.Insert(entry);
+  if (domainEntries_) domains_.Insert(entry);
   ++version_;
 }
 
-void UrlTable::InsertManySorted(std::vector<std::string>&& texts) {
+void UrlTable::InsertManySorted(const std::vector<std::string_view>& texts) {
   if (texts.empty()) return;
-  const auto less = [](const UrlEntry::Owner& a, const UrlEntry::Owner& b) {
+  const auto less = [](const UrlEntry* a, const UrlEntry* b) {
     return CaseFold::Less(a->Text(), b->Text());
   };
   UrlSlots added;
   added.reserve(texts.size());
-  for (std::string& text : texts) added.push_back(UrlEntry::Make(text));
-  texts.clear();
+  for (std::string_view text : texts) added.push_back(arena_.Make(text));
   // Stable, and each behind the table's equal entries: the order one insertion after another
   // gives.
   std::stable_sort(added.begin(), added.end(), less);
-  std::vector<const UrlEntry*> raw;
-  raw.reserve(added.size());
-  for (const auto& entry : added) raw.push_back(entry.get());
   UrlSlots merged;
   merged.reserve(slots_.size() + added.size());
   auto from = slots_.begin();
@@ -54,34 +49,30 @@ void UrlTable::InsertManySorted(std::vector<std::string>&& texts) {
     const auto at =
         std::upper_bound(lo, lo + static_cast<long>(std::min(step, remaining)), entry, less);
     std::move(from, at, std::back_inserter(merged));
-    merged.push_back(std::move(entry));
+    merged.push_back(entry);
     from = at;
   }
   std::move(from, slots_.end(), std::back_inserter(merged));
   slots_.swap(merged);
-  index_.InsertMany(raw);
-  if (domainEntries_) domains_.InsertMany(raw);
+  index_.InsertMany(added);
+  if (domainEntries_) domains_.InsertMany(added);
   ++version_;
 }
 
 void UrlTable::Append(std::string_view text) {
-  slots_.push_back(UrlEntry::Make(text));
-  index_.Insert(slots_.back().get());
-  if (domainEntries_) domains_.Insert(slots_.back().get());
+  slots_.push_back(arena_.Make(text));
+  index_.Insert(slots_.back());
+  if (domainEntries_) domains_.Insert(slots_.back());
   if (slots_.size() > 1) sorted_ = false;
   ++version_;
 }
 
-void UrlTable::AppendMany(std::vector<std::string>&& texts) {
+void UrlTable::AppendMany(const std::vector<std::string_view>& texts) {
   if (texts.empty()) return;
-  std::vector<const UrlEntry*> added;
-  added.reserve(texts.size());
+  const std::size_t first = slots_.size();
   slots_.reserve(slots_.size() + texts.size());
-  for (std::string& text : texts) {
-    slots_.push_back(UrlEntry::Make(text));
-    added.push_back(slots_.back().get());
-  }
-  texts.clear();
+  for (std::string_view text : texts) slots_.push_back(arena_.Make(text));
+  const std::vector<const UrlEntry*> added(slots_.begin() + static_cast<long>(first), slots_.end());
   index_.InsertMany(added);
   if (domainEntries_) domains_.InsertMany(added);
   if (slots_.size() > 1) sorted_ = false;
@@ -101,24 +92,33 @@ void UrlTable::RemoveAny(const std::vector<std::string_view>& texts) {
     for (const UrlEntry* entry : doomed) index_.Erase(entry);
   }
   auto keep = slots_.begin();
-  for (auto& slot : slots_) {
-    if (std::binary_search(doomed.begin(), doomed.end(), slot.get())) {
-      domains_.Erase(slot.get());
-      slot.reset();
+  for (const UrlEntry* entry : slots_) {
+    if (std::binary_search(doomed.begin(), doomed.end(), entry)) {
+      domains_.Erase(entry);
+      arena_.Release(entry);
     } else {
-      if (&*keep != &slot) *keep = std::move(slot);
-      ++keep;
+      *keep++ = entry;
     }
   }
   slots_.erase(keep, slots_.end());
-  if (rebuild) {
-    std::vector<const UrlEntry*> all;
-    all.reserve(slots_.size());
-    for (const auto& slot : slots_) all.push_back(slot.get());
+  if (arena_.MostlyHoles()) {
+    // The holes are given back: what stays moves to a new arena.
+    EntryArena moved;
+    for (const UrlEntry*& entry : slots_) entry = moved.Make(entry->Text());
+    arena_ = std::move(moved);
+    Reindex();
+  } else if (rebuild) {
     index_.Clear();
-    index_.InsertMany(all);
+    index_.InsertMany(slots_);
   }
   ++version_;
+}
+
+void UrlTable::Reindex() {
+  index_.Clear();
+  index_.InsertMany(slots_);
+  domains_.Clear();
+  if (domainEntries_) domains_.InsertMany(slots_);
 }
 
 void UrlTable::Clear() {
@@ -126,6 +126,7 @@ void UrlTable::Clear() {
   domains_.Clear();
   slots_.clear();
   slots_.shrink_to_fit();
+  arena_.Clear();
   sorted_ = true;
   ++version_;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DomainIndex.h"
+#include "EntryArena.h"
 #include "HashIndex.h"
 #include "ListSorter.h"
 
@@ -44,9 +45,9 @@ class UrlTable {
   void InsertSorted(std::string_view text);
   void Append(std::string_view text);
   // Appends many entries in their order (a list file being loaded).
-  void AppendMany(std::vector<std::string>&& texts);
+  void AppendMany(const std::vector<std::string_view>& texts);
   // Adds many as InsertSorted would one after another, in one merge.
-  void InsertManySorted(std::vector<std::string>&& texts);
+  void InsertManySorted(const std::vector<std::string_view>& texts);
   // Removes every entry equal to one of texts; the others keep their order.
   void RemoveAny(const std::vector<std::string_view>& texts);
   void Clear();
@@ -61,7 +62,11 @@ class UrlTable {
   void SetSorted(bool sorted) { sorted_ = sorted; }
 
  private:
+  // Indexes every entry anew (their addresses changed, or most of them went).
+  void Reindex();
+
   std::size_t capacity_;
+  EntryArena arena_;
   UrlSlots slots_;
   HashIndex index_;
   DomainIndex domains_;
