@@ -18,7 +18,9 @@ std::size_t UrlEntry::Footprint(std::size_t size) {
 
 const UrlEntry* UrlEntry::Place(void* memory, std::string_view text) {
   auto* entry = new (memory) UrlEntry(static_cast<std::uint32_t>(text.size()));
-  if (!text.empty()) std::memcpy(entry + 1, text.data(), text.size());
+  // The text follows the length, in the same block.
+  if (!text.empty())
+    std::memcpy(static_cast<char*>(memory) + sizeof(UrlEntry), text.data(), text.size());
   return entry;
 }
 
