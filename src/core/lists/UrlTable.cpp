@@ -86,31 +86,28 @@ void UrlTable::RemoveAny(const std::vector<std::string_view>& texts) {
   if (doomed.empty()) return;
   std::sort(doomed.begin(), doomed.end());
   doomed.erase(std::unique(doomed.begin(), doomed.end()), doomed.end());
-  // Most entries going: indexing what stays costs less than erasing one by one.
-  const bool rebuild = doomed.size() * 2 > slots_.size();
-  if (!rebuild) {
-    for (const UrlEntry* entry : doomed) index_.Erase(entry);
-  }
-  auto keep = slots_.begin();
-  for (const UrlEntry* entry : slots_) {
-    if (std::binary_search(doomed.begin(), doomed.end(), entry)) {
+  for (const UrlEntry* entry : doomed) arena_.Release(entry);
+  // Once holes are most of the arena, what stays moves to a new one and is indexed anew; so it is
+  // when most entries go, as indexing what stays costs less than erasing one by one.
+  const bool compact = arena_.MostlyHoles();
+  const bool reindex = compact || doomed.size() * 2 > slots_.size();
+  if (!reindex) {
+    for (const UrlEntry* entry : doomed) {
+      index_.Erase(entry);
       domains_.Erase(entry);
-      arena_.Release(entry);
-    } else {
-      *keep++ = entry;
     }
   }
-  slots_.erase(keep, slots_.end());
-  if (arena_.MostlyHoles()) {
-    // The holes are given back: what stays moves to a new arena.
+  slots_.erase(std::remove_if(slots_.begin(), slots_.end(),
+                              [&doomed](const UrlEntry* entry) {
+                                return std::binary_search(doomed.begin(), doomed.end(), entry);
+                              }),
+               slots_.end());
+  if (compact) {
     EntryArena moved;
     for (const UrlEntry*& entry : slots_) entry = moved.Make(entry->Text());
     arena_ = std::move(moved);
-    Reindex();
-  } else if (rebuild) {
-    index_.Clear();
-    index_.InsertMany(slots_);
   }
+  if (reindex) Reindex();
   ++version_;
 }
 
