@@ -226,5 +226,64 @@ TEST_F(RefusalGuardTest, TheFirstWindowsWaitForTheRulesOrForAGuardThatNeverComes
   EXPECT_EQ(opened, 4) << "no guard loaded: at once";
 }
 
+// A page let go while its lists' change has not reached the browser waits for it: the browser
+// decides its requests by the rules at the time it loads.
+TEST_F(RefusalGuardTest, APageLetGoWaitsUntilTheBrowserHasTheRulesOfTheLastChange) {
+  // A list change: the rules and their version change.
+  const auto change = [&](std::uint64_t version) {
+    screening.version = version;
+    screening.rules.push_back(Rule("shown", RefusalRule::Action::kAllowPage, version));
+  };
+  std::vector<int> gone;
+  guard.WhenCurrent([&] { gone.push_back(0); });
+  EXPECT_EQ(gone, std::vector<int>{0}) << "the browser refuses nothing by itself yet";
+  guard.Attached("G", Worker());
+  guard.Check();
+  Answer("\"ok\"");
+  guard.WhenCurrent([&] { gone.push_back(1); });
+  EXPECT_EQ(gone, (std::vector<int>{0, 1})) << "no change: at once";
+  screening.version = 2;
+  guard.WhenCurrent([&] { gone.push_back(2); });
+  EXPECT_EQ(gone.back(), 2) << "a new version with the same rules: at once";
+
+  change(3);
+  guard.WhenCurrent([&] { gone.push_back(3); });
+  EXPECT_EQ(gone.back(), 2);
+  // Sent at once, not at the next check; a further change while it travels is sent as well.
+  change(4);
+  EXPECT_NE(RulesCall(Answer("\"ok\"")).find("update("), std::string::npos);
+  EXPECT_EQ(gone.back(), 2) << "the browser holds version 3, the lists are at 4";
+  EXPECT_NE(RulesCall(Answer("\"ok\"")), "");
+  EXPECT_EQ(gone.back(), 3);
+
+  // Rules the browser refused, or a worker gone: the program holds every request, nothing waits.
+  change(5);
+  guard.WhenCurrent([&] { gone.push_back(5); });
+  Answer("");
+  EXPECT_EQ(gone.back(), 5);
+  guard.Attached("G", Worker());
+  guard.Check();
+  Answer("\"ok\"");
+  change(6);
+  guard.WhenCurrent([&] { gone.push_back(6); });
+  guard.Detached("G");
+  EXPECT_EQ(gone.back(), 6);
+
+  // A worker that never answers holds no page for long.
+  guard.Attached("G", Worker());
+  guard.Check();
+  Answer("\"ok\"");
+  change(7);
+  guard.WhenCurrent([&] { gone.push_back(7); });
+  transport.sent.clear();
+  QElapsedTimer timer;
+  timer.start();
+  while (gone.back() != 7 && timer.elapsed() < 3 * RefusalGuard::kCurrentMs) {
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(gone.back(), 7);
+  EXPECT_GE(timer.elapsed(), RefusalGuard::kCurrentMs - 100);
+}
+
 }  // namespace
 }  // namespace gobbleroo

@@ -265,6 +265,28 @@ TEST_F(BrowserMonitoringTest, TheNotifyPromptDecidesThroughTheDialog) {
   EXPECT_EQ(f.Count().intAdsBlocked, blockScreenings - 1);
 }
 
+// Every request of a window whose address is allowed goes: the page let through by "Allow Display"
+// loads its banners in that very load, not only from the next one.
+TEST_F(BrowserMonitoringTest, APageAllowedByItsQuestionLoadsItsBannersAtOnce) {
+  f.Page("/", "<title>Notify</title><img src=\"" + f.Url("ads.localhost", "/banner.png").toUtf8() +
+                  "\">");
+  f.Page("/other", "<img src=\"" + f.Url("ads.localhost", "/other.png").toUtf8() + "\">");
+  f.WriteList("notifyurls.lst", {f.Url("notify.localhost")});
+  f.WriteList("blockedurls.lst", {f.Url("ads.localhost")});
+  f.Start();
+  f.dialog.answers = {1};
+  f.Open(f.Url("notify.localhost"));
+  ASSERT_TRUE(f.WaitForRequest(f.Url("ads.localhost", "/banner.png"), 5000))
+      << f.server.Requests().join(' ').toStdString();
+  EXPECT_NE(f.ReadList("allowedurls.lst").find(f.Key("notify.localhost")), std::string::npos);
+  // A page that is not allowed still has its banner refused.
+  f.Open(f.Url("site.localhost", "/other"));
+  ASSERT_TRUE(f.WaitForRequest(f.Url("site.localhost", "/other")));
+  Settle(500);
+  EXPECT_FALSE(f.server.WasAsked(f.Url("ads.localhost", "/other.png")));
+  EXPECT_EQ(f.program->Browser().PausedRequests(), 0);
+}
+
 TEST_F(BrowserMonitoringTest, OtherWindowsAreScreenedWhileAQuestionIsOpen) {
   f.Page("/", "<title>Page</title>" + Frame(f.Url("ads.localhost", "/banner")));
   f.WriteList("notifyurls.lst", {f.Url("notify.localhost")});

@@ -29,6 +29,8 @@ CdpBrowser::CdpBrowser(ErrorReporter& reporter, const QString& workerRecord,
       workers_(session_, targets_, reporter_, workerRecord),
       refusals_(session_, reporter_, refusalGuard) {
   refusals_.OnChange([this] { UpdateHold(); });
+  requests_.SetContinueGate(
+      [this](std::function<void()> go) { refusals_.WhenCurrent(std::move(go)); });
 }
 
 CdpBrowser::~CdpBrowser() {

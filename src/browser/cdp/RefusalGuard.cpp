@@ -141,6 +141,8 @@ RefusalGuard::RefusalGuard(CdpSession& session, ErrorReporter& reporter, const Q
   if (folder.isEmpty()) return;
   origin_ = QStringLiteral("chrome-extension://") + ExtensionId(folder) + QLatin1Char('/');
   QObject::connect(&timer_, &QTimer::timeout, [this] { Check(); });
+  currentTimer_.setSingleShot(true);
+  QObject::connect(&currentTimer_, &QTimer::timeout, [this] { RunWaitingForCurrent(); });
   timer_.start(kCheckMs);
   startTimer_.setSingleShot(true);
   QObject::connect(&startTimer_, &QTimer::timeout, [this] {
@@ -148,6 +150,26 @@ RefusalGuard::RefusalGuard(CdpSession& session, ErrorReporter& reporter, const Q
     Report(QStringLiteral("its extension did not start within %1 ms").arg(startMs_));
     std::exchange(waiting_, {})();
   });
+}
+
+void RefusalGuard::WhenCurrent(std::function<void()> go) {
+  if (IsCurrent()) {
+    go();
+    return;
+  }
+  waitingForCurrent_.push_back(std::move(go));
+  if (!currentTimer_.isActive()) currentTimer_.start(kCurrentMs);
+  if (!sending_) SendRules();
+  if (IsCurrent()) RunWaitingForCurrent();  // nothing the browser holds had changed
+}
+
+bool RefusalGuard::IsCurrent() const {
+  return !Refuses() || screening_ == nullptr || screening_->RefusalRulesVersion() == sentVersion_;
+}
+
+void RefusalGuard::RunWaitingForCurrent() {
+  currentTimer_.stop();
+  for (auto& go : std::exchange(waitingForCurrent_, {})) go();
 }
 
 void RefusalGuard::WhenInPlace(std::function<void()> then) {
@@ -187,6 +209,7 @@ void RefusalGuard::Check() {
   if (session_.isEmpty() || screening_ == nullptr) return;
   TakeRefusals();
   if (!sending_) SendRules();
+  if (!waitingForCurrent_.empty() && IsCurrent()) RunWaitingForCurrent();
 }
 
 void RefusalGuard::SendRules() {
@@ -251,10 +274,15 @@ void RefusalGuard::SendRules() {
                                        : result.value(QLatin1String("description")).toString());
                  }
                  Changed();
+                 if (waitingForCurrent_.empty()) return;
+                 if (!IsCurrent() && !sending_) SendRules();  // the lists changed meanwhile
+                 if (IsCurrent()) RunWaitingForCurrent();
                });
 }
 
 void RefusalGuard::Changed() {
+  // Nothing waits for rules the browser no longer goes by.
+  if (!Refuses() && !waitingForCurrent_.empty()) RunWaitingForCurrent();
   if (Refuses() == refused_) return;
   refused_ = Refuses();
   if (changed_) changed_();

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "CdpSession.h"
 #include "browser/RequestScreening.h"
@@ -22,6 +23,8 @@ class RefusalGuard {
   static constexpr int kCheckMs = 500;
   // How long the first window waits for the rules when the extension does not come.
   static constexpr int kStartMs = 5000;
+  // How long a page waits for a change of the rules before it goes anyway.
+  static constexpr int kCurrentMs = 2000;
 
   // Where the extension is kept in a profile folder.
   static QString FolderIn(const QString& profileDir);
@@ -52,6 +55,10 @@ class RefusalGuard {
   // The browser refuses by itself what the rules refuse: the extension took the last rules it was
   // sent, and no later ones were refused (a change in flight is in place within kCheckMs).
   bool Refuses() const { return !session_.isEmpty() && synced_ && !failed_; }
+  // Runs go once the browser refuses by the screening's current rules, or refuses nothing by
+  // itself; after kCurrentMs at the latest. A page let go before its list change reached the
+  // browser would load by the old rules: an address just allowed would still have its ads refused.
+  void WhenCurrent(std::function<void()> go);
   // Runs whenever Refuses() changes.
   void OnChange(std::function<void()> changed) { changed_ = std::move(changed); }
 
@@ -61,6 +68,8 @@ class RefusalGuard {
   void Report(const QString& problem);
   // Tells of a change of Refuses().
   void Changed();
+  bool IsCurrent() const;
+  void RunWaitingForCurrent();
 
   CdpSession& cdp_;
   ErrorReporter& reporter_;
@@ -85,6 +94,8 @@ class RefusalGuard {
   const CdpTransport* waitingOn_ = nullptr;
   QTimer startTimer_;
   int startMs_;
+  std::vector<std::function<void()>> waitingForCurrent_;
+  QTimer currentTimer_;
   std::function<void()> changed_;
   bool refused_ = false;  // Refuses(), as last told
 };

@@ -63,6 +63,9 @@ class RequestInterception {
   void HoldOnBrowser(bool everyRequest, std::function<void()> then = {});
   // May be null: every request that is no navigation is let through.
   void SetScreening(RequestScreening* screening) { screening_ = screening; }
+  // Each request let go is handed to gate, which lets it go once the browser is ready for it; none:
+  // at once. A refusal never waits.
+  void SetContinueGate(std::function<void(std::function<void()>)> gate) { gate_ = std::move(gate); }
 
   // Takes a paused request in; false when it has no id or is held already (told twice).
   bool Hold(const QString& sessionId, const QString& requestId);
@@ -93,6 +96,7 @@ class RequestInterception {
   CdpSession& session_;
   const PopUpPairing& popUps_;
   RequestScreening* screening_ = nullptr;
+  std::function<void(std::function<void()>)> gate_;
   QSet<QString> paused_;      // session "/" request id
   bool everyRequest_ = true;  // on the browser session, as last asked for
   int changing_ = 0;          // changes asked for that the browser has not answered yet
