@@ -4,6 +4,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
 
 #include "cdp/FakeTransport.h"
 #include "support/TestSupport.h"
@@ -80,6 +84,19 @@ class RefusalGuardTest : public ::testing::Test {
     }
     return expressions;
   }
+  // The first count arrays of numbers in call, as written.
+  static std::vector<std::string> NumberLists(const std::string& call, int count) {
+    std::vector<std::string> lists;
+    for (std::size_t open = call.find('['); open != std::string::npos && count-- > 0;
+         open = call.find('[', open + 1)) {
+      lists.push_back(call.substr(open, call.find(']', open) - open + 1));
+    }
+    return lists;
+  }
+  static QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
   // The rules call among expressions ("" when none).
   static std::string RulesCall(const std::vector<std::string>& expressions) {
     for (const std::string& e : expressions) {
@@ -97,7 +114,7 @@ class RefusalGuardTest : public ::testing::Test {
   RefusalGuard guard{session, reporter, kFolder, 50};
 };
 
-TEST_F(RefusalGuardTest, TheFirstCallReplacesEveryRuleAndLaterOnesSendOnlyTheChanged) {
+TEST_F(RefusalGuardTest, WithoutARulesetEveryRuleIsAddedFirstAndLaterOnlyTheChanged) {
   EXPECT_FALSE(guard.Attached("W", "http://site.localhost/sw.js"));
   guard.Check();
   EXPECT_TRUE(transport.sent.empty()) << "no worker of the guard yet";
@@ -105,7 +122,7 @@ TEST_F(RefusalGuardTest, TheFirstCallReplacesEveryRuleAndLaterOnesSendOnlyTheCha
 
   guard.Check();
   const std::string first = RulesCall(Answer("\"ok\""));
-  EXPECT_EQ(first.rfind("self.gobbleroo ? gobbleroo.replace([", 0), 0u) << first;
+  EXPECT_EQ(first.rfind("self.gobbleroo ? gobbleroo.start(\"\",[],[", 0), 0u) << first;
   // Refusing rules have odd numbers (the worker counts what they refuse), the others even; the
   // priorities put a window's allowed address over an allowed address over a refusal. Documents
   // are the program's to decide.
@@ -131,15 +148,75 @@ TEST_F(RefusalGuardTest, TheFirstCallReplacesEveryRuleAndLaterOnesSendOnlyTheCha
   screening.rules.push_back(Rule("more", RefusalRule::Action::kRefuse, 5));
   guard.Check();
   const std::string update = RulesCall(Answer("\"ok\""));
-  EXPECT_EQ(update.rfind("self.gobbleroo ? gobbleroo.update([", 0), 0u) << update;
   // The changed rule goes and comes back under its number; the new one takes the next odd one.
-  const std::string removed = update.substr(0, update.find(']') + 1);
-  EXPECT_NE(removed.find('1'), std::string::npos) << update;
-  EXPECT_NE(removed.find('4'), std::string::npos) << update;
-  EXPECT_EQ(removed.find('2'), std::string::npos) << update;
+  EXPECT_EQ(update.rfind("self.gobbleroo ? gobbleroo.update([],[],[", 0), 0u) << update;
+  EXPECT_EQ(NumberLists(update, 3)[2], "[1,4]") << update;
   EXPECT_NE(update.find(R"({"id":1,)"), std::string::npos);
   EXPECT_NE(update.find(R"({"id":3,)"), std::string::npos);
   EXPECT_EQ(update.find(R"({"id":2,)"), std::string::npos);
+  EXPECT_TRUE(reporter.reports.empty());
+}
+
+// The rules as they are when the browser starts come in the extension's ruleset; a change turns off
+// the ruleset's rules it touches and adds their new versions on top.
+TEST_F(RefusalGuardTest, TheRulesetHoldsTheRulesAtStartAndChangesGoOnTop) {
+  QTemporaryDir dir;
+  const QString folder = dir.path() + QStringLiteral("/refusal-guard");
+  RefusalGuard written{session, reporter, folder, 50};
+  written.SetScreening(&screening);
+  QString problem;
+  ASSERT_TRUE(written.WriteExtension(problem)) << problem.toStdString();
+  const QByteArray ruleset = ReadFile(folder + QStringLiteral("/rules.json"));
+  EXPECT_TRUE(ruleset.startsWith(R"([{"id":1,"priority":1,"action":{"type":"block"})"))
+      << ruleset.toStdString();
+  EXPECT_TRUE(ruleset.contains(R"({"id":4,"priority":3,"action":{"type":"allowAllRequests"})"));
+  const QJsonObject manifest =
+      QJsonDocument::fromJson(ReadFile(folder + QStringLiteral("/manifest.json"))).object();
+  const std::string tag = manifest.value("version_name").toString().toStdString();
+  EXPECT_FALSE(tag.empty());
+  EXPECT_EQ(
+      manifest.value("declarative_net_request").toObject().value("rule_resources"),
+      QJsonDocument::fromJson(R"([{"id":"lists","enabled":true,"path":"rules.json"}])").array());
+
+  const QString worker = QStringLiteral("chrome-extension://") + RefusalGuard::ExtensionId(folder) +
+                         QStringLiteral("/guard.js");
+  ASSERT_TRUE(written.Attached("G", worker));
+  written.Check();
+  EXPECT_EQ(RulesCall(Answer("\"ok\"")),
+            "self.gobbleroo ? gobbleroo.start(\"" + tag + "\",[],[]) : 'not ready'")
+      << "nothing on top of the ruleset";
+  EXPECT_TRUE(written.IsInPlace());
+
+  screening.version = 2;
+  screening.rules[0].digest = 10;
+  screening.rules.pop_back();
+  screening.rules.push_back(Rule("more", RefusalRule::Action::kRefuse, 5));
+  written.Check();
+  const std::string update = RulesCall(Answer("\"ok\""));
+  EXPECT_EQ(NumberLists(update, 3), (std::vector<std::string>{"[]", "[1,4]", "[]"})) << update;
+  EXPECT_NE(update.find(R"({"id":1,)"), std::string::npos);
+  EXPECT_NE(update.find(R"({"id":3,)"), std::string::npos);
+  EXPECT_EQ(update.find(R"({"id":2,)"), std::string::npos);
+
+  // Back as written: the ruleset's own rule again, and the one on top goes.
+  screening.version = 3;
+  screening.rules[0].digest = 1;
+  written.Check();
+  const std::string back = RulesCall(Answer("\"ok\""));
+  EXPECT_EQ(NumberLists(back, 3), (std::vector<std::string>{"[1]", "[]", "[1]"})) << back;
+  EXPECT_EQ(back.find(R"({"id":)"), std::string::npos) << back;
+
+  // A browser that loaded a ruleset other than the one written (it could not be written, say):
+  // the ruleset is not used, and every rule goes on top.
+  written.Attached("G", worker);
+  written.Check();
+  EXPECT_EQ(RulesCall(Answer("\"not ours\"")).rfind("self.gobbleroo ? gobbleroo.start(\"" + tag, 0),
+            0u);
+  const std::string again = RulesCall(Answer("\"ok\""));
+  EXPECT_EQ(again.rfind("self.gobbleroo ? gobbleroo.start(\"\",[],[{", 0), 0u) << again;
+  EXPECT_NE(again.find(R"({"id":1,)"), std::string::npos);
+  EXPECT_NE(again.find(R"({"id":3,)"), std::string::npos);
+  EXPECT_TRUE(written.IsInPlace());
   EXPECT_TRUE(reporter.reports.empty());
 }
 
@@ -282,7 +359,7 @@ TEST_F(RefusalGuardTest, APageLetGoWaitsUntilTheBrowserHasTheRulesOfTheLastChang
     QCoreApplication::processEvents();
   }
   EXPECT_EQ(gone.back(), 7);
-  EXPECT_GE(timer.elapsed(), RefusalGuard::kCurrentMs - 100);
+  EXPECT_GE(timer.elapsed(), RefusalGuard::kCurrentMs * 9 / 10);  // a coarse timer
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ class ChromiumLauncher : public QObject {
     QString profileDir;
     QStringList extraFlags;
     QString stderrFile;  // empty: discarded
-    // Written there and loaded: the extension that refuses web sockets (empty: none).
+    // Written there and loaded: the extension whose rules refuse what is no document (empty: none).
     QString extensionDir;
   };
 
@@ -32,6 +32,9 @@ class ChromiumLauncher : public QObject {
   std::unique_ptr<PipeTransport> Start();
   bool IsRunning() const { return process_ && process_->state() != QProcess::NotRunning; }
   qint64 ProcessId() const { return process_ ? process_->processId() : 0; }
+  // Writes the extension into Options::extensionDir before each start; false with problem set.
+  // None: the extension is written with no rules of its own.
+  std::function<bool(QString& problem)> writeExtension;
   // Called once the browser process has ended, with its exit code.
   std::function<void(int)> onExited;
   // Asks the browser to end (it sees its command pipe close) and waits up to timeoutMs before

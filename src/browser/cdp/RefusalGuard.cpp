@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QSet>
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -17,11 +19,20 @@ namespace gobbleroo {
 
 namespace {
 
+// The rules the browser starts with come in the extension's own ruleset, which the browser indexes
+// as it loads it: changing rules the browser keeps across runs would have it write and index them
+// all again, seconds with full lists. A change is made on top: the rules of the ruleset that
+// changed are turned off, and their new versions are the browser's session rules, which it keeps in
+// memory. version_name tells the guard which rules the ruleset holds.
 constexpr char kManifest[] = R"({
   "manifest_version": 3,
   "name": "Gobbleroo refusal guard",
   "version": "1",
+  "version_name": "%1",
   "permissions": ["declarativeNetRequest", "declarativeNetRequestFeedback"],
+  "declarative_net_request": {
+    "rule_resources": [{"id": "lists", "enabled": true, "path": "rules.json"}]
+  },
   "background": {"service_worker": "guard.js"}
 }
 )";
@@ -32,16 +43,33 @@ constexpr char kWorker[] =
 const rules = chrome.declarativeNetRequest;
 let refused = 0;
 rules.onRuleMatchedDebug.addListener((match) => {
-  if (match.rule.rulesetId === '_dynamic' && match.rule.ruleId % 2 === 1) ++refused;
+  const set = match.rule.rulesetId;
+  if ((set === 'lists' || set === '_session') && match.rule.ruleId % 2 === 1) ++refused;
 });
 self.gobbleroo = {
-  async replace(add) {
-    const old = await rules.getDynamicRules();
-    await rules.updateDynamicRules({removeRuleIds: old.map((r) => r.id), addRules: add});
+  // The first call: undoes what an earlier run left, then turns off the rules of the ruleset that
+  // changed since it was written and adds their new versions. The ruleset is used only when it is
+  // the one the program wrote (tag); with tag '' it is not used at all.
+  async start(tag, disable, add) {
+    const own = tag !== '' && chrome.runtime.getManifest().version_name === tag;
+    if (!own && tag !== '') return 'not ours';
+    const kept = await rules.getDynamicRules();
+    if (kept.length > 0) await rules.updateDynamicRules({removeRuleIds: kept.map((r) => r.id)});
+    const off = await rules.getDisabledRuleIds({rulesetId: 'lists'});
+    await rules.updateStaticRules(
+        {rulesetId: 'lists', enableRuleIds: off, disableRuleIds: own ? disable : []});
+    await rules.updateEnabledRulesets(
+        own ? {enableRulesetIds: ['lists']} : {disableRulesetIds: ['lists']});
+    const old = await rules.getSessionRules();
+    await rules.updateSessionRules({removeRuleIds: old.map((r) => r.id), addRules: add});
     return 'ok';
   },
-  async update(remove, add) {
-    await rules.updateDynamicRules({removeRuleIds: remove, addRules: add});
+  async update(enable, disable, remove, add) {
+    if (enable.length > 0 || disable.length > 0) {
+      await rules.updateStaticRules(
+          {rulesetId: 'lists', enableRuleIds: enable, disableRuleIds: disable});
+    }
+    await rules.updateSessionRules({removeRuleIds: remove, addRules: add});
     return 'ok';
   },
   takeRefused() {
@@ -96,7 +124,7 @@ void AppendRule(QByteArray& json, const RefusalRule& rule, int number) {
   json += "]}}";
 }
 
-bool WriteFile(const QString& path, const char* text, QString& problem) {
+bool WriteFile(const QString& path, const QByteArray& text, QString& problem) {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0 || !file.commit()) {
     problem = path + QStringLiteral(": ") + file.errorString();
@@ -105,20 +133,59 @@ bool WriteFile(const QString& path, const char* text, QString& problem) {
   return true;
 }
 
+QByteArray NumberList(QList<int> numbers) {
+  std::sort(numbers.begin(), numbers.end());
+  QByteArray list = "[";
+  for (const int n : numbers) {
+    if (list.size() > 1) list += ',';
+    list += QByteArray::number(n);
+  }
+  return list + ']';
+}
+
 }  // namespace
 
 QString RefusalGuard::FolderIn(const QString& profileDir) {
   return profileDir + QStringLiteral("/refusal-guard");
 }
 
-bool RefusalGuard::WriteExtension(const QString& folder, QString& problem) {
+bool RefusalGuard::WriteExtension(const QString& folder, const QByteArray& rules,
+                                  const QString& tag, QString& problem) {
   if (!QDir().mkpath(folder)) {
     problem = folder + QStringLiteral(": cannot be made");
     return false;
   }
   QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  return WriteFile(folder + QStringLiteral("/manifest.json"), kManifest, problem) &&
-         WriteFile(folder + QStringLiteral("/guard.js"), kWorker, problem);
+  // The manifest last: it names the rules, so an older one never vouches for newer rules.
+  return WriteFile(folder + QStringLiteral("/rules.json"), rules, problem) &&
+         WriteFile(folder + QStringLiteral("/guard.js"), kWorker, problem) &&
+         WriteFile(folder + QStringLiteral("/manifest.json"),
+                   QString::fromLatin1(kManifest).arg(tag).toUtf8(), problem);
+}
+
+bool RefusalGuard::WriteExtension(QString& problem) {
+  QByteArray rules = "[";
+  QHash<int, std::uint64_t> written;
+  std::uint64_t tag = 0;
+  if (screening_ != nullptr) {
+    for (const RefusalRule& rule : screening_->RefusalRules()) {
+      const int number = Number(rule);
+      written.insert(number, rule.digest);
+      tag += (rule.digest ^ static_cast<std::uint64_t>(number)) * 0x9e3779b97f4a7c15ULL;
+      if (rules.size() > 1) rules += ',';
+      AppendRule(rules, rule, number);
+    }
+  }
+  rules += ']';
+  const QString name = QString::number(tag, 16);
+  if (!WriteExtension(folder_, rules, name, problem)) {
+    written_.clear();
+    tag_.clear();
+    return false;
+  }
+  written_ = std::move(written);
+  tag_ = name;
+  return true;
 }
 
 QString RefusalGuard::ExtensionId(const QString& folder) {
@@ -137,7 +204,7 @@ QString RefusalGuard::ExtensionId(const QString& folder) {
 
 RefusalGuard::RefusalGuard(CdpSession& session, ErrorReporter& reporter, const QString& folder,
                            int startMs)
-    : cdp_(session), reporter_(reporter), startMs_(startMs) {
+    : cdp_(session), reporter_(reporter), folder_(folder), startMs_(startMs) {
   if (folder.isEmpty()) return;
   origin_ = QStringLiteral("chrome-extension://") + ExtensionId(folder) + QLatin1Char('/');
   QObject::connect(&timer_, &QTimer::timeout, [this] { Check(); });
@@ -185,7 +252,8 @@ void RefusalGuard::WhenInPlace(std::function<void()> then) {
 bool RefusalGuard::Attached(const QString& session, const QString& scriptUrl) {
   if (origin_.isEmpty() || !scriptUrl.startsWith(origin_)) return false;
   session_ = session;
-  sent_.clear();
+  added_.clear();
+  disabled_.clear();
   synced_ = false;
   sending_ = false;
   taking_ = false;
@@ -212,40 +280,62 @@ void RefusalGuard::Check() {
   if (!waitingForCurrent_.empty() && IsCurrent()) RunWaitingForCurrent();
 }
 
+int RefusalGuard::Number(const RefusalRule& rule) {
+  int& number = numbers_[QString::fromStdString(rule.name)];
+  if (number == 0) {
+    int& next = rule.action == RefusalRule::Action::kRefuse ? nextOdd_ : nextEven_;
+    number = next;
+    next += 2;
+  }
+  return number;
+}
+
 void RefusalGuard::SendRules() {
   const std::uint64_t version = screening_->RefusalRulesVersion();
   if ((synced_ && version == sentVersion_) || (failed_ && version == failedVersion_)) return;
+  // A worker met for the first time holds the ruleset as written, nothing on top.
+  const bool start = !synced_;
+  const QHash<int, std::uint64_t> ruleset = tag_.isEmpty() ? QHash<int, std::uint64_t>() : written_;
+  const QSet<int> disabled = start ? QSet<int>() : disabled_;
+  const QHash<int, std::uint64_t> added = start ? QHash<int, std::uint64_t>() : added_;
+  // What is to be in force: a rule of the ruleset as written, or else one added on top of it.
   QHash<int, std::uint64_t> now;
+  QHash<int, std::uint64_t> nowAdded;
+  QSet<int> nowDisabled;
   QByteArray add = "[";
   for (const RefusalRule& rule : screening_->RefusalRules()) {
-    const QString name = QString::fromStdString(rule.name);
-    int& number = numbers_[name];
-    if (number == 0) {
-      int& next = rule.action == RefusalRule::Action::kRefuse ? nextOdd_ : nextEven_;
-      number = next;
-      next += 2;
-    }
+    const int number = Number(rule);
     now.insert(number, rule.digest);
-    if (synced_ && sent_.contains(number) && sent_.value(number) == rule.digest) continue;
+    const auto written = ruleset.constFind(number);
+    if (written != ruleset.cend() && written.value() == rule.digest) continue;
+    if (written != ruleset.cend()) nowDisabled.insert(number);
+    nowAdded.insert(number, rule.digest);
+    const auto held = added.constFind(number);
+    if (held != added.cend() && held.value() == rule.digest) continue;
     if (add.size() > 1) add += ',';
     AppendRule(add, rule, number);
   }
   add += ']';
-  QByteArray remove = "[";
-  for (auto it = sent_.cbegin(); it != sent_.cend(); ++it) {
-    if (now.contains(it.key()) && now.value(it.key()) == it.value()) continue;
-    if (remove.size() > 1) remove += ',';
-    remove += QByteArray::number(it.key());
+  for (auto it = ruleset.cbegin(); it != ruleset.cend(); ++it) {
+    if (!now.contains(it.key())) nowDisabled.insert(it.key());
   }
-  remove += ']';
-  if (synced_ && add == "[]" && remove == "[]") {
-    sent_ = now;
+  QList<int> remove;
+  for (auto it = added.cbegin(); it != added.cend(); ++it) {
+    if (nowAdded.value(it.key()) != it.value() || !nowAdded.contains(it.key())) {
+      remove.append(it.key());
+    }
+  }
+  const QList<int> enable = QSet<int>(disabled).subtract(nowDisabled).values();
+  const QList<int> disable = QSet<int>(nowDisabled).subtract(disabled).values();
+  if (!start && add == "[]" && remove.isEmpty() && enable.isEmpty() && disable.isEmpty()) {
     sentVersion_ = version;
     return;
   }
   // Until its script has run (it waited for the debugger), the worker has no helper yet.
   const QByteArray call =
-      synced_ ? "gobbleroo.update(" + remove + "," + add + ")" : "gobbleroo.replace(" + add + ")";
+      start ? "gobbleroo.start(\"" + tag_.toLatin1() + "\"," + NumberList(disable) + "," + add + ")"
+            : "gobbleroo.update(" + NumberList(enable) + "," + NumberList(disable) + "," +
+                  NumberList(remove) + "," + add + ")";
   const QByteArray expression = "self.gobbleroo ? " + call + " : 'not ready'";
   sending_ = true;
   const QString session = session_;
@@ -253,13 +343,14 @@ void RefusalGuard::SendRules() {
                {{"expression", QString::fromLatin1(expression)},
                 {"awaitPromise", true},
                 {"returnByValue", true}},
-               session, [this, session, version, now](const CdpMessage& reply) {
+               session, [this, session, version, nowAdded, nowDisabled](const CdpMessage& reply) {
                  if (session != session_) return;
                  sending_ = false;
                  const QJsonObject result = reply.result.value(QLatin1String("result")).toObject();
                  const QString value = result.value(QLatin1String("value")).toString();
                  if (!reply.failed && value == QLatin1String("ok")) {
-                   sent_ = now;
+                   added_ = nowAdded;
+                   disabled_ = nowDisabled;
                    sentVersion_ = version;
                    synced_ = true;
                    failed_ = false;
@@ -267,6 +358,13 @@ void RefusalGuard::SendRules() {
                    // lists): an idle worker seldom collects it by itself.
                    cdp_.Command("HeapProfiler.collectGarbage", {}, session_);
                    if (waiting_ && cdp_.Connection() == waitingOn_) std::exchange(waiting_, {})();
+                 } else if (value == QLatin1String("not ours")) {
+                   // The browser loaded another ruleset than the one last written: every rule
+                   // goes on top, with the ruleset turned off.
+                   tag_.clear();
+                   written_.clear();
+                   SendRules();
+                   return;
                  } else if (value != QLatin1String("not ready")) {
                    failed_ = true;
                    failedVersion_ = version;

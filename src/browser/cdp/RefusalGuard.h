@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <cstdint>
@@ -28,8 +29,10 @@ class RefusalGuard {
 
   // Where the extension is kept in a profile folder.
   static QString FolderIn(const QString& profileDir);
-  // Writes the extension into folder; false with problem set when it cannot.
-  static bool WriteExtension(const QString& folder, QString& problem);
+  // Writes the extension into folder, with the rules it starts with (a JSON array) and the tag
+  // that names them; false with problem set when it cannot.
+  static bool WriteExtension(const QString& folder, const QByteArray& rules, const QString& tag,
+                             QString& problem);
   // The browser's name for the extension loaded from folder (a hash of its full path).
   static QString ExtensionId(const QString& folder);
 
@@ -38,6 +41,9 @@ class RefusalGuard {
                int startMs = kStartMs);
 
   void SetScreening(RequestScreening* screening) { screening_ = screening; }
+  // Writes the extension with the screening's rules as they are, before the browser that loads it
+  // starts; false with problem set when it cannot.
+  bool WriteExtension(QString& problem);
   // A target attached under session; scriptUrl is its address. True when it is the extension's
   // worker.
   bool Attached(const QString& session, const QString& scriptUrl);
@@ -63,6 +69,8 @@ class RefusalGuard {
   void OnChange(std::function<void()> changed) { changed_ = std::move(changed); }
 
  private:
+  // The rule's number: the same for the same name as long as the program runs.
+  int Number(const RefusalRule& rule);
   void SendRules();
   void TakeRefusals();
   void Report(const QString& problem);
@@ -73,6 +81,7 @@ class RefusalGuard {
 
   CdpSession& cdp_;
   ErrorReporter& reporter_;
+  QString folder_;
   QString origin_;
   RequestScreening* screening_ = nullptr;
   QString session_;
@@ -80,8 +89,14 @@ class RefusalGuard {
   QHash<QString, int> numbers_;
   int nextOdd_ = 1;
   int nextEven_ = 2;
-  // What the extension holds: rule number -> digest.
-  QHash<int, std::uint64_t> sent_;
+  // The extension's ruleset as last written (rule number -> digest), and its tag; no tag: none
+  // was written, or the browser loaded another.
+  QHash<int, std::uint64_t> written_;
+  QString tag_;
+  // What the worker holds on top of it: rules of the ruleset turned off, and rules added (number
+  // -> digest).
+  QSet<int> disabled_;
+  QHash<int, std::uint64_t> added_;
   std::uint64_t sentVersion_ = 0;
   // The rules of failedVersion_ were refused: not sent again.
   bool failed_ = false;
