@@ -157,26 +157,31 @@ TEST_F(RefusalGuardTest, WithoutARulesetEveryRuleIsAddedFirstAndLaterOnlyTheChan
   EXPECT_TRUE(reporter.reports.empty());
 }
 
-// The rules as they are when the browser starts come in the extension's ruleset; a change turns off
-// the ruleset's rules it touches and adds their new versions on top.
-TEST_F(RefusalGuardTest, TheRulesetHoldsTheRulesAtStartAndChangesGoOnTop) {
+// The rules as they are when the browser starts come in the extension's rulesets; a change turns
+// off the rulesets it touches and puts the current versions of their rules on top.
+TEST_F(RefusalGuardTest, TheRulesetsHoldTheRulesAtStartAndChangesGoOnTop) {
   QTemporaryDir dir;
   const QString folder = dir.path() + QStringLiteral("/refusal-guard");
   RefusalGuard written{session, reporter, folder, 50};
   written.SetScreening(&screening);
   QString problem;
   ASSERT_TRUE(written.WriteExtension(problem)) << problem.toStdString();
-  const QByteArray ruleset = ReadFile(folder + QStringLiteral("/rules.json"));
-  EXPECT_TRUE(ruleset.startsWith(R"([{"id":1,"priority":1,"action":{"type":"block"})"))
-      << ruleset.toStdString();
-  EXPECT_TRUE(ruleset.contains(R"({"id":4,"priority":3,"action":{"type":"allowAllRequests"})"));
+  // Rules 1, 2 and 4 are in rulesets 0, 1 and 2.
+  const QByteArray first = ReadFile(folder + QStringLiteral("/r0.json"));
+  EXPECT_TRUE(first.startsWith(R"([{"id":1,"priority":1,"action":{"type":"block"})"))
+      << first.toStdString();
+  EXPECT_TRUE(ReadFile(folder + QStringLiteral("/r2.json"))
+                  .startsWith(R"([{"id":4,"priority":3,"action":{"type":"allowAllRequests"})"));
+  EXPECT_EQ(ReadFile(folder + QStringLiteral("/r3.json")), "[]");
   const QJsonObject manifest =
       QJsonDocument::fromJson(ReadFile(folder + QStringLiteral("/manifest.json"))).object();
   const std::string tag = manifest.value("version_name").toString().toStdString();
   EXPECT_FALSE(tag.empty());
-  EXPECT_EQ(
-      manifest.value("declarative_net_request").toObject().value("rule_resources"),
-      QJsonDocument::fromJson(R"([{"id":"lists","enabled":true,"path":"rules.json"}])").array());
+  const QJsonArray rulesets =
+      manifest.value("declarative_net_request").toObject().value("rule_resources").toArray();
+  ASSERT_EQ(rulesets.size(), RefusalGuard::kRulesets);
+  EXPECT_EQ(rulesets[1].toObject(),
+            QJsonDocument::fromJson(R"({"id":"r1","enabled":true,"path":"r1.json"})").object());
 
   const QString worker = QStringLiteral("chrome-extension://") + RefusalGuard::ExtensionId(folder) +
                          QStringLiteral("/guard.js");
@@ -193,21 +198,21 @@ TEST_F(RefusalGuardTest, TheRulesetHoldsTheRulesAtStartAndChangesGoOnTop) {
   screening.rules.push_back(Rule("more", RefusalRule::Action::kRefuse, 5));
   written.Check();
   const std::string update = RulesCall(Answer("\"ok\""));
-  EXPECT_EQ(NumberLists(update, 3), (std::vector<std::string>{"[]", "[1,4]", "[]"})) << update;
+  EXPECT_EQ(NumberLists(update, 3), (std::vector<std::string>{"[]", "[0,2]", "[]"})) << update;
   EXPECT_NE(update.find(R"({"id":1,)"), std::string::npos);
   EXPECT_NE(update.find(R"({"id":3,)"), std::string::npos);
-  EXPECT_EQ(update.find(R"({"id":2,)"), std::string::npos);
+  EXPECT_EQ(update.find(R"({"id":2,)"), std::string::npos) << "its ruleset is still on";
 
-  // Back as written: the ruleset's own rule again, and the one on top goes.
+  // Back as written: ruleset 0 on again, and its rule on top goes; rule 4 is still gone.
   screening.version = 3;
   screening.rules[0].digest = 1;
   written.Check();
   const std::string back = RulesCall(Answer("\"ok\""));
-  EXPECT_EQ(NumberLists(back, 3), (std::vector<std::string>{"[1]", "[]", "[1]"})) << back;
+  EXPECT_EQ(NumberLists(back, 3), (std::vector<std::string>{"[0]", "[]", "[1]"})) << back;
   EXPECT_EQ(back.find(R"({"id":)"), std::string::npos) << back;
 
-  // A browser that loaded a ruleset other than the one written (it could not be written, say):
-  // the ruleset is not used, and every rule goes on top.
+  // A browser that loaded rulesets other than the ones written (they could not be written, say):
+  // they are not used, and every rule goes on top.
   written.Attached("G", worker);
   written.Check();
   EXPECT_EQ(RulesCall(Answer("\"not ours\"")).rfind("self.gobbleroo ? gobbleroo.start(\"" + tag, 0),

@@ -606,6 +606,35 @@ TEST_F(HostilePagesTest, WebSocketsOfABlockedHostAreRefusedHoweverWrittenAndOnce
   ExpectNothingFromAds();
 }
 
+// The browser starts with the blocked list in its rules; changes while it runs are made on top of
+// them, both ways.
+TEST_F(HostilePagesTest, AHostLeavingTheBlockedListAndComingBackIsLetThroughThenRefused) {
+  const auto images = [&](const char* name) {
+    return "<title>" + QByteArray(name) + "</title><img src='" + U("ads.localhost", "/") + name +
+           ".png'><img src='" + U("cdn.localhost", "/") + name + ".png'>";
+  };
+  for (const char* name : {"first", "second", "third"}) {
+    f.Page(QStringLiteral("/") + QLatin1String(name), images(name));
+  }
+  f.Start();
+  f.Open(f.Url("site.localhost", "/first"));
+  ASSERT_TRUE(f.WaitForRequest(f.Url("cdn.localhost", "/first.png")));
+  ExpectNothingFromAds();
+
+  f.program->State().lists.RemoveURL(f.Key("ads.localhost"), ListCategory::kBlocked);
+  Settle(1000);
+  f.Open(f.Url("site.localhost", "/second"));
+  EXPECT_TRUE(f.WaitForRequest(f.Url("ads.localhost", "/second.png")));
+
+  f.program->State().lists.AddURL(f.Key("ads.localhost"), ListCategory::kBlocked);
+  Settle(1000);
+  f.Open(f.Url("site.localhost", "/third"));
+  ASSERT_TRUE(f.WaitForRequest(f.Url("cdn.localhost", "/third.png")));
+  Settle(500);
+  EXPECT_FALSE(f.server.WasAsked(f.Url("ads.localhost", "/third.png")));
+  EXPECT_EQ(f.server.CountFrom("ads.localhost"), 1);
+}
+
 // A prefetch link is a request of the page, refused like any other; speculation rules are fetched
 // by the browser itself, out of reach of the veto, so the protected profile does not preload.
 TEST_F(HostilePagesTest, PrefetchesAndPrerendersOfABlockedHostAreRefused) {

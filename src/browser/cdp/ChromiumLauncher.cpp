@@ -113,10 +113,12 @@ std::unique_ptr<PipeTransport> ChromiumLauncher::Start() {
   if (!options_.extensionDir.isEmpty()) {
     Trap(reporter_, loc::kCdpRefusalRules, [&] {
       QString problem;
-      const bool written = writeExtension
-                               ? writeExtension(problem)
-                               : RefusalGuard::WriteExtension(options_.extensionDir, "[]",
-                                                              QStringLiteral("none"), problem);
+      const bool written =
+          writeExtension
+              ? writeExtension(problem)
+              : RefusalGuard::WriteExtension(options_.extensionDir,
+                                             std::vector<QByteArray>(RefusalGuard::kRulesets, "[]"),
+                                             QStringLiteral("none"), problem);
       if (!written) {
         throw Failure(Failure::kInternalError,
                       "The refusal guard cannot be written: " + problem.toStdString());

@@ -19,20 +19,20 @@ namespace gobbleroo {
 
 namespace {
 
-// The rules the browser starts with come in the extension's own ruleset, which the browser indexes
-// as it loads it: changing rules the browser keeps across runs would have it write and index them
-// all again, seconds with full lists. A change is made on top: the rules of the ruleset that
-// changed are turned off, and their new versions are the browser's session rules, which it keeps in
-// memory. version_name tells the guard which rules the ruleset holds.
+// The rules the browser starts with come in the extension's own rulesets, which the browser
+// indexes as it loads them: changing rules the browser keeps across runs would have it write and
+// index them all again, seconds with full lists. A change is made on top: the rulesets holding
+// rules that changed are turned off, and the current versions of their rules become the browser's
+// session rules, which it keeps in memory. (Single rules of a ruleset cannot be turned off: the
+// browser ignores that for rules with a regular expression.) version_name tells the guard which
+// rules the rulesets hold.
 constexpr char kManifest[] = R"({
   "manifest_version": 3,
   "name": "Gobbleroo refusal guard",
   "version": "1",
   "version_name": "%1",
   "permissions": ["declarativeNetRequest", "declarativeNetRequestFeedback"],
-  "declarative_net_request": {
-    "rule_resources": [{"id": "lists", "enabled": true, "path": "rules.json"}]
-  },
+  "declarative_net_request": {"rule_resources": [%2]},
   "background": {"service_worker": "guard.js"}
 }
 )";
@@ -43,33 +43,31 @@ constexpr char kWorker[] =
 const rules = chrome.declarativeNetRequest;
 let refused = 0;
 rules.onRuleMatchedDebug.addListener((match) => {
-  const set = match.rule.rulesetId;
-  if ((set === 'lists' || set === '_session') && match.rule.ruleId % 2 === 1) ++refused;
+  if (match.rule.ruleId % 2 === 1) ++refused;
 });
+const sets = (numbers) => numbers.map((n) => 'r' + n);
 self.gobbleroo = {
-  // The first call: undoes what an earlier run left, then turns off the rules of the ruleset that
-  // changed since it was written and adds their new versions. The ruleset is used only when it is
-  // the one the program wrote (tag); with tag '' it is not used at all.
+  // The first call: undoes what an earlier run left, turns off the rulesets with rules that
+  // changed since they were written and adds the rules on top. The rulesets are used only when
+  // they are the ones the program wrote (tag); with tag '' they are not used at all.
   async start(tag, disable, add) {
     const own = tag !== '' && chrome.runtime.getManifest().version_name === tag;
     if (!own && tag !== '') return 'not ours';
     const kept = await rules.getDynamicRules();
     if (kept.length > 0) await rules.updateDynamicRules({removeRuleIds: kept.map((r) => r.id)});
-    const off = await rules.getDisabledRuleIds({rulesetId: 'lists'});
-    await rules.updateStaticRules(
-        {rulesetId: 'lists', enableRuleIds: off, disableRuleIds: own ? disable : []});
+    const all = chrome.runtime.getManifest().declarative_net_request.rule_resources.map((r) => r.id);
+    const off = own ? sets(disable) : all;
     await rules.updateEnabledRulesets(
-        own ? {enableRulesetIds: ['lists']} : {disableRulesetIds: ['lists']});
+        {enableRulesetIds: all.filter((id) => !off.includes(id)), disableRulesetIds: off});
     const old = await rules.getSessionRules();
     await rules.updateSessionRules({removeRuleIds: old.map((r) => r.id), addRules: add});
     return 'ok';
   },
+  // A ruleset goes off only once the rules that take its place are there.
   async update(enable, disable, remove, add) {
-    if (enable.length > 0 || disable.length > 0) {
-      await rules.updateStaticRules(
-          {rulesetId: 'lists', enableRuleIds: enable, disableRuleIds: disable});
-    }
+    if (enable.length > 0) await rules.updateEnabledRulesets({enableRulesetIds: sets(enable)});
     await rules.updateSessionRules({removeRuleIds: remove, addRules: add});
+    if (disable.length > 0) await rules.updateEnabledRulesets({disableRulesetIds: sets(disable)});
     return 'ok';
   },
   takeRefused() {
@@ -149,22 +147,31 @@ QString RefusalGuard::FolderIn(const QString& profileDir) {
   return profileDir + QStringLiteral("/refusal-guard");
 }
 
-bool RefusalGuard::WriteExtension(const QString& folder, const QByteArray& rules,
+bool RefusalGuard::WriteExtension(const QString& folder, const std::vector<QByteArray>& rulesets,
                                   const QString& tag, QString& problem) {
   if (!QDir().mkpath(folder)) {
     problem = folder + QStringLiteral(": cannot be made");
     return false;
   }
   QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QString resources;
+  for (std::size_t i = 0; i < rulesets.size(); ++i) {
+    const QString name = QStringLiteral("r%1").arg(i);
+    if (!WriteFile(folder + QLatin1Char('/') + name + QStringLiteral(".json"), rulesets[i],
+                   problem)) {
+      return false;
+    }
+    if (i > 0) resources += QLatin1Char(',');
+    resources += QStringLiteral(R"({"id": "%1", "enabled": true, "path": "%1.json"})").arg(name);
+  }
   // The manifest last: it names the rules, so an older one never vouches for newer rules.
-  return WriteFile(folder + QStringLiteral("/rules.json"), rules, problem) &&
-         WriteFile(folder + QStringLiteral("/guard.js"), kWorker, problem) &&
+  return WriteFile(folder + QStringLiteral("/guard.js"), kWorker, problem) &&
          WriteFile(folder + QStringLiteral("/manifest.json"),
-                   QString::fromLatin1(kManifest).arg(tag).toUtf8(), problem);
+                   QString::fromLatin1(kManifest).arg(tag, resources).toUtf8(), problem);
 }
 
 bool RefusalGuard::WriteExtension(QString& problem) {
-  QByteArray rules = "[";
+  std::vector<QByteArray> rulesets(kRulesets, "[");
   QHash<int, std::uint64_t> written;
   std::uint64_t tag = 0;
   if (screening_ != nullptr) {
@@ -172,13 +179,14 @@ bool RefusalGuard::WriteExtension(QString& problem) {
       const int number = Number(rule);
       written.insert(number, rule.digest);
       tag += (rule.digest ^ static_cast<std::uint64_t>(number)) * 0x9e3779b97f4a7c15ULL;
-      if (rules.size() > 1) rules += ',';
-      AppendRule(rules, rule, number);
+      QByteArray& ruleset = rulesets[static_cast<std::size_t>(Home(number))];
+      if (ruleset.size() > 1) ruleset += ',';
+      AppendRule(ruleset, rule, number);
     }
   }
-  rules += ']';
+  for (QByteArray& ruleset : rulesets) ruleset += ']';
   const QString name = QString::number(tag, 16);
-  if (!WriteExtension(folder_, rules, name, problem)) {
+  if (!WriteExtension(folder_, rulesets, name, problem)) {
     written_.clear();
     tag_.clear();
     return false;
@@ -280,6 +288,10 @@ void RefusalGuard::Check() {
   if (!waitingForCurrent_.empty() && IsCurrent()) RunWaitingForCurrent();
 }
 
+int RefusalGuard::Home(int number) {
+  return (number >> 1) % kRulesets;
+}
+
 int RefusalGuard::Number(const RefusalRule& rule) {
   int& number = numbers_[QString::fromStdString(rule.name)];
   if (number == 0) {
@@ -293,22 +305,26 @@ int RefusalGuard::Number(const RefusalRule& rule) {
 void RefusalGuard::SendRules() {
   const std::uint64_t version = screening_->RefusalRulesVersion();
   if ((synced_ && version == sentVersion_) || (failed_ && version == failedVersion_)) return;
-  // A worker met for the first time holds the ruleset as written, nothing on top.
+  // A worker met for the first time holds the rulesets as written, nothing on top.
   const bool start = !synced_;
-  const QHash<int, std::uint64_t> ruleset = tag_.isEmpty() ? QHash<int, std::uint64_t>() : written_;
+  const QHash<int, std::uint64_t> written = tag_.isEmpty() ? QHash<int, std::uint64_t>() : written_;
   const QSet<int> disabled = start ? QSet<int>() : disabled_;
   const QHash<int, std::uint64_t> added = start ? QHash<int, std::uint64_t>() : added_;
-  // What is to be in force: a rule of the ruleset as written, or else one added on top of it.
+  const std::vector<RefusalRule> rules = screening_->RefusalRules();
+  // A ruleset is off once one of its rules changed or went; its rules that are left go on top, as
+  // do rules that are new.
   QHash<int, std::uint64_t> now;
-  QHash<int, std::uint64_t> nowAdded;
+  for (const RefusalRule& rule : rules) now.insert(Number(rule), rule.digest);
   QSet<int> nowDisabled;
+  for (auto it = written.cbegin(); it != written.cend(); ++it) {
+    const auto held = now.constFind(it.key());
+    if (held == now.cend() || held.value() != it.value()) nowDisabled.insert(Home(it.key()));
+  }
+  QHash<int, std::uint64_t> nowAdded;
   QByteArray add = "[";
-  for (const RefusalRule& rule : screening_->RefusalRules()) {
+  for (const RefusalRule& rule : rules) {
     const int number = Number(rule);
-    now.insert(number, rule.digest);
-    const auto written = ruleset.constFind(number);
-    if (written != ruleset.cend() && written.value() == rule.digest) continue;
-    if (written != ruleset.cend()) nowDisabled.insert(number);
+    if (written.contains(number) && !nowDisabled.contains(Home(number))) continue;
     nowAdded.insert(number, rule.digest);
     const auto held = added.constFind(number);
     if (held != added.cend() && held.value() == rule.digest) continue;
@@ -316,14 +332,10 @@ void RefusalGuard::SendRules() {
     AppendRule(add, rule, number);
   }
   add += ']';
-  for (auto it = ruleset.cbegin(); it != ruleset.cend(); ++it) {
-    if (!now.contains(it.key())) nowDisabled.insert(it.key());
-  }
   QList<int> remove;
   for (auto it = added.cbegin(); it != added.cend(); ++it) {
-    if (nowAdded.value(it.key()) != it.value() || !nowAdded.contains(it.key())) {
-      remove.append(it.key());
-    }
+    const auto held = nowAdded.constFind(it.key());
+    if (held == nowAdded.cend() || held.value() != it.value()) remove.append(it.key());
   }
   const QList<int> enable = QSet<int>(disabled).subtract(nowDisabled).values();
   const QList<int> disable = QSet<int>(nowDisabled).subtract(disabled).values();
@@ -359,8 +371,8 @@ void RefusalGuard::SendRules() {
                    cdp_.Command("HeapProfiler.collectGarbage", {}, session_);
                    if (waiting_ && cdp_.Connection() == waitingOn_) std::exchange(waiting_, {})();
                  } else if (value == QLatin1String("not ours")) {
-                   // The browser loaded another ruleset than the one last written: every rule
-                   // goes on top, with the ruleset turned off.
+                   // The browser loaded other rulesets than the ones last written: every rule
+                   // goes on top, with the rulesets turned off.
                    tag_.clear();
                    written_.clear();
                    SendRules();

@@ -29,10 +29,12 @@ class RefusalGuard {
 
   // Where the extension is kept in a profile folder.
   static QString FolderIn(const QString& profileDir);
-  // Writes the extension into folder, with the rules it starts with (a JSON array) and the tag
-  // that names them; false with problem set when it cannot.
-  static bool WriteExtension(const QString& folder, const QByteArray& rules, const QString& tag,
-                             QString& problem);
+  // The extension's rulesets: a change of the rules turns off the ones it touches.
+  static constexpr int kRulesets = 32;
+  // Writes the extension into folder, with the rulesets it starts with (a JSON array of rules
+  // each, kRulesets of them) and the tag that names them; false with problem set when it cannot.
+  static bool WriteExtension(const QString& folder, const std::vector<QByteArray>& rulesets,
+                             const QString& tag, QString& problem);
   // The browser's name for the extension loaded from folder (a hash of its full path).
   static QString ExtensionId(const QString& folder);
 
@@ -71,6 +73,8 @@ class RefusalGuard {
  private:
   // The rule's number: the same for the same name as long as the program runs.
   int Number(const RefusalRule& rule);
+  // The ruleset a rule is written into.
+  static int Home(int number);
   void SendRules();
   void TakeRefusals();
   void Report(const QString& problem);
@@ -89,12 +93,12 @@ class RefusalGuard {
   QHash<QString, int> numbers_;
   int nextOdd_ = 1;
   int nextEven_ = 2;
-  // The extension's ruleset as last written (rule number -> digest), and its tag; no tag: none
-  // was written, or the browser loaded another.
+  // The extension's rulesets as last written (rule number -> digest), and their tag; no tag: none
+  // were written, or the browser loaded others.
   QHash<int, std::uint64_t> written_;
   QString tag_;
-  // What the worker holds on top of it: rules of the ruleset turned off, and rules added (number
-  // -> digest).
+  // What the worker holds on top of them: rulesets turned off, and rules added (number ->
+  // digest).
   QSet<int> disabled_;
   QHash<int, std::uint64_t> added_;
   std::uint64_t sentVersion_ = 0;
