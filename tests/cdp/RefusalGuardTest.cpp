@@ -250,12 +250,14 @@ TEST_F(RefusalGuardTest, RulesTheBrowserRefusesAreReportedOnceAndAWorkerNotReady
     screening.version = version;
     screening.rules[0].digest = version * 10;
     guard.Check();
-    Answer(answer);
+    return RulesCall(Answer(answer));
   };
   changeFirstRule(3, "");
   EXPECT_FALSE(guard.Refuses());
   EXPECT_EQ(changes, 2);
-  changeFirstRule(4, "\"ok\"");
+  // A refused change may have been made in part: the next one starts afresh.
+  const std::string next = changeFirstRule(4, "\"ok\"");
+  EXPECT_EQ(next.rfind("self.gobbleroo ? gobbleroo.start(", 0), 0u) << next;
   EXPECT_TRUE(guard.Refuses());
   guard.Detached("G");
   EXPECT_FALSE(guard.Refuses());

@@ -380,6 +380,8 @@ void RefusalGuard::SendRules() {
                  } else if (value != QLatin1String("not ready")) {
                    failed_ = true;
                    failedVersion_ = version;
+                   // Part of the change may have been made: the next rules start afresh.
+                   synced_ = false;
                    Report(reply.failed ? reply.errorMessage
                                        : result.value(QLatin1String("description")).toString());
                  }
