@@ -60,16 +60,19 @@ void RequestInterception::Answer(const QString& sessionId, const QString& reques
   if (cancel) {
     session_.Command("Fetch.failRequest", {{"requestId", requestId}, {"errorReason", reason}},
                      sessionId);
-  } else if (!gate_) {
-    session_.Command("Fetch.continueRequest", {{"requestId", requestId}}, sessionId);
   } else {
     const std::weak_ptr<int> weak = connection_;
     const int connection = *connection_;
-    gate_([this, weak, connection, sessionId, requestId] {
+    auto go = [this, weak, connection, sessionId, requestId] {
       const std::shared_ptr<int> alive = weak.lock();
       if (!alive || *alive != connection) return;
       session_.Command("Fetch.continueRequest", {{"requestId", requestId}}, sessionId);
-    });
+    };
+    if (gate_) {
+      gate_(std::move(go));
+    } else {
+      go();
+    }
   }
 }
 
