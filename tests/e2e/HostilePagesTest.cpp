@@ -635,6 +635,30 @@ TEST_F(HostilePagesTest, AHostLeavingTheBlockedListAndComingBackIsLetThroughThen
   EXPECT_EQ(f.server.CountFrom("ads.localhost"), 1);
 }
 
+// Lists changed while the program ran are the rules the browser starts with the next time.
+TEST_F(HostilePagesTest, ListsChangedInAnEarlierRunAreTheRulesOfTheNextStart) {
+  for (const char* run : {"first", "second"}) {
+    QByteArray images = "<title>images</title>";
+    for (const char* host : {"ads.localhost", "late.localhost", "cdn.localhost"}) {
+      images += "<img src='" + U(host, "/") + run + ".png'>";
+    }
+    f.Page(QStringLiteral("/") + QLatin1String(run), images);
+  }
+  f.Start();
+  f.Open(f.Url("site.localhost", "/first"));
+  ASSERT_TRUE(f.WaitForRequest(f.Url("late.localhost", "/first.png")));
+  ExpectNothingFromAds();
+  f.program->State().lists.RemoveURL(f.Key("ads.localhost"), ListCategory::kBlocked);
+  f.program->State().lists.AddURL(f.Key("late.localhost"), ListCategory::kBlocked);
+
+  f.Restart();
+  f.Open(f.Url("site.localhost", "/second"));
+  ASSERT_TRUE(f.WaitForRequest(f.Url("cdn.localhost", "/second.png")));
+  EXPECT_TRUE(f.WaitForRequest(f.Url("ads.localhost", "/second.png")));
+  Settle(500);
+  EXPECT_FALSE(f.server.WasAsked(f.Url("late.localhost", "/second.png")));
+}
+
 // A prefetch link is a request of the page, refused like any other; speculation rules are fetched
 // by the browser itself, out of reach of the veto, so the protected profile does not preload.
 TEST_F(HostilePagesTest, PrefetchesAndPrerendersOfABlockedHostAreRefused) {
