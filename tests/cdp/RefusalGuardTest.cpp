@@ -84,6 +84,13 @@ class RefusalGuardTest : public ::testing::Test {
     }
     return expressions;
   }
+  // A list change: rule 1 ("ads") changes, rule 4 ("page") goes, and "more" comes.
+  void ChangeRules() {
+    screening.version = 2;
+    screening.rules[0].digest = 10;
+    screening.rules.pop_back();
+    screening.rules.push_back(Rule("more", RefusalRule::Action::kRefuse, 5));
+  }
   // The first count arrays of numbers in call, as written.
   static std::vector<std::string> NumberLists(const std::string& call, int count) {
     std::vector<std::string> lists;
@@ -142,10 +149,7 @@ TEST_F(RefusalGuardTest, WithoutARulesetEveryRuleIsAddedFirstAndLaterOnlyTheChan
   EXPECT_EQ(RulesCall(Answer("\"ok\"")), "") << "nothing changed";
   EXPECT_EQ(collections, 1) << "the worker lets go of the rules' text once they are taken";
 
-  screening.version = 2;
-  screening.rules[0].digest = 10;
-  screening.rules.pop_back();
-  screening.rules.push_back(Rule("more", RefusalRule::Action::kRefuse, 5));
+  ChangeRules();
   guard.Check();
   const std::string update = RulesCall(Answer("\"ok\""));
   // The changed rule goes and comes back under its number; the new one takes the next odd one.
@@ -192,10 +196,7 @@ TEST_F(RefusalGuardTest, TheRulesetsHoldTheRulesAtStartAndChangesGoOnTop) {
       << "nothing on top of the ruleset";
   EXPECT_TRUE(written.IsInPlace());
 
-  screening.version = 2;
-  screening.rules[0].digest = 10;
-  screening.rules.pop_back();
-  screening.rules.push_back(Rule("more", RefusalRule::Action::kRefuse, 5));
+  ChangeRules();
   written.Check();
   const std::string update = RulesCall(Answer("\"ok\""));
   EXPECT_EQ(NumberLists(update, 3), (std::vector<std::string>{"[]", "[0,2]", "[]"})) << update;
