@@ -296,6 +296,39 @@ class StartupWindowsTest : public QObject {
     QVERIFY(reporter_.reports.empty());
   }
 
+  void theTutorialTurnsItsPagesByKeyboard() {
+    MemorySettingsStore store;
+    Settings settings(store);
+    FrmTutorial tutorial(reporter_, settings, [](int) { return QPixmap(421, 288); });
+    tutorial.show();
+    const struct {
+      Qt::Key key;
+      Qt::KeyboardModifiers modifiers;
+      int page;  // after the key, from the page before
+    } keys[] = {
+        {Qt::Key_Left, Qt::NoModifier, 1},   {Qt::Key_PageUp, Qt::NoModifier, 1},
+        {Qt::Key_Right, Qt::NoModifier, 2},  {Qt::Key_PageDown, Qt::NoModifier, 3},
+        {Qt::Key_Return, Qt::NoModifier, 4}, {Qt::Key_Enter, Qt::KeypadModifier, 5},
+        {Qt::Key_Left, Qt::NoModifier, 4},   {Qt::Key_PageUp, Qt::NoModifier, 3},
+        {Qt::Key_Right, Qt::AltModifier, 3}, {Qt::Key_Space, Qt::NoModifier, 3},
+        {Qt::Key_N, Qt::NoModifier, 3},      {Qt::Key_Right, Qt::ControlModifier, 3},
+    };
+    for (const auto& k : keys) {
+      QTest::keyClick(&tutorial, k.key, k.modifiers);
+      QCOMPARE(tutorial.CurrentPage(), k.page);
+    }
+    for (int i = 0; i < 30; ++i) QTest::keyClick(&tutorial, Qt::Key_Right);
+    QCOMPARE(tutorial.CurrentPage(), 20);
+    QVERIFY(!Button(tutorial, "cmdNext")->isVisible());
+    QTest::keyClick(&tutorial, Qt::Key_Left);
+    QCOMPARE(tutorial.CurrentPage(), 19);
+    QVERIFY(Button(tutorial, "cmdNext")->isVisible());
+    QTest::keyClick(&tutorial, Qt::Key_Escape);
+    QVERIFY(!tutorial.isVisible());
+    QCOMPARE(tutorial.CurrentPage(), 1);
+    QVERIFY(reporter_.reports.empty());
+  }
+
   void comingBackFromAnotherWindowOfOursStartsAgain() {
     MemorySettingsStore store;
     Settings settings(store);

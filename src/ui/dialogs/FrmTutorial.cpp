@@ -1,6 +1,7 @@
 #include "FrmTutorial.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QShowEvent>
 
 #include "core/ErrorLocation.h"
@@ -90,6 +91,28 @@ void FrmTutorial::ShowPage() {
 void FrmTutorial::showEvent(QShowEvent* event) {
   SkinnedWindow::showEvent(event);
   if (!event->spontaneous()) Activate();
+}
+
+void FrmTutorial::keyPressEvent(QKeyEvent* event) {
+  // The keys do what the buttons shown do: no Next on the last page, no Previous on the first.
+  if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+    SkinnedWindow::keyPressEvent(event);
+    return;
+  }
+  switch (event->key()) {
+    case Qt::Key_Right:
+    case Qt::Key_PageDown:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (cmdNext_->isVisible()) cmdNext_->click();
+      return;
+    case Qt::Key_Left:
+    case Qt::Key_PageUp:
+      if (cmdPrevious_->isVisible()) cmdPrevious_->click();
+      return;
+    default:
+      SkinnedWindow::keyPressEvent(event);
+  }
 }
 
 void FrmTutorial::reject() {

@@ -29,6 +29,8 @@ class FrmTutorial : public SkinnedWindow {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // Right, Page Down and Enter turn to the next page, Left and Page Up back; Escape closes.
+  void keyPressEvent(QKeyEvent* event) override;
   void reject() override;
 
  private:
