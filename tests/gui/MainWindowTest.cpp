@@ -402,9 +402,77 @@ class MainWindowTest : public QObject {
     QCOMPARE(rig.Page(), QStringLiteral("index.html"));
     QVERIFY(rig.reporter.reports.empty());
     QVERIFY(rig.dialog.asked.empty());
-    // The tooltips stay as they are.
+    // The tooltips keep their words, and name the key.
     QCOMPARE(rig.Find<QWidget>("cmdNewBlock")->toolTip(),
-             QStringLiteral("Click here to block the selected URLs"));
+             QStringLiteral("Click here to block the selected URLs  (Alt+B)"));
+  }
+
+  void tabReachesTheListButtonsAndEveryKeyIsShown() {
+    MainWindowRig rig;
+    WriteFile(rig.root / "lists/blockedurls.lst", "http://x.example/\r\nhttp://y.example/\r\n");
+    FrmMain& window = rig.Window();
+    window.Load();
+    rig.state.lists.LoadList(ListCategory::kBlocked);
+    QTRY_VERIFY(window.isActiveWindow());
+    window.lblTabs_Click(2);
+    QWidget* tabs = rig.Find<QWidget>("pctTabs");
+    QCOMPARE(QApplication::focusWidget(), tabs);
+    // A click presses a button without taking the keyboard from the tab strip.
+    auto* select = rig.Find<PictureButton>("cmdBlockedSelect");
+    const QImage unfocused = select->grab().toImage();
+    QTest::mouseClick(select, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), tabs);
+    auto* blocked = rig.Find<UrlListView>("lstBlockedURLS");
+    const auto ticked = [&](int row) {
+      return blocked->model()->index(row, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    };
+    QVERIFY(ticked(0) && ticked(1));
+
+    QStringList reached;
+    for (int i = 0; i < 7; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      reached << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(reached,
+             (QStringList{"lstBlockedURLS", "cmdBlockedSelect", "cmdBlockedDeselect",
+                          "cmdBlockedDelete", "cmdBlockedAllow", "cmdBlockedNotify", "pctTabs"}));
+    // Tabbed to, a button shows the focus; Space or Enter presses it.
+    for (int i = 0; i < 2; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), select);
+    QVERIFY(select->grab().toImage() != unfocused);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(!ticked(0) && !ticked(1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(ticked(0) && ticked(1));
+    // A letter on a focused button does nothing.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D);
+    QVERIFY(ticked(0) && ticked(1));
+    QCOMPARE(blocked->model()->rowCount(), 2);
+
+    // Every button's tooltip names its key; the moves' letters and the toolbar's are underlined.
+    const struct {
+      const char* button;
+      const char* key;
+    } keys[] = {{"cmdNewSelect", "(Ctrl+A)"},   {"cmdNotifyDeselect", "(Ctrl+Shift+A)"},
+                {"cmdAllowDelete", "(Delete)"}, {"cmdBlockedAllow", "(Alt+A)"},
+                {"cmdNewBlock", "(Alt+B)"},     {"cmdAllowNotify", "(Alt+N)"}};
+    for (const auto& k : keys) {
+      QVERIFY2(rig.Find<QWidget>(QLatin1String(k.button))->toolTip().endsWith(QLatin1String(k.key)),
+               k.button);
+    }
+    QCOMPARE(rig.Find<PictureButton>("cmdNewBlock")->accessibleName(), QStringLiteral("Block URL"));
+    QVERIFY(Artwork::ButtonFace(QStringLiteral("&Block URL"), false).toImage() !=
+            Artwork::ButtonFace(QStringLiteral("Block URL"), false).toImage());
+    for (const char* caption : {"lblHelp", "lblTutorial", "lblHide", "lblExit"}) {
+      auto* label = rig.Find<ClickLabel>(QLatin1String(caption));
+      const QImage marked = label->grab().toImage();
+      label->UnderlineKey(-1);
+      QVERIFY2(label->grab().toImage() != marked, caption);
+    }
+    QVERIFY(rig.reporter.reports.empty());
   }
 
   void comingBackFromAnotherWindowLeavesNoFocusOnASelector() {

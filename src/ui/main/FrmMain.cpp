@@ -146,15 +146,17 @@ void FrmMain::AddToolbar(QWidget* toolbar) {
     Artwork::Tool tool;
     QPoint pictureAt, captionAt;
     const char* tooltip;
+    int key;  // the letter of its Alt key in the caption
   } tools[] = {
-      {"cmdHelp", "lblHelp", "Help - F1", Artwork::Tool::kHelp, {16, 2}, {4, 32}, kHelpTip},
+      {"cmdHelp", "lblHelp", "Help - F1", Artwork::Tool::kHelp, {16, 2}, {4, 32}, kHelpTip, 0},
       {"cmdTutorial",
        "lblTutorial",
        "Tutorial",
        Artwork::Tool::kTutorial,
        {86, 2},
        {74, 32},
-       kHelpTip},
+       kHelpTip,
+       0},
       {"cmdHide",
        "lblHide",
        "Hide",
@@ -162,7 +164,8 @@ void FrmMain::AddToolbar(QWidget* toolbar) {
        {152, 2},
        {150, 32},
        "Click here and I will go hide on your task bar until you need me again.  But I will keep "
-       "working."},
+       "working.",
+       2},
       {"cmdExit",
        "lblExit",
        "Exit",
@@ -170,7 +173,8 @@ void FrmMain::AddToolbar(QWidget* toolbar) {
        {214, 2},
        {216, 32},
        "Click here and I will close down, unless you have Minimize To Tray On Exit selected, in "
-       "which case I will go hide on the task bar until you need me."},
+       "which case I will go hide on the task bar until you need me.",
+       1},
   };
   std::array<ClickLabel*, 4> pictures{};
   std::array<ClickLabel*, 4> captions{};
@@ -184,6 +188,7 @@ void FrmMain::AddToolbar(QWidget* toolbar) {
     picture->setCursor(Qt::PointingHandCursor);
     auto* caption = new ClickLabel(QLatin1String(tool.caption), QLatin1String(tool.text), toolbar);
     caption->setToolTip(QLatin1String(tool.tooltip));
+    caption->UnderlineKey(tool.key);
     caption->adjustSize();
     caption->move(tool.captionAt);
     pictures[i] = picture;

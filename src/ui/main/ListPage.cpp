@@ -121,8 +121,9 @@ ListPage::ListPage(const Layout& layout, UrlListStore& store, MessageDialog& dia
       dialog_(dialog),
       help_(help),
       reporter_(reporter),
-      faces_({QStringLiteral("Allow URL"), QStringLiteral("Block URL"),
-              QStringLiteral("Notify On URL"), QStringLiteral("Delete Selected"),
+      // The moves' keys, Alt and the underlined letter.
+      faces_({QStringLiteral("&Allow URL"), QStringLiteral("&Block URL"),
+              QStringLiteral("&Notify On URL"), QStringLiteral("Delete Selected"),
               QStringLiteral("Select All"), QStringLiteral("Deselect All")},
              {QStringLiteral("Delete Selected")}) {
   setObjectName(QLatin1String(layout.frame));
@@ -156,8 +157,15 @@ ListPage::~ListPage() {
 void ListPage::AddButton(const Button& button, int x, int y) {
   auto* picture = new PictureButton(QLatin1String(button.name), this);
   picture->move(x, y);
-  picture->setToolTip(QLatin1String(button.tooltip));
+  // The tooltip names the key of the command too.
+  const QKeySequence keys = KeysFor(button);
+  const QString key = keys == QKeySequence(Qt::Key_Delete)
+                          ? QStringLiteral("Delete")
+                          : keys.toString(QKeySequence::NativeText);
+  picture->setToolTip(QLatin1String(button.tooltip) + QStringLiteral("  (") + key +
+                      QLatin1Char(')'));
   picture->SetFace(faces_, button.released);
+  picture->ReachByTab();
   released_.push_back({picture, button.released});
   if (button.pressedFace) {
     connect(picture, &QAbstractButton::pressed, this, [this, picture, button] {
@@ -170,7 +178,7 @@ void ListPage::AddButton(const Button& button, int x, int y) {
   }
   connect(picture, &QAbstractButton::clicked, this, [this, button] { Run(button); });
   // The same command from the keyboard, while this page is the one shown.
-  auto* shortcut = new QShortcut(KeysFor(button), this);
+  auto* shortcut = new QShortcut(keys, this);
   connect(shortcut, &QShortcut::activated, this, [this, button] { Run(button); });
 }
 

@@ -103,7 +103,7 @@ QPixmap Artwork::ButtonFace(const QString& caption, bool pressed, bool warning) 
   p.setFont(CaptionFont(12));
   p.setPen(warning ? QColor(0xc6, 0x28, 0x28) : kDeep);
   const QRectF text = area.translated(pressed ? 1 : 0, pressed ? 1 : 0);
-  p.drawText(text, Qt::AlignCenter, caption);
+  p.drawText(text, Qt::AlignCenter | Qt::TextShowMnemonic, caption);
   return face;
 }
 

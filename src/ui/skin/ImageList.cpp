@@ -20,7 +20,8 @@ QPixmap ImageList::Face(int index) const {
 
 QString ImageList::Caption(int index) const {
   if (index < 1 || index > Count()) return {};
-  return captions_.at((index - 1) / 2);
+  // An "&" marks the letter of the button's key, underlined on the face.
+  return QString(captions_.at((index - 1) / 2)).remove(QLatin1Char('&'));
 }
 
 }  // namespace gobbleroo

@@ -11,7 +11,8 @@ namespace gobbleroo {
 // pressed face at 2k.
 class ImageList {
  public:
-  // Captions in warning are drawn in red.
+  // Captions in warning are drawn in red. An "&" before a letter underlines it (the button's
+  // key); the caption read back leaves it out.
   explicit ImageList(const QStringList& captions, const QStringList& warning = {});
   // Face index (1-based); an index outside the list gives an empty picture.
   QPixmap Face(int index) const;

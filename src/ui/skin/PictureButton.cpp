@@ -24,6 +24,11 @@ void PictureButton::SetFace(const ImageList& faces, int index) {
   update();
 }
 
+void PictureButton::ReachByTab() {
+  keyboardReach_ = true;
+  setFocusPolicy(Qt::TabFocus);
+}
+
 QSize PictureButton::sizeHint() const {
   return {Artwork::kFaceWidth, Artwork::kFaceHeight};
 }
@@ -31,13 +36,40 @@ QSize PictureButton::sizeHint() const {
 void PictureButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.drawPixmap(rect(), face_);
+  if (!hasFocus()) return;
+  // Dark on the light face, so the focus reads on every face.
+  p.setPen(QPen(QColor(0x33, 0x22, 0x00), 1, Qt::DotLine));
+  p.drawRoundedRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5), 5, 5);
 }
 
+namespace {
+
+bool Plain(const QKeyEvent* event) {
+  return (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+}  // namespace
+
 void PictureButton::keyPressEvent(QKeyEvent* event) {
+  if (keyboardReach_ && hasFocus() && Plain(event)) {
+    if (event->key() == Qt::Key_Space) {
+      QAbstractButton::keyPressEvent(event);
+      return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      if (!event->isAutoRepeat()) click();
+      event->accept();
+      return;
+    }
+  }
   event->ignore();
 }
 
 void PictureButton::keyReleaseEvent(QKeyEvent* event) {
+  if (keyboardReach_ && event->key() == Qt::Key_Space) {
+    QAbstractButton::keyReleaseEvent(event);
+    return;
+  }
   event->ignore();
 }
 

@@ -12,13 +12,16 @@ namespace gobbleroo {
 // the caption on its face.
 //
 // It answers the mouse only: it never takes the keyboard focus and ignores keys (they go on to
-// its window), so a keystroke meant for another program can never press it. Any mouse button
-// shows the pressed face; only the left one clicks.
+// its window), so a keystroke meant for another program can never press it. A window may make it
+// reachable by Tab (never by a click): once the user has tabbed to it, it shows the focus, and
+// Space or Enter clicks it. Any mouse button shows the pressed face; only the left one clicks.
 class PictureButton : public QAbstractButton {
   Q_OBJECT
  public:
   explicit PictureButton(const QString& objectName, QWidget* parent);
   void SetFace(const ImageList& faces, int index);
+  // Tab reaches it; Space and Enter click it while it has the focus.
+  void ReachByTab();
   // The face index shown now (0: none yet).
   int FaceIndex() const { return faceIndex_; }
   QSize sizeHint() const override;
@@ -35,6 +38,7 @@ class PictureButton : public QAbstractButton {
   int faceIndex_ = 0;
   // A button other than the left one is held: the face shows it, no click follows.
   bool otherDown_ = false;
+  bool keyboardReach_ = false;
 };
 
 }  // namespace gobbleroo
