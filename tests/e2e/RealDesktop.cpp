@@ -95,9 +95,34 @@ QString RealDesktop::Focused() const {
   return Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus"), QStringLiteral("-f")});
 }
 
+QString RealDesktop::Active() const {
+  return Run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
+}
+
 QString RealDesktop::States(const QString& window) const {
   return Run(QStringLiteral("xprop"),
              {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_STATE")});
+}
+
+double RealDesktop::Scale() {
+  bool set = false;
+  const double scale = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&set);
+  return set && scale > 0 ? scale : 1;
+}
+
+void RealDesktop::PointAt(const QString& window, int x, int y) const {
+  Run(QStringLiteral("xdotool"),
+      {QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"), window,
+       QString::number(qRound(x * Scale())), QString::number(qRound(y * Scale()))});
+}
+
+void RealDesktop::Click(int button) const {
+  Run(QStringLiteral("xdotool"), {QStringLiteral("click"), QString::number(button)});
+}
+
+void RealDesktop::Keys(const QStringList& keys) const {
+  Run(QStringLiteral("xdotool"),
+      QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")} + keys);
 }
 
 }  // namespace gobbleroo::test

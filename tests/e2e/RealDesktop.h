@@ -27,8 +27,21 @@ class RealDesktop {
   QStringList Windows(const QString& pattern) const;
   // The window that has the keyboard focus.
   QString Focused() const;
+  // The window the window manager holds active (a top-level window, where Focused() may name a
+  // window inside it).
+  QString Active() const;
   // The window manager's states of window (_NET_WM_STATE), as xprop prints them.
   QString States(const QString& window) const;
+
+  // QT_SCALE_FACTOR (1 without it): the program's windows are drawn that much larger.
+  static double Scale();
+  // Moves the real pointer to x, y of window (in the program's unscaled pixels).
+  void PointAt(const QString& window, int x, int y) const;
+  // Presses and releases mouse button (1 left, 4 and 5 one wheel notch up and down) where the
+  // pointer is.
+  void Click(int button) const;
+  // Presses the keys one after another (xdotool names: "Tab", "ctrl+a", "space").
+  void Keys(const QStringList& keys) const;
 
  private:
   QProcess server_;

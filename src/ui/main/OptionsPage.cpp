@@ -120,8 +120,12 @@ OptionsPage::OptionsPage(OptionValues& options, Settings& settings, HelpOpener& 
   });
   connect(adMode_, &QComboBox::activated, this,
           [this] { ModeChosen(adMode_, SettingKey::kAdMode, kAdItems, kAdModeChange); });
-  popUpMode_->installEventFilter(this);
-  adMode_->installEventFilter(this);
+  // The platform gives a selector the focus on a wheel turn over it, and the next stray key would
+  // then switch a mode: only a click or Tab gives it the focus.
+  for (QComboBox* selector : {popUpMode_, adMode_}) {
+    selector->setFocusPolicy(Qt::StrongFocus);
+    selector->installEventFilter(this);
+  }
   for (const BoxLayout& layout : kBoxes) {
     auto* box = new QCheckBox(QLatin1String(layout.caption), this);
     box->setObjectName(QLatin1String(layout.name));

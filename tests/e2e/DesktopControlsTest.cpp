@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include "RealDesktop.h"
+#include "support/E2eSupport.h"
+
+namespace gobbleroo::test {
+namespace {
+
+// The real program with its main window shown on a real X desktop, worked with the real pointer,
+// wheel and keyboard.
+class DesktopControlsTest : public ::testing::Test {
+ protected:
+  DesktopControlsTest() {
+    ::chmod(runtime.Path().c_str(), 0700);
+    QDir().mkpath(QString::fromStdString(home / "lists"));
+    WriteFile(config / "Gobbleroo2004.ini",
+              "[Settings]\nShowTips=0\nTutorial=1\nMinimizeToTrayOnStartup=0\n"
+              "MinimizeToTrayOnExit=0\nAutoUpdate=0\n");
+  }
+  ~DesktopControlsTest() override {
+    if (program.state() == QProcess::NotRunning) return;
+    program.terminate();
+    if (!program.waitForFinished(15000)) program.kill();
+    program.waitForFinished(5000);
+  }
+
+  // Starts the program on the desktop and waits for its main window with the options loaded.
+  void StartProgram() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("GOBBLEROO_HOME", QString::fromStdString(home.Path()));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(config.Path()));
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.Path()));
+    env.insert("DISPLAY", desktop.Display());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    // No browser is needed here.
+    env.insert("GOBBLEROO_CHROMIUM", "/bin/false");
+    env.remove("GOBBLEROO_CDP_URL");
+    program.setProcessEnvironment(env);
+    program.setStandardOutputFile(QProcess::nullDevice());
+    program.setProcessChannelMode(QProcess::SeparateChannels);
+    program.start(QStringLiteral(GOBBLEROO_EXECUTABLE), {});
+    EXPECT_TRUE(program.waitForStarted(10000));
+    // The load writes the boxes' values back; what it wrote is the starting point. The splash
+    // (of the same name) is gone by then.
+    EXPECT_TRUE(WaitUntil(
+        [&] { return Settings().find("RunAtWindowsStartup") != std::string::npos; }, 30000));
+    Settle(500);
+    const QStringList windows = desktop.Windows(QStringLiteral("^Gobbleroo 2004$"));
+    EXPECT_EQ(windows.size(), 1) << windows.join(' ').toStdString();
+    main = windows.value(0);
+  }
+
+  // A click on the stats panel: the window is active, and no control took the focus.
+  void Activate() {
+    desktop.PointAt(main, kStatsX, kStatsY);
+    desktop.Click(1);
+    ASSERT_TRUE(WaitUntil([&] { return desktop.Active() == main; }, 5000));
+    Settle(200);
+  }
+  std::string Settings() const { return ReadFile(config / "Gobbleroo2004.ini"); }
+  // The standard error the program wrote so far.
+  QString Errors() {
+    errors += QString::fromLocal8Bit(program.readAllStandardError());
+    return errors;
+  }
+
+  // Where the controls sit in the main window.
+  static constexpr int kPopUpModeX = 334, kPopUpModeY = 136;
+  static constexpr int kAdModeX = 334, kAdModeY = 176;
+  // The stats panel: a click there activates the window and gives no control the focus.
+  static constexpr int kStatsX = 100, kStatsY = 180;
+
+  RealDesktop desktop;
+  TempDir home;
+  TempDir config;
+  TempDir runtime;
+  QProcess program;
+  QString main;
+  QString errors;
+};
+
+TEST_F(DesktopControlsTest, TheWheelAndStrayKeysLeaveASelectorNobodyClickedAlone) {
+  if (!desktop.Start()) GTEST_SKIP() << desktop.Missing().toStdString();
+  StartProgram();
+  ASSERT_FALSE(main.isEmpty());
+  Activate();
+  const std::string before = Settings();
+  for (const auto& [x, y] : {std::pair{kPopUpModeX, kPopUpModeY}, std::pair{kAdModeX, kAdModeY}}) {
+    desktop.PointAt(main, x, y);
+    for (int button : {5, 5, 4, 5}) desktop.Click(button);
+    desktop.Keys({"d", "Down", "End", "Next", "Up", "Home", "Prior", "space"});
+    Settle(300);
+    EXPECT_EQ(Settings(), before) << "at " << x << ", " << y;
+  }
+}
+
+TEST_F(DesktopControlsTest, ASelectorTheUserClickedTurnsWithTheWheelUntilTheFocusLeavesIt) {
+  if (!desktop.Start()) GTEST_SKIP() << desktop.Missing().toStdString();
+  StartProgram();
+  ASSERT_FALSE(main.isEmpty());
+  Activate();
+  const std::string before = Settings();
+  // A click opens the list; Escape closes it with the mode as it was.
+  desktop.PointAt(main, kAdModeX, kAdModeY);
+  desktop.Click(1);
+  Settle(300);
+  desktop.Keys({"Escape"});
+  Settle(300);
+  EXPECT_EQ(Settings(), before);
+  desktop.Click(5);
+  EXPECT_TRUE(WaitUntil([&] { return Settings().find("AdMode=2") != std::string::npos; }, 5000))
+      << Settings();
+  desktop.Keys({"Up"});
+  EXPECT_TRUE(WaitUntil([&] { return Settings().find("AdMode=1") != std::string::npos; }, 5000))
+      << Settings();
+  // Tab takes the focus on to the next control: the wheel turns the selector no more.
+  desktop.Keys({"Tab"});
+  const std::string afterTab = Settings();
+  desktop.Click(5);
+  desktop.Click(5);
+  Settle(300);
+  EXPECT_EQ(Settings(), afterTab);
+}
+
+}  // namespace
+}  // namespace gobbleroo::test
