@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "GuiSupport.h"
+#include "core/StartUpSequence.h"
 #include "core/online/VersionCheck.h"
 #include "platform/QtHttpFetcher.h"
 #include "support/LoopbackServer.h"
@@ -32,18 +33,6 @@ QString Text(QWidget& window, const char* name) {
 QByteArray SiteFile(const char* path) {
   QFile file(QStringLiteral(GOBBLEROO_SOURCE_DIR "/server/www") + QLatin1String(path));
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Runs action once widget is on screen (the event loops of the requests run before it is).
-void WhenShown(QWidget& widget, std::function<void()> action) {
-  auto* poll = new QTimer(&widget);
-  QObject::connect(poll, &QTimer::timeout, &widget, [poll, &widget, action] {
-    if (!widget.isVisible()) return;
-    poll->stop();
-    poll->deleteLater();
-    action();
-  });
-  poll->start(10);
 }
 
 // Checks a picture button's place, caption and faces, pressing and then clicking it.
@@ -116,6 +105,9 @@ class StartupWindowsTest : public QObject {
       if (path == QLatin1String(VersionCheck::kReleaseNotesPath)) {
         return LoopbackServer::Response{200, notes + "\r\n<b>not bold</b>", {}};
       }
+      if (path == QLatin1String(VersionCheck::kLearnPath)) {
+        return LoopbackServer::Response{200, "learnlist\r\nadserv", {}};
+      }
       return LoopbackServer::Response{404, "missing", {}};
     });
     QtHttpFetcher fetcher(5000);
@@ -124,17 +116,54 @@ class StartupWindowsTest : public QObject {
     QCOMPARE(release.size(), QSize(509, 346));
     QCOMPARE(Text(release, "txtNewVersion"), QStringLiteral("The latest version news."));
     const std::string base = "http://127.0.0.1:" + std::to_string(server.Port());
-    VersionCheck check(fetcher, dialog, release, base, root_.Path());
+    TempDir lists;
+    VersionCheck check(fetcher, dialog, release, base, lists.Path());
 
-    // The user reads the notice and clicks its Ok; only then come the notes.
+    // The notice holds nothing up: the start-up goes on to the lists and protection, and to the
+    // main window, while the notice waits for the user. The notes come after its Ok.
+    std::vector<std::string> steps;
+    StartUpSequence::Steps sequence;
+    const auto step = [&](const char* name) { return [&steps, name] { steps.push_back(name); }; };
+    sequence.autoUpdate = [] { return 1.0; };
+    sequence.announceCheck = step("announce");
+    sequence.onlineChecks = [&] { check.Run(); };
+    sequence.loadKeywordLists = step("keywords");
+    sequence.loadMainWindow = step("main window");
+    sequence.loadLists = step("lists");
+    sequence.minimizeToTrayOnStartup = [] { return 0; };
+    sequence.hideMainWindow = step("hide");
+    sequence.showMainWindow = step("show");
+    sequence.showTips = [] { return 1; };
+    sequence.showTipsWindow = step("tips");
+    sequence.bringTipsToFront = [] {};
+    sequence.tutorial = [] { return 0.0; };
+    sequence.showTutorial = step("tutorial");
+    sequence.bringNewReleaseToFront = [] {};
+    sequence.closeSplash = step("splash closed");
     QString notice;
-    WhenShown(dialog, [&] {
+    std::vector<std::string> doneWhenAsked;
+    // The user reads the notice while the start-up runs (its requests let events run too), and
+    // clicks Ok once the start-up is through, or after two seconds of a start-up that waits.
+    QElapsedTimer reading;
+    auto* user = new QTimer(&dialog);
+    connect(user, &QTimer::timeout, &dialog, [&, user] {
+      if (!dialog.isVisible()) return;
+      if (!reading.isValid()) reading.start();
+      if ((steps.empty() || steps.back() != "splash closed") && reading.elapsed() < 2000) return;
+      user->stop();
       notice = dialog.findChild<QLabel*>(QStringLiteral("lblMessage"))->text();
+      doneWhenAsked = steps;
       QVERIFY(!release.isVisible());
       Screenshot(dialog, QStringLiteral("frmMessages-newversion"));
       QTest::mouseClick(Button(dialog, "cmd2"), Qt::LeftButton);
     });
-    check.Run();
+    user->start(10);
+    StartUpSequence::Run(sequence, reporter_);
+    QCOMPARE(ReadFile(lists / "learn.lst"), std::string("adserv\r\n"));
+    QTRY_VERIFY(release.isVisible());
+    QCOMPARE(doneWhenAsked,
+             (std::vector<std::string>{"announce", "keywords", "main window", "lists", "show",
+                                       "tips", "tutorial", "splash closed"}));
     QCOMPARE(notice, QStringLiteral("I would just like to let you know that there is a new "
                                     "version of this software available on our web site.  ") +
                          QString::fromStdString(base) +

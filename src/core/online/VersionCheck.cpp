@@ -1,5 +1,7 @@
 #include "VersionCheck.h"
 
+#include <memory>
+
 #include "../Version.h"
 #include "../lists/CaseFold.h"
 #include "../lists/KeywordLists.h"
@@ -69,25 +71,47 @@ bool VersionCheck::Fetch(const char* path, std::string& answer) noexcept {
 }
 
 void VersionCheck::TellAboutNewVersion() noexcept {
+  // The notes open once the notice is answered and the notes are in, whichever comes last.
+  struct Notice {
+    bool answered = false;
+    bool fetched = false;
+    bool haveNotes = false;
+    std::string notes;
+  };
+  auto notice = std::make_shared<Notice>();
+  ReleaseNotesWindow& window = notes_;
+  const auto showWhenReady = [&window](Notice& n) {
+    if (!n.answered || !n.fetched) return;
+    try {
+      if (n.haveNotes) window.SetReleaseNotes(n.notes);
+    } catch (...) {
+    }
+    try {
+      window.Show();
+    } catch (...) {
+    }
+  };
   try {
     // Nobody to tell without a display; the notes window still opens for a later look.
     if (dialog_.CanAsk()) {
-      // The user's reading time is not the server's: it does not count against the limit.
+      // The notice does not hold the start-up up: monitoring and the browser requests handed
+      // over go on while it is on screen. A dialog that waits for the answer here gives the
+      // user's reading time back to the server's time limit.
       const auto asked = std::chrono::steady_clock::now();
-      dialog_.Ask(MessageDialog::Display::kOk, NoticeText(), "");
+      dialog_.AskLater(MessageDialog::Display::kOk, NoticeText(), "", [notice, showWhenReady](int) {
+        notice->answered = true;
+        showWhenReady(*notice);
+      });
       deadline_ += std::chrono::steady_clock::now() - asked;
+    } else {
+      notice->answered = true;
     }
   } catch (...) {
+    notice->answered = true;
   }
-  std::string notes;
-  try {
-    if (Fetch(kReleaseNotesPath, notes)) notes_.SetReleaseNotes(notes);
-  } catch (...) {
-  }
-  try {
-    notes_.Show();
-  } catch (...) {
-  }
+  notice->haveNotes = Fetch(kReleaseNotesPath, notice->notes);
+  notice->fetched = true;
+  showWhenReady(*notice);
 }
 
 void VersionCheck::DownloadKeywords(const char* path, std::string_view marker,

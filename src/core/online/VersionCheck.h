@@ -37,8 +37,9 @@ class VersionCheck {
   static bool Wanted(Settings& settings);
 
   // Asks for the version; when the answer is well formed and differs from ours, tells the user
-  // (when somebody can be asked) and opens the release notes; then, for any well-formed answer,
-  // replaces each keyword file whose page carries its marker.
+  // (when somebody can be asked) and opens the release notes once the user has answered; then,
+  // for any well-formed answer, replaces each keyword file whose page carries its marker. It does
+  // not wait for the user's answer.
   void Run() noexcept;
 
   // A version answer is taken only when it is five characters long and holds a ".".
