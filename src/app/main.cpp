@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTimer>
 #include <csignal>
@@ -134,6 +135,19 @@ int EndAfterErrorWindow(QApplication& app, const QWidget& errorWindow, bool head
   return 1;
 }
 
+// Where the keyword lists the program ships are looked for: beside the executable as an install
+// lays them out (the build tree does too), then in the system's data folders.
+std::vector<std::string> StartingListFolders() {
+  std::vector<std::string> folders{
+      (QCoreApplication::applicationDirPath() + QStringLiteral("/../share/gobbleroo/lists"))
+          .toStdString()};
+  for (const QString& data :
+       QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+    folders.push_back((data + QStringLiteral("/gobbleroo/lists")).toStdString());
+  }
+  return folders;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -224,6 +238,7 @@ int main(int argc, char* argv[]) {
   Program program(Program::FromEnvironment(root), reporter, store, keyboard, dialog);
   program.State().options.ShowTips = showTips;
   program.State().sayings.LoadSayings(reporter);
+  program.State().keywords.SetStartingFolders(StartingListFolders());
 
   SharedRandom random;
   QtProcessLauncher launcher;

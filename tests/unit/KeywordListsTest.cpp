@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <random>
+#include <sstream>
 
 #include "core/lists/KeywordLists.h"
 #include "support/TestSupport.h"
@@ -76,6 +77,72 @@ TEST_F(KeywordListsTest, AMissingListsFolderIsReportedByBothLoaders) {
   keywords.LoadLearnList();
   keywords.LoadNaughtyList();
   EXPECT_EQ(reporter.Locations(), (std::vector<int>{190, 191}));
+}
+
+// The starting lists the program ships: what a lists folder without lists gets.
+class StartingListsTest : public KeywordListsTest {
+ protected:
+  StartingListsTest() { keywords.SetStartingFolders({dir / "none", kShipped}); }
+  static constexpr const char* kShipped = GOBBLEROO_SOURCE_DIR "/resources/lists";
+
+  // The keys of the hosts in a file of tests/data/keywords, one a line, # for comments.
+  static Texts Keys(const char* file) {
+    std::istringstream lines(test::ReadFile(std::string(GOBBLEROO_TEST_DATA "/keywords/") + file));
+    Texts keys;
+    for (std::string host; std::getline(lines, host);) {
+      if (!host.empty() && host[0] != '#') keys.push_back("http://" + host + "/");
+    }
+    return keys;
+  }
+  Texts Hits(const Texts& keys) const {
+    Texts hits;
+    for (const std::string& key : keys) {
+      if (keywords.Learn().FoundIn(key) || keywords.Naughty().FoundIn(key)) hits.push_back(key);
+    }
+    return hits;
+  }
+};
+
+TEST_F(StartingListsTest, AFolderWithoutListsGetsTheShippedOnesAndKeepsItsOwn) {
+  WriteFile(lists + "/naughty.lst", "");
+  keywords.LoadLearnList();
+  keywords.LoadNaughtyList();
+  EXPECT_TRUE(reporter.reports.empty());
+  EXPECT_EQ(test::ReadFile(lists + "/learn.lst"),
+            test::ReadFile(std::string(kShipped) + "/learn.lst"));
+  EXPECT_EQ(test::ReadFile(lists + "/naughty.lst"),
+            test::ReadFile(std::string(kShipped) + "/naughty.lst"));
+  EXPECT_TRUE(keywords.Learn().FoundIn("http://ads.example.com/"));
+  EXPECT_TRUE(keywords.Naughty().FoundIn("http://www.xxx.example/"));
+
+  // A list of the user's (or a download's) stays, even one that is just a line end.
+  KeywordLists again(reporter, lists);
+  again.SetStartingFolders({kShipped});
+  WriteFile(lists + "/learn.lst", "mine\r\n");
+  WriteFile(lists + "/naughty.lst", "\r\n");
+  again.LoadLearnList();
+  again.LoadNaughtyList();
+  EXPECT_EQ(again.Learn().Words(), Texts{"mine"});
+  EXPECT_EQ(test::ReadFile(lists + "/naughty.lst"), "\r\n");
+  EXPECT_FALSE(again.Naughty().FoundIn("http://www.xxx.example/"));
+}
+
+// Ordinary browsing asks (almost) nothing; hosts named as ad servers are asked about.
+TEST_F(StartingListsTest, WellKnownSitesPassAndAdServersAreAskedAbout) {
+  keywords.LoadLearnList();
+  keywords.LoadNaughtyList();
+  const Texts ordinary = Keys("well-known-hosts.txt");
+  ASSERT_GE(ordinary.size(), 300u);
+  const Texts asked = Hits(ordinary);
+  EXPECT_LE(asked.size() * 100, ordinary.size()) << ::testing::PrintToString(asked);
+
+  const Texts adServers = Keys("ad-server-hosts.txt");
+  ASSERT_GE(adServers.size(), 50u);
+  Texts missed;
+  for (const std::string& key : adServers) {
+    if (!keywords.Learn().FoundIn(key)) missed.push_back(key);
+  }
+  EXPECT_LE(missed.size() * 10, adServers.size()) << ::testing::PrintToString(missed);
 }
 
 // Each round also walks a second matcher beside the first in one pass: both answers stay those
