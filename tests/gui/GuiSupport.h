@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QDir>
+#include <QScrollBar>
 #include <QString>
 #include <QStringList>
+#include <QStyleOptionSlider>
 #include <QUrl>
 #include <QWidget>
 #include <utility>
@@ -40,6 +42,30 @@ inline void Screenshot(QWidget& widget, const QString& name) {
   if (folder.isEmpty()) return;
   QDir().mkpath(folder);
   widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// How much lighter the empty part of bar's track is drawn than the middle of its handle (0 to
+// 255; negative when the handle is the lighter one). The bar must have somewhere to scroll.
+inline int TrackOverHandle(QScrollBar& bar) {
+  QStyleOptionSlider option;
+  option.initFrom(&bar);
+  option.subControls = QStyle::SC_All;
+  option.orientation = bar.orientation();
+  option.minimum = bar.minimum();
+  option.maximum = bar.maximum();
+  option.sliderPosition = bar.sliderPosition();
+  option.sliderValue = bar.value();
+  option.pageStep = bar.pageStep();
+  option.singleStep = bar.singleStep();
+  const QRect handle =
+      bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+  const QRect track =
+      bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddPage, &bar);
+  const QImage picture = bar.grab().toImage();
+  const auto light = [&](QPoint at) {
+    return QColor(picture.pixel(at * picture.devicePixelRatio())).lightness();
+  };
+  return light(track.center()) - light(handle.center());
 }
 
 }  // namespace gobbleroo::test

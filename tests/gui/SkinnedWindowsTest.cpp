@@ -259,7 +259,12 @@ class SkinnedWindowsTest : public QObject {
     QCOMPARE(splash.size(), QSize(450, 250));
     auto* status = splash.findChild<QLabel*>(QStringLiteral("lblStatus"));
     QCOMPARE(status->text(), QStringLiteral("Loading..."));
-    QCOMPARE(status->geometry(), QRect(152, 234, 295, 17));
+    // Inside the one-pixel frame, tall enough for its text, centred under the product's name.
+    QCOMPARE(status->geometry().topLeft(), QPoint(152, 234));
+    QCOMPARE(status->width(), 295);
+    QVERIFY(QRect(1, 1, 448, 248).contains(status->geometry()));
+    QVERIFY(QFontMetrics(status->font()).height() <= status->height());
+    QCOMPARE(status->alignment(), Qt::AlignCenter);
     int fired = 0;
     connect(&splash.InitializeTimer(), &QTimer::timeout, [&] { ++fired; });
     QVERIFY(!splash.InitializeTimer().isActive());

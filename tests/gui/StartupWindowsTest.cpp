@@ -175,6 +175,8 @@ class StartupWindowsTest : public QObject {
     auto* text = release.findChild<QPlainTextEdit*>(QStringLiteral("txtNewVersion"));
     QCOMPARE(text->geometry(), QRect(6, 34, 497, 273));
     QCOMPARE(text->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    // The handle is the dark part of the scroll bar.
+    QVERIFY(TrackOverHandle(*text->verticalScrollBar()) > 60);
     PictureButton* cancel = Button(release, "cmd1");
     QCOMPARE(cancel->pos(), QPoint(196, 316));
     QCOMPARE(cancel->accessibleName(), QStringLiteral("Cancel"));

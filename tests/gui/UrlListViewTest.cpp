@@ -6,6 +6,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "GuiSupport.h"
 #include "core/Failure.h"
 #include "core/lists/UrlListStore.h"
 #include "support/TestSupport.h"
@@ -111,6 +112,21 @@ class UrlListViewTest : public QObject {
     QCOMPARE(Rows(f.blocked.Model()), (QStringList{"http://a/", "http://c/"}));
     QCOMPARE(Rows(f.fresh.Model()), QStringList{"http://b/"});
     QCOMPARE(f.blocked.Model().index(0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+  }
+
+  void bothScrollBarsDrawTheirHandleDarkerThanTheTrack() {
+    Fixture f;
+    std::string rows;
+    for (int i = 0; i < 200; ++i)
+      rows += "http://" + std::string(60, 'a') + std::to_string(i) + "/\r\n";
+    WriteFile(f.lists + "/blockedurls.lst", rows);
+    f.store.LoadList(ListCategory::kBlocked);
+    f.blocked.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.blocked));
+    for (QScrollBar* bar : {f.blocked.verticalScrollBar(), f.blocked.horizontalScrollBar()}) {
+      QVERIFY(bar->isVisible() && bar->maximum() > 0);
+      QVERIFY2(TrackOverHandle(*bar) > 60, qPrintable(QString::number(TrackOverHandle(*bar))));
+    }
   }
 
   void longAddressesScrollSidewaysInsteadOfBeingCut() {

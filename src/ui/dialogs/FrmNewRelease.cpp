@@ -4,6 +4,7 @@
 
 #include "core/ErrorLocation.h"
 #include "core/ReportError.h"
+#include "ui/skin/ScrollBarStyle.h"
 
 namespace gobbleroo {
 
@@ -16,6 +17,7 @@ FrmNewRelease::FrmNewRelease(ErrorReporter& reporter, QWidget* parent)
   setAttribute(Qt::WA_ShowWithoutActivating, true);
   txtNewVersion_ = new QPlainTextEdit(QString::fromLatin1(kDesignText), this);
   txtNewVersion_->setObjectName(QStringLiteral("txtNewVersion"));
+  ScrollBarStyle::Apply(txtNewVersion_);
   txtNewVersion_->setGeometry(6, 34, 497, 273);
   txtNewVersion_->setReadOnly(true);
   txtNewVersion_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -19,7 +19,10 @@ FrmSplash::FrmSplash(QWidget* parent)
   picture->setGeometry(rect());
   lblStatus_ = new QLabel(QStringLiteral("Loading..."), this);
   lblStatus_->setObjectName(QStringLiteral("lblStatus"));
-  lblStatus_->setGeometry(152, 234, 295, 17);
+  // Where the status line was drawn, but inside the window's frame (its last row is 249): at 17
+  // pixels high it would hang over the bottom edge. Centred under the product's name.
+  lblStatus_->setGeometry(152, 234, 295, 15);
+  lblStatus_->setAlignment(Qt::AlignCenter);
   lblStatus_->setFont(SkinnedWindow::FormFont());
   tmrInitializeApp_.setObjectName(QStringLiteral("tmrInitializeApp"));
   tmrInitializeApp_.setInterval(1000);

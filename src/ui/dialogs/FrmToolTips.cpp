@@ -6,6 +6,7 @@
 #include "core/Failure.h"
 #include "core/ReportError.h"
 #include "ui/skin/Artwork.h"
+#include "ui/skin/ScrollBarStyle.h"
 
 namespace gobbleroo {
 
@@ -30,6 +31,7 @@ FrmToolTips::FrmToolTips(ErrorReporter& reporter, HelpOpener& help, Settings& se
       faces_({QStringLiteral("Cancel"), QStringLiteral("Next")}) {
   txtToolTip_ = new QPlainTextEdit(this);
   txtToolTip_->setObjectName(QStringLiteral("txtToolTip"));
+  ScrollBarStyle::Apply(txtToolTip_);
   txtToolTip_->setGeometry(4, 32, 303, 215);
   txtToolTip_->setReadOnly(true);
   txtToolTip_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

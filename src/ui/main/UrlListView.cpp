@@ -3,6 +3,7 @@
 #include <QHeaderView>
 
 #include "UrlListDelegate.h"
+#include "ui/skin/ScrollBarStyle.h"
 
 namespace gobbleroo {
 
@@ -17,6 +18,7 @@ UrlListView::UrlListView(QWidget* parent)
   setItemDelegate(new UrlListDelegate(*model_, this));
   setTextElideMode(Qt::ElideNone);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  ScrollBarStyle::Apply(this);
   // One column with its header, as in a report view; clicking it does nothing.
   header_->setObjectName(QStringLiteral("ColumnHeader"));
   header_->setModel(model_);
