@@ -22,7 +22,8 @@ QJsonObject ReadPreferences(const TempDir& profile) {
       .object();
 }
 
-TEST(ProfilePreferencesTest, PreloadingAndDirectWebRtcUdpAreSwitchedOffAndEverythingElseKept) {
+TEST(ProfilePreferencesTest,
+     PreloadingDirectWebRtcUdpAndReportsAreSwitchedOffAndEverythingElseKept) {
   struct Case {
     const char* name;
     const char* before;  // null: no file
@@ -35,6 +36,11 @@ TEST(ProfilePreferencesTest, PreloadingAndDirectWebRtcUdpAreSwitchedOffAndEveryt
       {"preloading on", R"({"net":{"network_prediction_options":0}})", nullptr},
       {"preloading off, WebRTC open",
        R"({"net":{"network_prediction_options":2},"webrtc":{"ip_handling_policy":"default"}})",
+       nullptr},
+      {"everything off but the reports",
+       R"({"net":{"network_prediction_options":2},"webrtc":{"ip_handling_policy":)"
+       R"("disable_non_proxied_udp"},"profile":{"default_content_setting_values":)"
+       R"({"background_sync":1,"cookies":1}}})",
        nullptr},
       {"a file the browser cannot read either", "{not json", nullptr},
   };
@@ -54,6 +60,14 @@ TEST(ProfilePreferencesTest, PreloadingAndDirectWebRtcUdpAreSwitchedOffAndEveryt
                   .value(QLatin1String("ip_handling_policy"))
                   .toString(),
               QStringLiteral("disable_non_proxied_udp"));
+    const QJsonObject defaults = preferences.value(QLatin1String("profile"))
+                                     .toObject()
+                                     .value(QLatin1String("default_content_setting_values"))
+                                     .toObject();
+    EXPECT_EQ(defaults.value(QLatin1String("background_sync")).toInt(), 2);
+    if (c.before != nullptr && QByteArray(c.before).contains("cookies")) {
+      EXPECT_EQ(defaults.value(QLatin1String("cookies")).toInt(), 1);
+    }
     if (c.kept != nullptr) {
       EXPECT_TRUE(net.contains(QLatin1String(c.kept)));
       EXPECT_EQ(preferences.value(QLatin1String("session")).toObject().value("x").toInt(), 1);

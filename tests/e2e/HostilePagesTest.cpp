@@ -725,6 +725,45 @@ TEST_F(HostilePagesTest, RequestsTheBrowserMakesForAPageReachNoBlockedHost) {
   EXPECT_FALSE(stun.hasPendingDatagrams()) << "a STUN request reached the blocked host";
 }
 
+// The reports a secure page's headers ask for (network errors, policy violations) are sent by the
+// browser itself, past every rule: reporting is off in the protected profile. The violation the
+// page sees itself is the control; a report address of the older kind (report-uri) is fetched
+// for the page and refused by the rules.
+TEST_F(HostilePagesTest, ReportsASecurePageAsksForReachNoBlockedHost) {
+  const QByteArray ads = f.server.SecureUrl(QStringLiteral("ads.localhost"), {}).toUtf8();
+  f.WriteList("blockedurls.lst",
+              {f.Url("ads.localhost"), f.server.SecureUrl(QStringLiteral("ads.localhost"))});
+  LoopbackServer::Response page{
+      200,
+      "<title>reporting</title><img src='" + ads +
+          "/image.png'><script>"
+          "new ReportingObserver(reports => { document.title = 'saw ' + reports[0].type; },"
+          "  {buffered: true, types: ['csp-violation']}).observe();"
+          "navigator.geolocation.getCurrentPosition(() => 0, () => 0);"
+          "fetch('/missing-on-purpose').catch(() => 0);</script>",
+      {}};
+  page.headers = "Reporting-Endpoints: default=\"" + ads +
+                 "/endpoints\"\r\n"
+                 "Report-To: {\"group\":\"nel\",\"max_age\":86400,\"endpoints\":[{\"url\":\"" +
+                 ads +
+                 "/report-to\"}]}\r\n"
+                 "NEL: {\"report_to\":\"nel\",\"max_age\":86400,\"success_fraction\":1.0,"
+                 "\"failure_fraction\":1.0}\r\n"
+                 "Content-Security-Policy: img-src 'self'; report-to default\r\n"
+                 "Content-Security-Policy: img-src 'self'; report-uri " +
+                 ads +
+                 "/report-uri\r\n"
+                 "Permissions-Policy: geolocation=();report-to=default\r\n";
+  f.pages["/reports"] = page;
+  f.Start();
+  f.Open(f.server.SecureUrl(QStringLiteral("site.localhost"), QStringLiteral("/reports")));
+  ASSERT_TRUE(SawTitle("saw csp-violation")) << f.server.Requests().join(' ').toStdString();
+  // Reports go out a moment after the page loads (test browsers wait 100 ms, others a minute).
+  Settle(3000);
+  EXPECT_EQ(f.server.Requests().filter(QStringLiteral("://ads.localhost")).size(), 0)
+      << f.server.Requests().join(' ').toStdString();
+}
+
 // A script that makes every kind of request a page can make, each to the address url() gives for
 // it, and adds a promise for its end (loaded or refused) to the page's list "waits".
 QByteArray EveryKindOfRequest(const std::function<QByteArray(const char*)>& url) {

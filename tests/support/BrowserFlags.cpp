@@ -7,14 +7,14 @@
 namespace gobbleroo::test {
 
 QStringList TestBrowserFlags() {
-  return {QStringLiteral("--headless=new"),
-          QStringLiteral("--no-sandbox"),
-          QStringLiteral("--disable-gpu"),
-          QStringLiteral("--disable-quic"),
-          QStringLiteral("--no-first-run"),
-          QStringLiteral("--disable-background-networking"),
-          QStringLiteral("--disable-component-update"),
-          QStringLiteral("--disable-sync"),
+  return {QStringLiteral("--headless=new"), QStringLiteral("--no-sandbox"),
+          QStringLiteral("--disable-gpu"), QStringLiteral("--disable-quic"),
+          QStringLiteral("--no-first-run"), QStringLiteral("--disable-background-networking"),
+          QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
+          // The loopback server's certificate, and reports sent at once rather than a minute on.
+          QStringLiteral("--ignore-certificate-errors-spki-list="
+                         "x9bLwemhXoGTVAWCoABqAvp485ntwZGwfUEWXCeVozU="),
+          QStringLiteral("--short-reporting-delay"),
           QStringLiteral("--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE *.localhost , "
                          "EXCLUDE localhost , EXCLUDE 127.0.0.1 , EXCLUDE *.localhost. , "
                          "EXCLUDE ::ffff:7f00:1")};

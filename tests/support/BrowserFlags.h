@@ -6,7 +6,8 @@
 
 namespace gobbleroo::test {
 
-// The flags every test browser runs with: headless, and no name outside *.localhost resolves.
+// The flags every test browser runs with: headless, no name outside *.localhost resolves, and the
+// loopback server's https certificate is trusted.
 QStringList TestBrowserFlags();
 // flags as GOBBLEROO_BROWSER_FLAGS takes them (a flag with spaces in quotes).
 QString AsFlagsVariable(const QStringList& flags);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSslServer>
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
@@ -8,8 +9,10 @@
 
 namespace gobbleroo::test {
 
-// A web server on 127.0.0.1 for pages on any *.localhost name; it writes down every request as
-// the address asked for ("http://host:port/path"), once its whole body has arrived.
+// A web server on 127.0.0.1 for pages on any *.localhost name, on one port for http and another
+// for https (a certificate for *.localhost that test browsers trust); it writes down every request
+// as the address asked for ("http://host:port/path", "https://..."), once its whole body has
+// arrived.
 class LoopbackServer {
  public:
   struct Response {
@@ -18,6 +21,7 @@ class LoopbackServer {
     QByteArray body;
     QByteArray location;  // for a redirect
     QByteArray type = "text/html; charset=utf-8";
+    QByteArray headers{};  // more header lines, each ended by CR LF
   };
   // host is the name without the port.
   using Pages = std::function<Response(const QString& host, const QString& path)>;
@@ -27,16 +31,21 @@ class LoopbackServer {
   // "http://host:port" + path.
   QString Url(const QString& host, const QString& path = QStringLiteral("/")) const;
   QString Key(const QString& host) const { return Url(host); }
+  quint16 SecurePort() const { return secure_.serverPort(); }
+  // "https://host:port" + path.
+  QString SecureUrl(const QString& host, const QString& path = QStringLiteral("/")) const;
 
   const QStringList& Requests() const { return requests_; }
   bool WasAsked(const QString& url) const { return requests_.contains(url); }
   int CountFrom(const QString& host) const;
 
  private:
+  void Accept(QTcpServer& server);
   void Serve(class QTcpSocket* socket);
 
   Pages pages_;
   QTcpServer server_;
+  QSslServer secure_;
   QStringList requests_;
 };
 

@@ -17,6 +17,9 @@ namespace {
 constexpr int kNoPreloading = 2;
 // WebRTC then uses UDP only through a proxy, so a page's STUN requests stay in the browser.
 const char kNoDirectUdp[] = "disable_non_proxied_udp";
+// The browser sends the reports pages ask for (network errors, policy violations) only to sites
+// allowed to sync in the background; blocked everywhere, none goes out.
+constexpr int kBlockedEverywhere = 2;
 
 [[noreturn]] void Fail(int number, const QString& what) {
   throw Failure(number, what.toStdString());
@@ -39,14 +42,20 @@ void ProfilePreferences::SwitchOffUnscreenedFetches(const QString& profileDir) {
   }
   QJsonObject net = preferences.value(QLatin1String("net")).toObject();
   QJsonObject webrtc = preferences.value(QLatin1String("webrtc")).toObject();
+  QJsonObject profile = preferences.value(QLatin1String("profile")).toObject();
+  QJsonObject defaults = profile.value(QLatin1String("default_content_setting_values")).toObject();
   if (net.value(QLatin1String("network_prediction_options")).toInt(-1) == kNoPreloading &&
-      webrtc.value(QLatin1String("ip_handling_policy")).toString() == QLatin1String(kNoDirectUdp)) {
+      webrtc.value(QLatin1String("ip_handling_policy")).toString() == QLatin1String(kNoDirectUdp) &&
+      defaults.value(QLatin1String("background_sync")).toInt(-1) == kBlockedEverywhere) {
     return;
   }
   net.insert(QLatin1String("network_prediction_options"), kNoPreloading);
   preferences.insert(QLatin1String("net"), net);
   webrtc.insert(QLatin1String("ip_handling_policy"), QLatin1String(kNoDirectUdp));
   preferences.insert(QLatin1String("webrtc"), webrtc);
+  defaults.insert(QLatin1String("background_sync"), kBlockedEverywhere);
+  profile.insert(QLatin1String("default_content_setting_values"), defaults);
+  preferences.insert(QLatin1String("profile"), profile);
   try {
     DataRoot::MakeFolders(QFile::encodeName(folder).toStdString());
   } catch (const Failure&) {
