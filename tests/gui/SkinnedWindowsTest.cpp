@@ -10,6 +10,7 @@
 #include "support/TestSupport.h"
 #include "ui/dialogs/FrmErrors.h"
 #include "ui/dialogs/FrmHelp.h"
+#include "ui/dialogs/FrmMessages.h"
 #include "ui/dialogs/FrmSplash.h"
 #include "ui/dialogs/WindowFront.h"
 #include "ui/skin/PictureButton.h"
@@ -186,6 +187,36 @@ class SkinnedWindowsTest : public QObject {
     QVERIFY(!errors.isVisible());
     QCOMPARE(errors.ErrorLocation, 176);  // Cancel keeps the values
     QCOMPARE(server.lines.size(), 1);
+  }
+
+  // "Oops! ... The error window says what went wrong": the message must not cover that window,
+  // whichever of the two comes first.
+  void theErrorWindowStaysInSightBesideAMessage() {
+    QtHttpFetcher fetcher(500);
+    RecordingOpener opener;
+    Warnings warnings;
+    RecordingReporter reporter;
+    HelpOpener help({}, opener, reporter, warnings.Recorder());
+    for (const bool errorFirst : {true, false}) {
+      FrmErrors errors(fetcher, "http://127.0.0.1:1", "/home/alice");
+      FrmMessages dialog(reporter, help, true);
+      const auto report = [&] {
+        errors.SetErrorLocation(181);
+        errors.Show();
+      };
+      if (errorFirst) report();
+      dialog.AskLater(MessageDialog::Display::kOk, "Oops!  I could not save my blocked list.", "",
+                      [](int) {});
+      if (!errorFirst) report();
+      QTRY_VERIFY(dialog.isVisible() && errors.isVisible());
+      QTRY_VERIFY2(!errors.frameGeometry().intersects(dialog.frameGeometry()),
+                   errorFirst ? "error window first" : "message first");
+      const QRect screen = errors.screen()->availableGeometry();
+      QVERIFY(screen.contains(errors.frameGeometry()));
+      QTest::mouseClick(dialog.findChild<PictureButton*>(QStringLiteral("cmd2")), Qt::LeftButton);
+      QTRY_VERIFY(!dialog.isVisible());
+    }
+    QVERIFY(reporter.reports.empty());
   }
 
   void sendReportSendsOncePerClickAndShowsItIsBusy() {

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
 
 #include "WindowFront.h"
 
@@ -47,6 +50,7 @@ FrmErrors::FrmErrors(HttpFetcher& fetcher, std::string serverBase, std::string h
   connect(send, &QAbstractButton::clicked, this, [this] { SendReport(); });
   connect(cancel, &QAbstractButton::clicked, this,
           [this] { Trap(*this, loc::kErrorsCancel, [&] { hide(); }); });
+  qApp->installEventFilter(this);
 }
 
 void FrmErrors::SetErrorNumber(int number) {
@@ -97,6 +101,50 @@ void FrmErrors::SendReport() {
 void FrmErrors::showEvent(QShowEvent* event) {
   SkinnedWindow::showEvent(event);
   WindowFront::KeepAbove(this);
+  QTimer::singleShot(0, this, [this] { KeepClearOfMessages(); });
+}
+
+bool FrmErrors::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Show && watched != this && watched->isWidgetType() &&
+      watched->objectName() == QLatin1String("frmMessages") && isVisible()) {
+    // Once the dialog has taken its place.
+    QTimer::singleShot(0, this, [this] { KeepClearOfMessages(); });
+  }
+  return SkinnedWindow::eventFilter(watched, event);
+}
+
+void FrmErrors::KeepClearOfMessages() {
+  if (!isVisible()) return;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window == this || !window->isVisible() ||
+        window->objectName() != QLatin1String("frmMessages")) {
+      continue;
+    }
+    const QRect dialog = window->frameGeometry();
+    QRect mine = frameGeometry();
+    if (!mine.intersects(dialog)) continue;
+    const QScreen* screen = window->screen();
+    const QRect room = screen != nullptr ? screen->availableGeometry() : QRect();
+    constexpr int kGap = 8;
+    // Beside the dialog where the screen has room: left, right, above, below.
+    const QPoint places[] = {
+        {dialog.left() - kGap - mine.width(), dialog.center().y() - mine.height() / 2},
+        {dialog.right() + 1 + kGap, dialog.center().y() - mine.height() / 2},
+        {dialog.center().x() - mine.width() / 2, dialog.top() - kGap - mine.height()},
+        {dialog.center().x() - mine.width() / 2, dialog.bottom() + 1 + kGap},
+    };
+    for (QPoint place : places) {
+      QRect there(place, mine.size());
+      if (!room.isEmpty()) {
+        there.moveTop(std::clamp(there.top(), room.top(), room.bottom() + 1 - there.height()));
+        there.moveLeft(std::clamp(there.left(), room.left(), room.right() + 1 - there.width()));
+      }
+      if (there.intersects(dialog) || (!room.isEmpty() && !room.contains(there))) continue;
+      move(pos() + (there.topLeft() - mine.topLeft()));
+      mine = there;
+      break;
+    }
+  }
 }
 
 void FrmErrors::changeEvent(QEvent* event) {

@@ -35,8 +35,13 @@ class FrmErrors : public SkinnedWindow, public ErrorReporter {
   void changeEvent(QEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // Watches the message dialog come up.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The message dialog, which stays above everything, often tells the user to look at this
+  // window: it moves beside the dialog rather than stay hidden under it.
+  void KeepClearOfMessages();
   void RefreshLabels();
   void SendReport();
 
