@@ -141,5 +141,48 @@ void BM_MoveTicked10k(benchmark::State& state) {
 }
 BENCHMARK(BM_MoveTicked10k)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// Ctrl+A and Delete on a full Blocked page, then Ctrl+Z: the delete (which keeps what it removed
+// for the undo) and the undo (one append of 300 000 lines, one merge, one refill).
+void DeleteAllAndUndo(benchmark::State& state, bool timeUndo) {
+  BenchFolder folder;
+  HostNameGenerator gen(23);
+  const std::vector<std::string> blocked = gen.DistinctKeys(300000);
+  NullReporter reporter;
+  UrlListStore store(reporter, folder.Lists());
+  PageView view;
+  store.SetListView(ListCategory::kBlocked, &view.Model());
+  for (auto _ : state) {
+    state.PauseTiming();
+    folder.WriteListFile("blockedurls.lst", blocked);
+    store.LoadList(ListCategory::kBlocked);
+    view.Paint();
+    store.Ticks(ListCategory::kBlocked).SetAll(true);
+    if (timeUndo) {
+      store.DeleteTicked(ListCategory::kBlocked);
+      view.Paint();
+    }
+    state.ResumeTiming();
+
+    if (timeUndo) {
+      store.UndoPageChange(ListCategory::kBlocked);
+    } else {
+      store.DeleteTicked(ListCategory::kBlocked);
+    }
+    view.Paint();
+  }
+  const std::size_t expected = timeUndo ? blocked.size() : 0;
+  if (store.Table(ListCategory::kBlocked).Count() != expected) {
+    state.SkipWithError("the list did not end as expected");
+  }
+}
+void BM_DeleteAll300k(benchmark::State& state) {
+  DeleteAllAndUndo(state, false);
+}
+BENCHMARK(BM_DeleteAll300k)->Unit(benchmark::kMillisecond)->Iterations(5);
+void BM_UndoDeleteAll300k(benchmark::State& state) {
+  DeleteAllAndUndo(state, true);
+}
+BENCHMARK(BM_UndoDeleteAll300k)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 }  // namespace
 }  // namespace gobbleroo::bench

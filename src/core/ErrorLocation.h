@@ -82,6 +82,8 @@ constexpr int kBrowserTitleChange = 215;
 constexpr int kImportBlocked = 300;
 // The veto on requests that are no navigation.
 constexpr int kRequestVeto = 303;
+// A list page's undo of its last delete or move (Ctrl+Z or its control).
+constexpr int kListPageUndo = 310;
 }  // namespace loc
 
 }  // namespace gobbleroo

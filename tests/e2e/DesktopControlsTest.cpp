@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "RealDesktop.h"
 #include "support/E2eSupport.h"
@@ -125,6 +128,54 @@ TEST_F(DesktopControlsTest, ASelectorTheUserClickedTurnsWithTheWheelUntilTheFocu
   desktop.Click(5);
   Settle(300);
   EXPECT_EQ(Settings(), afterTab);
+}
+
+// The sorted lines of a list file.
+std::vector<std::string> SortedLines(const std::string& file) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = file.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(file.substr(start, end - start));
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+TEST_F(DesktopControlsTest, TwoKeysEmptyAFullListAndCtrlZOrTheUndoControlPutsItBack) {
+  if (!desktop.Start()) GTEST_SKIP() << desktop.Missing().toStdString();
+  std::vector<std::string> blocked;
+  std::string file;
+  for (int i = 0; i < 300000; ++i) {
+    blocked.push_back("http://b" + std::to_string(i) + ".example/");
+    file += blocked.back() + "\r\n";
+  }
+  WriteFile(home / "lists/blockedurls.lst", file);
+  std::sort(blocked.begin(), blocked.end());
+  StartProgram();
+  ASSERT_FALSE(main.isEmpty());
+  const std::string list = home / "lists/blockedurls.lst";
+  // The Blocked List tab; the tab strip keeps the keyboard.
+  desktop.PointAt(main, 402, 92);
+  desktop.Click(1);
+  ASSERT_TRUE(WaitUntil([&] { return desktop.Active() == main; }, 5000));
+  Settle(300);
+  desktop.Keys({"ctrl+a", "Delete"});
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(list).empty(); }, 60000));
+  desktop.Keys({"ctrl+z"});
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(list).size() == file.size(); }, 60000));
+  EXPECT_EQ(SortedLines(ReadFile(list)), blocked);
+  // Once only: another Ctrl+Z has nothing left to put back.
+  desktop.Keys({"ctrl+z"});
+  Settle(500);
+  EXPECT_EQ(ReadFile(list).size(), file.size());
+
+  // The mouse: the control under the buttons.
+  desktop.Keys({"ctrl+a", "Delete"});
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(list).empty(); }, 60000));
+  desktop.PointAt(main, 387, 355);
+  desktop.Click(1);
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(list).size() == file.size(); }, 60000));
+  EXPECT_EQ(SortedLines(ReadFile(list)), blocked);
 }
 
 }  // namespace

@@ -607,6 +607,41 @@ class MainWindowTest : public QObject {
       rig.Window().lblTabs_Click(tab);
       Screenshot(rig.Window(), QStringLiteral("frmMain-%1").arg(QLatin1String(names[tab])));
     }
+    // A delete that can be taken back.
+    rig.Window().lblTabs_Click(2);
+    rig.state.lists.Ticks(ListCategory::kBlocked).Set(0, true);
+    QTest::mouseClick(rig.Find<PictureButton>("cmdBlockedDelete"), Qt::LeftButton);
+    Screenshot(rig.Window(), QStringLiteral("frmMain-blocked-undo"));
+  }
+
+  void theLastDeleteOrMoveOfAPageIsTakenBackByCtrlZOrItsControl() {
+    MainWindowRig rig;
+    WriteFile(rig.root / "lists/blockedurls.lst", "http://a/\r\nhttp://b/\r\nhttp://c/\r\n");
+    rig.Window().Load();
+    rig.state.lists.LoadList(ListCategory::kBlocked);
+    rig.Window().lblTabs_Click(2);
+    UrlListStore& lists = rig.state.lists;
+    auto* undo = rig.Find<ClickLabel>("lblBlockedUndo");
+    QVERIFY(undo->isVisibleTo(&rig.Window()));
+    QVERIFY(!undo->isEnabled());
+    QVERIFY(undo->toolTip().contains(QStringLiteral("Ctrl+Z")));
+    const auto tickAndPress = [&](const char* button) {
+      lists.Ticks(ListCategory::kBlocked).Set(1, true);
+      QTest::mouseClick(rig.Find<PictureButton>(button), Qt::LeftButton);
+    };
+    tickAndPress("cmdBlockedDelete");
+    QCOMPARE(lists.Table(ListCategory::kBlocked).Count(), std::size_t{2});
+    QVERIFY(undo->isEnabled());
+    QTest::keyClick(rig.Find<QWidget>("pctTabs"), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(lists.Table(ListCategory::kBlocked).Count(), std::size_t{3});
+    QVERIFY(!undo->isEnabled());
+    tickAndPress("cmdBlockedAllow");
+    QVERIFY(lists.Table(ListCategory::kAllowed).ContainsExact("http://b/"));
+    QTest::mouseClick(undo, Qt::LeftButton);
+    QCOMPARE(lists.Table(ListCategory::kBlocked).Count(), std::size_t{3});
+    QCOMPARE(lists.Table(ListCategory::kAllowed).Count(), std::size_t{0});
+    QCOMPARE(QString::fromStdString(ReadFile(rig.root / "lists/allowedurls.lst")), QString());
+    QVERIFY(rig.reporter.reports.empty());
   }
 
   // The stats heading is as legible as the tab captions, whatever width it was drawn at: one size

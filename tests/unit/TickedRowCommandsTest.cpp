@@ -1,4 +1,6 @@
 // The list pages' move and delete commands on ticked rows.
+#include <algorithm>
+#include <functional>
 #include <random>
 
 #include "UrlListStoreFixture.h"
@@ -250,6 +252,117 @@ TEST_F(TickedRowCommandsTest, EndAsTheCommandsDoneOneRowAtATime) {
   }
   EXPECT_TRUE(reporter.reports.empty());
   EXPECT_TRUE(otherReporter.reports.empty());
+}
+
+// The sorted lines of a list file.
+Texts SortedLines(const std::string& file) {
+  Texts lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = file.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(file.substr(start, end - start));
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+TEST_F(TickedRowCommandsTest, UndoPutsAWholeFullListBackInTableAndFile) {
+  Texts blocked;
+  for (int i = 0; i < 300000; ++i) blocked.push_back("http://b" + std::to_string(i) + ".example/");
+  std::shuffle(blocked.begin(), blocked.end(), std::mt19937(7));
+  WriteFile(lists + "/blockedurls.lst", Lines(blocked));
+  store.LoadList(kBlocked);
+  ASSERT_TRUE(store.Table(kBlocked).Full());
+  const Texts before = Entries(kBlocked);
+  EXPECT_FALSE(store.CanUndo(kBlocked));
+  store.Ticks(kBlocked).SetAll(true);
+  store.DeleteTicked(kBlocked);
+  ASSERT_EQ(store.Table(kBlocked).Count(), 0u);
+  ASSERT_EQ(File("blockedurls.lst"), "");
+  EXPECT_TRUE(store.CanUndo(kBlocked));
+  EXPECT_FALSE(store.CanUndo(kAllowed)) << "only on the page it was made on";
+  EXPECT_FALSE(store.UndoPageChange(kAllowed));
+
+  EXPECT_TRUE(store.UndoPageChange(kBlocked));
+  EXPECT_EQ(Entries(kBlocked), before);
+  std::sort(blocked.begin(), blocked.end());
+  EXPECT_EQ(SortedLines(File("blockedurls.lst")), blocked);
+  EXPECT_TRUE(store.IsBlockedURL(blocked[123]));
+  EXPECT_TRUE(views[1].Current());
+  EXPECT_FALSE(store.CanUndo(kBlocked)) << "once";
+  EXPECT_FALSE(store.UndoPageChange(kBlocked));
+  EXPECT_EQ(Entries(kBlocked), before);
+  EXPECT_TRUE(reporter.reports.empty());
+}
+
+TEST_F(TickedRowCommandsTest, UndoOfAMoveTakesOutOnlyWhatTheMoveAdded) {
+  WriteFile(lists + "/blockedurls.lst", Lines({"http://held/", "http://q/"}));
+  store.LoadList(kBlocked);
+  for (const char* url : {"http://c/", "http://held/", "http://a/"}) store.AddURL(url, kNew);
+  for (const char* url : {"http://held/", "http://a/"}) Tick(kNew, url);
+  store.MoveTicked(kNew, kBlocked);
+  ASSERT_EQ(Entries(kNew), Texts{"http://c/"});
+  // Browsing goes on: a new address on NEW does not end the undo.
+  store.AddURL("http://browsed/", kNew);
+  ASSERT_TRUE(store.CanUndo(kNew));
+  EXPECT_TRUE(store.UndoPageChange(kNew));
+  EXPECT_EQ(Entries(kNew), (Texts{"http://a/", "http://browsed/", "http://c/", "http://held/"}));
+  EXPECT_EQ(Entries(kBlocked), (Texts{"http://held/", "http://q/"}))
+      << "the address the list held before stays";
+  EXPECT_EQ(File("blockedurls.lst"), Lines({"http://held/", "http://q/"}));
+
+  // Back from a saved list into a saved list: both files.
+  WriteFile(lists + "/allowedurls.lst", Lines({"http://x/", "http://y/"}));
+  store.LoadList(kAllowed);
+  Tick(kAllowed, "http://y/");
+  store.MoveTicked(kAllowed, kNotify);
+  ASSERT_EQ(File("notifyurls.lst"), Lines({"http://y/"}));
+  EXPECT_TRUE(store.UndoPageChange(kAllowed));
+  EXPECT_EQ(SortedLines(File("allowedurls.lst")), (Texts{"http://x/", "http://y/"}));
+  EXPECT_EQ(File("notifyurls.lst"), "");
+  EXPECT_EQ(Entries(kNotify), Texts{});
+  EXPECT_TRUE(reporter.reports.empty());
+}
+
+TEST_F(TickedRowCommandsTest, TheNextChangeOfATouchedListEndsTheUndo) {
+  int told = 0;
+  store.SetUndoListener(kBlocked, [&told] { ++told; });
+  const struct {
+    const char* change;
+    std::function<void(UrlListStore&)> make;
+    bool undoable;
+  } cases[] = {
+      {"nothing", [](UrlListStore&) {}, true},
+      {"an address added to another list", [](UrlListStore& s) { s.AddURL("http://o/", kAllowed); },
+       true},
+      {"an address already on the list", [](UrlListStore& s) { s.AddURL("http://k/", kBlocked); },
+       true},
+      {"a delete with nothing ticked", [](UrlListStore& s) { s.DeleteTicked(kBlocked); }, true},
+      {"a question's answer", [](UrlListStore& s) { s.AddURL("http://n/", kBlocked); }, false},
+      {"an import", [](UrlListStore& s) { s.AddBatch(kBlocked, {"http://i/"}); }, false},
+      {"a removal", [](UrlListStore& s) { s.RemoveURL("http://k/", kBlocked); }, false},
+      {"a delete on another page",
+       [](UrlListStore& s) {
+         s.AddURL("http://z/", kNotify);
+         s.Ticks(kNotify).SetAll(true);
+         s.DeleteTicked(kNotify);
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    WriteFile(lists + "/blockedurls.lst", Lines({"http://d/", "http://k/"}));
+    store.LoadList(kBlocked);
+    Tick(kBlocked, "http://d/");
+    told = 0;
+    store.DeleteTicked(kBlocked);
+    EXPECT_EQ(told, 1);
+    c.make(store);
+    EXPECT_EQ(store.CanUndo(kBlocked), c.undoable);
+    EXPECT_EQ(told, c.undoable ? 1 : 2);
+    EXPECT_EQ(store.UndoPageChange(kBlocked), c.undoable);
+    EXPECT_EQ(store.Table(kBlocked).ContainsExact("http://d/"), c.undoable);
+  }
+  EXPECT_TRUE(reporter.reports.empty());
 }
 
 }  // namespace

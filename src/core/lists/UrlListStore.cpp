@@ -40,6 +40,7 @@ void UrlListStore::SortAll(UrlTable& table) {
 }
 
 void UrlListStore::AddURL(const std::string& url, ListCategory category) {
+  const auto before = Table(category).Version();
   Trap(reporter_, loc::kAddURL, [&] {
     UrlTable& table = TableOf(category);
     // The empty text equals the first empty slot, so it is never stored.
@@ -57,9 +58,13 @@ void UrlListStore::AddURL(const std::string& url, ListCategory category) {
     }
     Show(category, {});
   });
+  if (category != ListCategory::kNew && Table(category).Version() != before) {
+    ForgetChangeOf(category);
+  }
 }
 
 void UrlListStore::RemoveURL(const std::string& url, ListCategory category) {
+  if (Table(category).ContainsExact(url)) ForgetChangeOf(category);
   Trap(reporter_, loc::kRemoveURL, [&] {
     UrlTable& table = TableOf(category);
     if (ListCategories::HasFile(category)) {
@@ -245,6 +250,7 @@ UrlListStore::BatchCounts UrlListStore::AddBatch(ListCategory to, std::vector<st
     add();
     counts.failed = false;
   });
+  if (counts.added > 0 && to != ListCategory::kNew) ForgetChangeOf(to);
   return counts;
 }
 
@@ -266,22 +272,83 @@ void UrlListStore::RemoveAndReload(ListCategory category, const TextSet& texts,
 std::size_t UrlListStore::MoveTicked(ListCategory from, ListCategory to) {
   if (from == to || !IsPageList(from) || !IsPageList(to)) return 0;
   const std::vector<std::string> ticked = TickedTexts(from);
+  const UrlTable& target = TableOf(to);
+  std::vector<bool> listedBefore(ticked.size());
+  for (std::size_t i = 0; i < ticked.size(); ++i) {
+    listedBefore[i] = target.ContainsExact(ticked[i]);
+  }
   AddBatch(to, ticked);
   // An address leaves its list only when the target holds it; the rest stay, still ticked.
-  const UrlTable& target = TableOf(to);
   TextSet moved;
   TextSet stayed;
   for (const std::string& text : ticked) {
     (target.ContainsExact(text) ? moved : stayed).insert(text);
   }
   RemoveAndReload(from, moved, stayed);
+  // What really changed, whatever failed on the way: that is what an undo takes back.
+  PageChange change{from, to, {}, {}};
+  const UrlTable& source = TableOf(from);
+  for (std::size_t i = 0; i < ticked.size(); ++i) {
+    if (moved.count(ticked[i]) != 0 && !source.ContainsExact(ticked[i])) {
+      change.removed.push_back(ticked[i]);
+    }
+    if (!listedBefore[i] && target.ContainsExact(ticked[i])) change.added.push_back(ticked[i]);
+  }
+  if (!change.removed.empty() || !change.added.empty()) SetPageChange(std::move(change));
   return stayed.size();
 }
 
 void UrlListStore::DeleteTicked(ListCategory category) {
   if (!IsPageList(category)) return;
-  const std::vector<std::string> ticked = TickedTexts(category);
+  std::vector<std::string> ticked = TickedTexts(category);
   RemoveAndReload(category, TextSet(ticked.begin(), ticked.end()), {});
+  const UrlTable& table = TableOf(category);
+  ticked.erase(
+      std::remove_if(ticked.begin(), ticked.end(),
+                     [&table](const std::string& text) { return table.ContainsExact(text); }),
+      ticked.end());
+  if (!ticked.empty()) SetPageChange(PageChange{category, category, std::move(ticked), {}});
+}
+
+bool UrlListStore::CanUndo(ListCategory from) const {
+  return lastChange_ && lastChange_->from == from;
+}
+
+bool UrlListStore::UndoPageChange(ListCategory from) {
+  if (!CanUndo(from)) return false;
+  PageChange change = std::move(*lastChange_);
+  SetPageChange(std::nullopt);
+  AddBatch(from, std::move(change.removed));
+  if (change.to != change.from && !change.added.empty()) {
+    // Out of the target goes only what is back where it came from: a full list keeps nothing
+    // from being lost.
+    const UrlTable& source = TableOf(from);
+    TextSet back;
+    for (const std::string& text : change.added) {
+      if (source.ContainsExact(text)) back.insert(text);
+    }
+    RemoveAndReload(change.to, back, {});
+  }
+  return true;
+}
+
+void UrlListStore::SetUndoListener(ListCategory category, std::function<void()> changed) {
+  undoListeners_[ListCategories::Index(category)] = std::move(changed);
+}
+
+void UrlListStore::ForgetChangeOf(ListCategory category) {
+  if (lastChange_ && (lastChange_->from == category || lastChange_->to == category)) {
+    SetPageChange(std::nullopt);
+  }
+}
+
+void UrlListStore::SetPageChange(std::optional<PageChange> change) {
+  const bool had = lastChange_.has_value();
+  lastChange_ = std::move(change);
+  if (!had && !lastChange_) return;
+  for (const auto& changed : undoListeners_) {
+    if (changed) changed();
+  }
 }
 
 void UrlListStore::Show(ListCategory category, const TextSet& keepTicked) {

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -48,6 +50,18 @@ class UrlListStore {
   std::size_t MoveTicked(ListCategory from, ListCategory to);
   // Removes every ticked row's text (all rows of that text), then reloads the list.
   void DeleteTicked(ListCategory category);
+
+  // The last MoveTicked or DeleteTicked can be taken back, until the next one or until another
+  // change of a saved list it touched (a question's answer, an import, AddURL, RemoveURL):
+  // whether it was made on the page of list `from`.
+  bool CanUndo(ListCategory from) const;
+  // Puts the addresses the last move or delete took from `from` back into its table and file,
+  // and takes the ones the move added out of its target (one append and one rewrite). An address
+  // that a full list could not take back stays in the move's target. False when there was
+  // nothing to take back from `from`.
+  bool UndoPageChange(ListCategory from);
+  // Called whenever CanUndo may have changed (null for none), per list page.
+  void SetUndoListener(ListCategory category, std::function<void()> changed);
 
   struct BatchCounts {
     std::size_t added = 0;
@@ -101,6 +115,21 @@ class UrlListStore {
   static bool IsPageList(ListCategory category);
   void RemoveAndReload(ListCategory category, const TextSet& texts, const TextSet& keepTicked);
 
+  // What the last page command changed.
+  struct PageChange {
+    ListCategory from;
+    // The move's target; `from` for a delete.
+    ListCategory to;
+    // The addresses that left `from`, each once, in row order.
+    std::vector<std::string> removed;
+    // The addresses the move added to `to` (not there before).
+    std::vector<std::string> added;
+  };
+  // The last page command can no longer be taken back once a list it touched changed otherwise.
+  // Addresses recorded into NEW while browsing do not count: they never meet the saved lists.
+  void ForgetChangeOf(ListCategory category);
+  void SetPageChange(std::optional<PageChange> change);
+
   ErrorReporter& reporter_;
   std::string listsFolder_;
   ListSorter sorter_;
@@ -114,6 +143,8 @@ class UrlListStore {
   std::array<std::size_t, ListCategories::kCount> reportedOver_{};
   // The last load of the list's file failed part way.
   std::array<bool, ListCategories::kCount> readBroken_{};
+  std::optional<PageChange> lastChange_;
+  std::array<std::function<void()>, ListCategories::kCount> undoListeners_;
 };
 
 }  // namespace gobbleroo

@@ -6,6 +6,7 @@
 #include <QShortcut>
 
 #include "UrlListView.h"
+#include "core/ErrorLocation.h"
 #include "core/ReportError.h"
 #include "core/lists/RowTicks.h"
 #include "core/lists/UrlTable.h"
@@ -147,11 +148,42 @@ ListPage::ListPage(const Layout& layout, UrlListStore& store, MessageDialog& dia
     AddButton(button, 210, y);
     y += 28;
   }
+  // A delete or a move can be taken back: two keys can empty a whole list.
+  // Named after the page's Delete: lblBlockedUndo, lblAllowUndo...
+  QString undoName = QLatin1String(layout.left.back().name);
+  undoName.replace(QLatin1String("cmd"), QLatin1String("lbl"))
+      .replace(QLatin1String("Delete"), QLatin1String("Undo"));
+  undo_ = new ClickLabel(undoName, QStringLiteral("Undo"), this);
+  undo_->setGeometry(116, 236, 91, 23);
+  undo_->setAlignment(Qt::AlignCenter);
+  undo_->setCursor(Qt::PointingHandCursor);
+  undo_->setToolTip(
+      QStringLiteral("Click here to put back the URLs of your last delete or move  (Ctrl+Z)"));
+  undo_->setStyleSheet(QStringLiteral(
+      "QLabel { color: #1b5e20; text-decoration: underline; } QLabel:disabled { color: #9e9e9e; "
+      "text-decoration: none; }"));
+  connect(undo_, &ClickLabel::clicked, this, [this] { Undo(); });
+  auto* undoKeys = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
+  connect(undoKeys, &QShortcut::activated, this, [this] { Undo(); });
+  store_.SetUndoListener(layout.category, [this] { ShowUndo(); });
+  ShowUndo();
   store_.SetListView(layout.category, &view_->Model());
 }
 
 ListPage::~ListPage() {
+  store_.SetUndoListener(layout_.category, nullptr);
   store_.SetListView(layout_.category, nullptr);
+}
+
+void ListPage::ShowUndo() {
+  undo_->setEnabled(store_.CanUndo(layout_.category));
+}
+
+void ListPage::Undo() {
+  if (!store_.CanUndo(layout_.category)) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  Trap(reporter_, loc::kListPageUndo, [&] { store_.UndoPageChange(layout_.category); });
+  QApplication::restoreOverrideCursor();
 }
 
 void ListPage::AddButton(const Button& button, int x, int y) {

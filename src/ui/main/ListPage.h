@@ -8,6 +8,7 @@
 #include "core/lists/UrlListStore.h"
 #include "core/ports/ErrorReporter.h"
 #include "core/ports/MessageDialog.h"
+#include "ui/skin/ClickLabel.h"
 #include "ui/skin/HelpOpener.h"
 #include "ui/skin/ImageList.h"
 #include "ui/skin/PictureButton.h"
@@ -64,6 +65,9 @@ class ListPage : public QFrame {
   // The shortcut key of a button's command.
   static QKeySequence KeysFor(const Button& button);
   void Run(const Button& button);
+  // Puts back what the last delete or move of this page took away.
+  void Undo();
+  void ShowUndo();
   // The texts of the ticked rows, in row order.
   std::vector<std::string> TickedTexts() const;
 
@@ -74,6 +78,7 @@ class ListPage : public QFrame {
   ErrorReporter& reporter_;
   ImageList faces_;
   UrlListView* view_;
+  ClickLabel* undo_;
   std::vector<std::pair<PictureButton*, int>> released_;
 };
 
