@@ -35,16 +35,16 @@ const char kTaken[] = "ok\n";
 const char kImport[] = "import-blocked ";
 const char kImported[] = "imported ";
 
+}  // namespace
+
 // The socket's file mode keeps other users out of our server, but not from putting a server of
 // their own at our name first: both ends check that the other is this same user.
-bool PeerIsThisUser(qintptr descriptor) {
+bool HandOver::PeerIsThisUser(qintptr descriptor) {
   struct ucred peer;
   socklen_t size = sizeof peer;
   return ::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
          peer.uid == ::getuid();
 }
-
-}  // namespace
 
 QString HandOver::ServerName(const std::string& dataRoot, std::string* problem) {
   const QByteArray hash =

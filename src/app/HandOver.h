@@ -35,6 +35,8 @@ class HandOver : public QObject {
   // In $XDG_RUNTIME_DIR, named after the data root; without it in a folder of this user's alone
   // under the temporary folder. Empty, with the problem said, when that folder is not safe.
   static QString ServerName(const std::string& dataRoot, std::string* problem = nullptr);
+  // Whether the process at the other end of a connected local socket is this user's.
+  static bool PeerIsThisUser(qintptr descriptor);
   // Whether a program of this user's takes requests at the name.
   static bool Listening(const QString& serverName);
   // Hands address to the running program; true when it took it.

@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "HandOver.h"
+#include "browser/firefox/FirefoxProfile.h"
 #include "core/DataRoot.h"
+#include "core/ErrorLocation.h"
 #include "core/Failure.h"
 #include "core/ReportError.h"
 #include "core/ShellWords.h"
@@ -32,6 +35,24 @@ ProtectedBrowser::Options BrowserOptions(const Program::Environment& environment
   return options;
 }
 
+FirefoxBrowser::Options FirefoxOptions(const Program::Environment& environment) {
+  FirefoxBrowser::Options options;
+  options.program = environment.firefox;
+  options.profileDir = QString::fromStdString(environment.dataRoot + "/firefox-profile");
+  options.extraFlags = environment.browserFlags;
+  options.stderrFile = BrowserOptions(environment).launch.stderrFile;
+  options.hostProgram = environment.hostProgram;
+  options.nativeHostsFolder = FirefoxProfile::NativeHostsFolder();
+  options.socketName = environment.guardSocket;
+  if (options.socketName.isEmpty()) {
+    // Empty when no folder of this user's alone can take it: the launch says so.
+    const QString handOver = HandOver::ServerName(environment.dataRoot);
+    if (!handOver.isEmpty()) options.socketName = handOver + QStringLiteral("-firefox");
+  }
+  options.peerIsThisUser = HandOver::PeerIsThisUser;
+  return options;
+}
+
 // Kept in the profile the program starts; a browser started elsewhere keeps its own.
 QString WorkerRecord(const Program::Environment& environment) {
   if (!environment.devToolsUrl.isEmpty()) return {};
@@ -55,6 +76,8 @@ Program::Environment Program::FromEnvironment(const std::string& dataRoot) {
   }
   const QString chromium = Variable("GOBBLEROO_CHROMIUM");
   if (!chromium.isEmpty()) environment.chromium = chromium;
+  const QString firefox = Variable("GOBBLEROO_FIREFOX");
+  if (!firefox.isEmpty()) environment.firefox = firefox;
   // Words as a shell would split them (quotes keep spaces), never run through a shell.
   std::vector<std::string> flags;
   const char* text = std::getenv("GOBBLEROO_BROWSER_FLAGS");
@@ -83,10 +106,18 @@ Program::Program(const Environment& environment, ErrorReporter& reporter, Settin
       protected_(browser_, BrowserOptions(environment), reporter),
       events_(browser_, reporter, pump_, &browserScreening_) {
   browser_.SetRequestScreening(&browserScreening_);
+  bool firefox = false;
+  Trap(reporter_, loc::kMain,
+       [&] { firefox = settings_.ReadNumber(SettingKey::kProtectedBrowser) == 1; });
+  if (firefox) {
+    firefox_ = std::make_unique<FirefoxBrowser>(FirefoxOptions(environment), browserScreening_,
+                                                browserScreening_, reporter_);
+  }
 }
 
 Program::~Program() {
   events_.SetEnabled(false);
+  firefox_.reset();
   protected_.Stop();
 }
 
@@ -122,7 +153,7 @@ void Program::LoadLists() {
   }
   protected_.Watch();
   initialised_ = true;
-  for (const QString& address : std::exchange(toOpen_, {})) protected_.Open(address);
+  for (const QString& address : std::exchange(toOpen_, {})) Open(address);
   for (const auto& work : std::exchange(afterLists_, {})) work();
 }
 
@@ -139,7 +170,15 @@ void Program::OpenBrowser(const QString& address) {
     toOpen_.append(address);
     return;
   }
-  protected_.Open(address);
+  Open(address);
+}
+
+void Program::Open(const QString& address) {
+  if (firefox_) {
+    firefox_->Open(address);
+  } else {
+    protected_.Open(address);
+  }
 }
 
 }  // namespace gobbleroo

@@ -10,6 +10,7 @@
 #include "browser/IEEvents.h"
 #include "browser/cdp/CdpBrowser.h"
 #include "browser/cdp/ProtectedBrowser.h"
+#include "browser/firefox/FirefoxBrowser.h"
 #include "core/ProgramState.h"
 #include "core/policy/NavigationScreening.h"
 #include "core/policy/PopUpDecision.h"
@@ -34,9 +35,14 @@ class Program {
     QString chromium = QStringLiteral("chromium");
     QStringList browserFlags;
     QString devToolsUrl;
+    QString firefox = QStringLiteral("firefox-esr");
+    // The executable with the host mode the protected Firefox starts.
+    QString hostProgram;
+    // Where that host reaches the program; empty: beside the hand-over socket.
+    QString guardSocket;
   };
-  // GOBBLEROO_CHROMIUM, GOBBLEROO_BROWSER_FLAGS and GOBBLEROO_CDP_URL; the log folder from the
-  // XDG variables.
+  // GOBBLEROO_CHROMIUM, GOBBLEROO_FIREFOX, GOBBLEROO_BROWSER_FLAGS and GOBBLEROO_CDP_URL; the log
+  // folder from the XDG variables.
   static Environment FromEnvironment(const std::string& dataRoot);
 
   Program(const Environment& environment, ErrorReporter& reporter, SettingsStore& store,
@@ -61,12 +67,15 @@ class Program {
   IEEvents& Events() { return events_; }
   CdpBrowser& Browser() { return browser_; }
   ProtectedBrowser& Protected() { return protected_; }
+  // The protected Firefox, when the settings chose it; null otherwise.
+  FirefoxBrowser* Firefox() { return firefox_.get(); }
 
  private:
   void LoadKeywordLists();
   // Loads the five URL lists, watches the protected browser and opens the windows asked for
   // meanwhile.
   void LoadLists();
+  void Open(const QString& address);
 
   ErrorReporter& reporter_;
   Settings settings_;
@@ -79,6 +88,7 @@ class Program {
   CdpBrowser browser_;
   ProtectedBrowser protected_;
   IEEvents events_;
+  std::unique_ptr<FirefoxBrowser> firefox_;
   bool initialised_ = false;
   QStringList toOpen_;
   std::vector<std::function<void()>> afterLists_;

@@ -25,10 +25,12 @@
 #include "DemoSite.h"
 #include "HandOver.h"
 #include "ImportCommand.h"
+#include "NativeHostRelay.h"
 #include "Program.h"
 #include "ProgramWindows.h"
 #include "core/CommandLine.h"
 #include "core/ErrorLocation.h"
+#include "core/Failure.h"
 #include "core/ProgramState.h"
 #include "core/ReportError.h"
 #include "core/online/VendorServer.h"
@@ -94,6 +96,21 @@ int AnswerAtOnce(const CommandLine::Request& request) {
   }
 }
 
+// "--protected-browser NAME": the user's choice, saved for the program's next start.
+int ChooseBrowser(const std::string& name) {
+  QtSettingsStore store;
+  try {
+    Settings(store).Write(SettingKey::kProtectedBrowser, name == "firefox" ? 1 : 0);
+  } catch (const Failure& failure) {
+    std::fprintf(stderr, "gobbleroo: the choice cannot be saved: %s\n",
+                 failure.Description().c_str());
+    return 1;
+  }
+  std::printf("Gobbleroo protects %s from its next start on.\n",
+              name == "firefox" ? "Firefox" : "Chromium");
+  return 0;
+}
+
 // Qt takes options of its own (-platform NAME, -display NAME, ...) out of the command line; a
 // command line that holds one is judged once Qt has taken them. Any other is answered before a
 // window system is touched, so a mistake is told without a display.
@@ -153,6 +170,8 @@ std::vector<std::string> StartingListFolders() {
 int main(int argc, char* argv[]) {
   // A write to a browser that has died must fail, not end us.
   std::signal(SIGPIPE, SIG_IGN);
+  // The protected Firefox starting our extension's host: no window, no settings.
+  if (NativeHostRelay::IsHostStart(argc, argv)) return NativeHostRelay::Main();
   if (argc > 1 && std::strcmp(argv[1], "--import-blocked") == 0) {
     return ImportCommand::Main(argc, argv);
   }
@@ -162,6 +181,7 @@ int main(int argc, char* argv[]) {
       (early.action == CommandLine::Action::kUsageError && !HasQtOption(argc, argv))) {
     return AnswerAtOnce(early);
   }
+  if (early.action == CommandLine::Action::kChooseBrowser) return ChooseBrowser(early.address);
   Demo demo;
   if (early.action == CommandLine::Action::kDemo && !demo.Prepare()) return 1;
   // Without a display the program still runs, on the off-screen platform.
@@ -235,7 +255,9 @@ int main(int argc, char* argv[]) {
                   });
   // Nobody can answer a question on the off-screen platform.
   FrmMessages dialog(reporter, help, QGuiApplication::platformName() != QLatin1String("offscreen"));
-  Program program(Program::FromEnvironment(root), reporter, store, keyboard, dialog);
+  Program::Environment environment = Program::FromEnvironment(root);
+  environment.hostProgram = QCoreApplication::applicationFilePath();
+  Program program(environment, reporter, store, keyboard, dialog);
   program.State().options.ShowTips = showTips;
   program.State().sayings.LoadSayings(reporter);
   program.State().keywords.SetStartingFolders(StartingListFolders());

@@ -23,6 +23,11 @@ constexpr int kCdpProfile = 304;
 // The rules the browser applies itself to requests that are no documents: the extension that holds
 // them not written, not started, or its rules refused by the browser.
 constexpr int kCdpRefusalRules = 305;
+// The Firefox adapter: its profile not written, the browser not started, the extension's messages
+// unusable or its rules refused.
+constexpr int kFirefoxProfile = 320;
+constexpr int kFirefoxStart = 321;
+constexpr int kFirefoxGuard = 322;
 }  // namespace loc
 
 }  // namespace gobbleroo

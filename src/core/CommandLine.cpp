@@ -33,6 +33,12 @@ CommandLine::Request CommandLine::Parse(const std::vector<std::string>& words) {
     if (words.size() > 2) return {Action::kUsageError, {}, "--browser takes one address"};
     return {Action::kBrowser, words.size() == 2 ? words[1] : std::string(), {}};
   }
+  if (first == "--protected-browser") {
+    if (words.size() != 2 || (words[1] != "chromium" && words[1] != "firefox")) {
+      return {Action::kUsageError, {}, "--protected-browser takes chromium or firefox"};
+    }
+    return {Action::kChooseBrowser, words[1], {}};
+  }
   if (words.size() == 1 && first == "--demo") return {Action::kDemo, {}, {}};
   if (words.size() == 1 && (first == "--help" || first == "-h")) return {Action::kHelp, {}, {}};
   if (words.size() == 1 && first == "--version") return {Action::kVersion, {}, {}};
@@ -46,6 +52,10 @@ std::string CommandLine::Usage() {
   return "Usage: gobbleroo                 start Gobbleroo (it lives in the tray)\n"
          "       gobbleroo --browser [URL] open URL, or an empty window, in the protected "
          "browser\n"
+         "       gobbleroo --protected-browser chromium|firefox\n"
+         "                                 the browser to protect from the next start on "
+         "(saved;\n"
+         "                                 Chromium unless chosen)\n"
          "       gobbleroo --demo          show what it does on a demo site of its own (the "
          "user's\n"
          "                                 lists and settings are not touched); without a "
@@ -61,8 +71,8 @@ std::string CommandLine::Usage() {
          "       gobbleroo --version       show the version\n"
          "\n"
          "Environment: GOBBLEROO_HOME (data folder), GOBBLEROO_SERVER (vendor's server),\n"
-         "GOBBLEROO_CHROMIUM, GOBBLEROO_BROWSER_FLAGS, GOBBLEROO_CDP_URL (the protected "
-         "browser).\n";
+         "GOBBLEROO_CHROMIUM, GOBBLEROO_FIREFOX, GOBBLEROO_BROWSER_FLAGS, GOBBLEROO_CDP_URL (the\n"
+         "protected browser).\n";
 }
 
 std::string CommandLine::VersionMessage() {

@@ -9,17 +9,19 @@ namespace gobbleroo {
 class CommandLine {
  public:
   enum class Action {
-    kRun,         // no words (or "/startup" and more): start the resident program
-    kAutoStart,   // the log-in start ("/startup" in any letter case, alone)
-    kBrowser,     // --browser [URL]
-    kDemo,        // --demo
-    kHelp,        // --help or -h
-    kVersion,     // --version
-    kUsageError,  // anything else
+    kRun,            // no words (or "/startup" and more): start the resident program
+    kAutoStart,      // the log-in start ("/startup" in any letter case, alone)
+    kBrowser,        // --browser [URL]
+    kChooseBrowser,  // --protected-browser chromium|firefox
+    kDemo,           // --demo
+    kHelp,           // --help or -h
+    kVersion,        // --version
+    kUsageError,     // anything else
   };
   struct Request {
     Action action = Action::kRun;
-    std::string address;  // for kBrowser; empty for an empty window
+    // For kBrowser (empty for an empty window); for kChooseBrowser the browser's name.
+    std::string address;
     std::string problem;  // for kUsageError
   };
 

@@ -109,6 +109,27 @@ TEST_F(CommandLineProcessTest, HelpVersionAndUnknownWordsEndAtOnce) {
   }
 }
 
+// The choice of browser is the user's, saved for the next start; nothing else is made.
+TEST_F(CommandLineProcessTest, TheProtectedBrowserIsChosenOnTheCommandLine) {
+  for (const auto& [name, value] :
+       {std::pair{"firefox", "ProtectedBrowser=1"}, std::pair{"chromium", "ProtectedBrowser=0"}}) {
+    const Outcome outcome = Run({"--protected-browser", name});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(ReadFile(config / "Gobbleroo2004.ini").find(value), std::string::npos) << name;
+    EXPECT_FALSE(DataCreated()) << name;
+  }
+}
+
+// The browser starts the host mode with the manifest's path and our extension's id; outside a
+// Firefox the program started, there is no program to pass messages to.
+TEST_F(CommandLineProcessTest, TheHostModeNeedsTheProgramsBrowser) {
+  const Outcome outcome = Run(
+      {"/home/u/.mozilla/native-messaging-hosts/gobbleroo_guard.json", "guard@gobbleroo.invalid"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_NE(outcome.err.find("not started by Gobbleroo"), std::string::npos) << outcome.err;
+  EXPECT_FALSE(DataCreated());
+}
+
 TEST_F(CommandLineProcessTest, TheLogInStartEndsAtOnceWhenSwitchedOff) {
   WriteFile(config / "Gobbleroo2004.ini", "[Settings]\nRunAtWindowsStartup=0\n");
   for (const char* word : {"/startup", "/STARTUP", "/StartUp"}) {

@@ -121,6 +121,11 @@ void ProgramFixture::Start(const QString& devToolsUrl) {
   environment.dataRoot = root.Path();
   environment.browserFlags = TestBrowserFlags();
   environment.devToolsUrl = devToolsUrl;
+  if (!firefoxHost.isEmpty()) {
+    settings.values[SettingKey::kProtectedBrowser.name] = "1";
+    environment.browserFlags = QStringList{QStringLiteral("--headless")};
+    environment.hostProgram = firefoxHost;
+  }
   MessageDialog& asking = askWith != nullptr ? *askWith : dialog;
   program = std::make_unique<Program>(environment, reporter, settings, keyboard, asking);
   observer.Watch(program->Browser());

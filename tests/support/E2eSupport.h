@@ -111,6 +111,9 @@ class ProgramFixture {
   ScriptedDialog dialog;
   // When set, questions go to this dialog instead of the scripted one.
   MessageDialog* askWith = nullptr;
+  // When set, the program protects a headless Firefox, whose extension starts this executable as
+  // its host.
+  QString firefoxHost;
   RecordingObserver observer;
   std::map<QString, LoopbackServer::Response> pages;
   // Pages not in the table, made on request.

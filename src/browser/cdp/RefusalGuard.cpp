@@ -96,7 +96,9 @@ void AppendString(QByteArray& json, std::string_view text) {
   json += '"';
 }
 
-void AppendRule(QByteArray& json, const RefusalRule& rule, int number) {
+}  // namespace
+
+void RefusalGuard::AppendRule(QByteArray& json, const RefusalRule& rule, int number) {
   static const char* const kActions[] = {"block", "allow", "allowAllRequests"};
   const int action = static_cast<int>(rule.action);
   json += "{\"id\":" + QByteArray::number(number) +
@@ -121,6 +123,8 @@ void AppendRule(QByteArray& json, const RefusalRule& rule, int number) {
   }
   json += "]}}";
 }
+
+namespace {
 
 bool WriteFile(const QString& path, const QByteArray& text, QString& problem) {
   QSaveFile file(path);

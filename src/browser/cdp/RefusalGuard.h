@@ -36,6 +36,9 @@ class RefusalGuard {
   // each, kRulesets of them) and the tag that names them; false with problem set when it cannot.
   static bool WriteExtension(const QString& folder, const std::vector<QByteArray>& rulesets,
                              const QString& tag, QString& problem);
+  // Appends rule as a declarativeNetRequest rule numbered number (the same form for every browser
+  // that takes such rules).
+  static void AppendRule(QByteArray& json, const RefusalRule& rule, int number);
   // The browser's name for the extension loaded from folder (a hash of its full path).
   static QString ExtensionId(const QString& folder);
 

@@ -39,6 +39,7 @@ const SettingKey SettingKey::kDisableMSGBlocking{"DisableMSGBlocking", 0, kLowes
                                                  &OptionValues::DisableMSGBlocking};
 const SettingKey SettingKey::kShowTips{"ShowTips", 1, kLowest, kHighest, &OptionValues::ShowTips};
 const SettingKey SettingKey::kTutorial{"Tutorial", 0, kLowest, kHighest, nullptr};
+const SettingKey SettingKey::kProtectedBrowser{"ProtectedBrowser", 0, 0, 1, nullptr};
 
 const std::array<const SettingKey*, 9> SettingKey::kMainWindowLoad{&kPopUpMode,
                                                                    &kAdMode,

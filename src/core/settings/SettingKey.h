@@ -7,7 +7,7 @@
 
 namespace gobbleroo {
 
-// The one declaration of each of the eleven keys of the settings section: its text, its default
+// The one declaration of each of the twelve keys of the settings section: its text, its default
 // when absent, the values it knows and the in-memory value it is read into. The store, the
 // options page and every reader take a key from here.
 struct SettingKey {
@@ -30,6 +30,8 @@ struct SettingKey {
   static const SettingKey kDisableMSGBlocking;
   static const SettingKey kShowTips;
   static const SettingKey kTutorial;
+  // Which browser the program protects: 0 Chromium, 1 Firefox. Set from the command line.
+  static const SettingKey kProtectedBrowser;
 
   // The nine options the main window's load reads, in the order it reads them.
   static const std::array<const SettingKey*, 9> kMainWindowLoad;

@@ -1,0 +1,266 @@
+#include "FirefoxBrowser.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QProcessEnvironment>
+#include <cstring>
+#include <utility>
+
+#include "FirefoxProfile.h"
+#include "browser/BrowserLocation.h"
+#include "browser/cdp/RefusalGuard.h"
+#include "core/Failure.h"
+#include "core/ReportError.h"
+#include "core/ports/LaterAnswer.h"
+
+namespace gobbleroo {
+
+namespace {
+
+void WriteFrame(QLocalSocket& socket, const QByteArray& json) {
+  const auto size = static_cast<quint32>(json.size());
+  char length[sizeof size];
+  std::memcpy(length, &size, sizeof size);
+  socket.write(length, sizeof size);
+  socket.write(json);
+}
+
+}  // namespace
+
+FirefoxBrowser::FirefoxBrowser(Options options, BrowserScreening& documents,
+                               RequestScreening& requests, ErrorReporter& reporter)
+    : options_(std::move(options)),
+      documents_(documents),
+      requests_(requests),
+      reporter_(reporter),
+      answerTo_(std::make_shared<QLocalSocket*>(nullptr)) {
+  server_.setSocketOptions(QLocalServer::UserAccessOption);
+  connect(&server_, &QLocalServer::newConnection, this, [this] { Accept(); });
+  check_.setInterval(kCheckMs);
+  connect(&check_, &QTimer::timeout, this, [this] {
+    if (host_ != nullptr && !sending_ && requests_.RefusalRulesVersion() != sentVersion_) {
+      SendRules();
+    }
+  });
+}
+
+FirefoxBrowser::~FirefoxBrowser() {
+  *answerTo_ = nullptr;
+  // The server deletes the sockets it made after our members are gone: they must not call back.
+  for (QLocalSocket* socket : server_.findChildren<QLocalSocket*>()) socket->disconnect(this);
+  host_ = nullptr;
+  Stop();
+}
+
+bool FirefoxBrowser::Launch() {
+  QString problem;
+  if (!FirefoxProfile::Write(options_.profileDir, options_.hostProgram, options_.nativeHostsFolder,
+                             problem)) {
+    Report(loc::kFirefoxProfile,
+           QStringLiteral("The protected Firefox profile cannot be written: ") + problem);
+    return false;
+  }
+  if (options_.socketName.isEmpty()) {
+    Report(loc::kFirefoxStart,
+           QStringLiteral("The guard's socket has no folder of this user's alone to live in"));
+    return false;
+  }
+  if (!server_.isListening()) {
+    // One program per data root: a socket left at the name is a dead program's.
+    QLocalServer::removeServer(options_.socketName);
+    if (!server_.listen(options_.socketName)) {
+      Report(loc::kFirefoxStart, QStringLiteral("The guard's socket cannot listen at ") +
+                                     options_.socketName + QStringLiteral(": ") +
+                                     server_.errorString());
+      return false;
+    }
+  }
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QLatin1String(kSocketVariable), options_.socketName);
+  process_.setProcessEnvironment(environment);
+  process_.setStandardOutputFile(QProcess::nullDevice());
+  process_.setStandardErrorFile(QProcess::nullDevice());
+  if (!options_.stderrFile.isEmpty()) {
+    // The log is the user's alone, whatever the umask; never written through a link.
+    const int log = ::open(QFile::encodeName(options_.stderrFile).constData(),
+                           O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (log >= 0) {
+      ::fchmod(log, 0600);
+      ::close(log);
+      process_.setStandardErrorFile(options_.stderrFile, QIODevice::Append);
+    }
+  }
+  // No address on the command line: the extension would not be screening it yet.
+  process_.start(options_.program,
+                 options_.extraFlags + QStringList{QStringLiteral("--profile"), options_.profileDir,
+                                                   QStringLiteral("--no-remote")});
+  if (!process_.waitForStarted(5000)) {
+    Report(loc::kFirefoxStart,
+           options_.program + QStringLiteral(" cannot be started: ") + process_.errorString());
+    return false;
+  }
+  check_.start();
+  return true;
+}
+
+void FirefoxBrowser::Open(const QString& address) {
+  toOpen_.append(address);
+  if (process_.state() == QProcess::NotRunning && !Launch()) {
+    toOpen_.clear();
+    return;
+  }
+  OpenWaiting();
+}
+
+void FirefoxBrowser::OpenWaiting() {
+  if (!RulesInPlace()) return;
+  for (const QString& address : std::exchange(toOpen_, {})) {
+    Send(QJsonDocument(QJsonObject{{QStringLiteral("open"), address}})
+             .toJson(QJsonDocument::Compact));
+  }
+}
+
+void FirefoxBrowser::Stop() {
+  check_.stop();
+  if (process_.state() != QProcess::NotRunning) {
+    process_.terminate();
+    if (!process_.waitForFinished(5000)) {
+      process_.kill();
+      process_.waitForFinished(3000);
+    }
+  }
+  server_.close();
+}
+
+void FirefoxBrowser::Accept() {
+  while (QLocalSocket* socket = server_.nextPendingConnection()) {
+    if (!options_.peerIsThisUser || !options_.peerIsThisUser(socket->socketDescriptor())) {
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
+    // The extension connects again after losing its host: the newest connection is the one.
+    if (host_ != nullptr) host_->disconnectFromServer();
+    *answerTo_ = nullptr;
+    answerTo_ = std::make_shared<QLocalSocket*>(socket);
+    host_ = socket;
+    received_.clear();
+    inPlace_ = false;
+    sending_ = false;
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+      if (socket == host_) Read();
+    });
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+      if (socket == host_) {
+        host_ = nullptr;
+        *answerTo_ = nullptr;
+        inPlace_ = false;
+      }
+      socket->deleteLater();
+    });
+  }
+}
+
+void FirefoxBrowser::Read() {
+  received_ += host_->readAll();
+  while (host_ != nullptr && received_.size() >= 4) {
+    quint32 size = 0;
+    std::memcpy(&size, received_.constData(), sizeof size);
+    if (size > static_cast<quint32>(kMaxFromBrowser)) {
+      Report(loc::kFirefoxGuard,
+             QStringLiteral("The extension sent a message of %1 bytes").arg(size));
+      received_.clear();
+      host_->abort();
+      return;
+    }
+    if (received_.size() < 4 + static_cast<qsizetype>(size)) return;
+    QJsonParseError error;
+    const QJsonDocument message =
+        QJsonDocument::fromJson(received_.mid(4, static_cast<qsizetype>(size)), &error);
+    received_.remove(0, 4 + static_cast<qsizetype>(size));
+    if (!message.isObject()) {
+      Report(loc::kFirefoxGuard,
+             QStringLiteral("The extension sent no JSON object: ") + error.errorString());
+      continue;
+    }
+    Take(message.object());
+  }
+}
+
+void FirefoxBrowser::Take(const QJsonObject& message) {
+  if (message.contains(QLatin1String("hello"))) {
+    SendRules();
+  } else if (message.contains(QLatin1String("rulesTaken"))) {
+    const QString version = message.value(QLatin1String("rulesTaken")).toString();
+    if (!sending_ || version != QString::number(sendingVersion_)) return;
+    sending_ = false;
+    sentVersion_ = sendingVersion_;
+    inPlace_ = true;
+    OpenWaiting();
+  } else if (message.contains(QLatin1String("rulesRefused"))) {
+    sending_ = false;
+    // Not sent again until the lists change: the same rules would be refused again.
+    sentVersion_ = sendingVersion_;
+    Report(loc::kFirefoxGuard,
+           QStringLiteral("Firefox did not take the rules that refuse requests of blocked "
+                          "addresses: ") +
+               message.value(QLatin1String("problem")).toString());
+  } else if (message.value(QLatin1String("ask")).isDouble() &&
+             message.value(QLatin1String("url")).isString()) {
+    Ask(message.value(QLatin1String("ask")).toInt(),
+        message.value(QLatin1String("url")).toString().toStdString());
+  } else {
+    Report(loc::kFirefoxGuard,
+           QStringLiteral("The extension sent a message the program does "
+                          "not know: ") +
+               QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+  }
+}
+
+void FirefoxBrowser::Ask(int id, const std::string& url) {
+  // Exactly one answer reaches the browser, whoever gives it first.
+  auto answered = std::make_shared<bool>(false);
+  const LaterAnswer::Give give = [to = answerTo_, id, answered](bool refuse) {
+    if (std::exchange(*answered, true) || *to == nullptr) return;
+    WriteFrame(**to, QJsonDocument(QJsonObject{{QStringLiteral("answer"), id},
+                                               {QStringLiteral("refuse"), refuse}})
+                         .toJson(QJsonDocument::Compact));
+  };
+  LaterAnswer later(give);
+  bool cancel = false;
+  documents_.BeforeNavigate2(url, cancel, &later);
+  if (cancel || !later.Taken()) give(cancel);
+}
+
+void FirefoxBrowser::SendRules() {
+  sending_ = true;
+  sendingVersion_ = requests_.RefusalRulesVersion();
+  QByteArray piece = "[";
+  int number = 1;
+  for (const RefusalRule& rule : requests_.RefusalRules()) {
+    QByteArray one;
+    RefusalGuard::AppendRule(one, rule, number++);
+    if (piece.size() > 1 && piece.size() + one.size() > kRulesPiece) {
+      Send("{\"rules\":" + piece + "],\"last\":false}");
+      piece = "[";
+    }
+    if (piece.size() > 1) piece += ',';
+    piece += one;
+  }
+  Send("{\"rules\":" + piece + "],\"last\":true,\"version\":\"" +
+       QByteArray::number(static_cast<qulonglong>(sendingVersion_)) + "\"}");
+}
+
+void FirefoxBrowser::Send(const QByteArray& json) {
+  if (host_ != nullptr) WriteFrame(*host_, json);
+}
+
+void FirefoxBrowser::Report(int location, const QString& problem) {
+  ReportFailure(reporter_, location, Failure(Failure::kInternalError, problem.toStdString()));
+}
+
+}  // namespace gobbleroo

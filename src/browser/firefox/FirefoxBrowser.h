@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "browser/BrowserScreening.h"
+#include "browser/RequestScreening.h"
+#include "core/ports/ErrorReporter.h"
+
+namespace gobbleroo {
+
+// The protected Firefox: a profile of ours, started by us with our extension in it. The extension
+// reaches the program over native messaging: the browser starts the executable's host mode, which
+// passes the frames (a 4-byte length in the machine's order, then JSON) on to a socket of this
+// adapter, unchanged. Requests that are no documents the browser refuses by the lists' rules, which
+// the adapter sends whenever they change; each document waits in the browser for the answer of the
+// navigation screening. Nothing is opened before the rules are in.
+class FirefoxBrowser : public QObject {
+ public:
+  // How often the rules are compared with the lists.
+  static constexpr int kCheckMs = 500;
+  // The browser takes at most 1 MiB in one message from the host: rules go in pieces below it.
+  static constexpr int kRulesPiece = 512 * 1024;
+  // What the extension sends is an address or a short reply.
+  static constexpr int kMaxFromBrowser = 4 * 1024 * 1024;
+
+  struct Options {
+    QString program = QStringLiteral("firefox-esr");
+    QString profileDir;
+    QStringList extraFlags;
+    QString stderrFile;
+    // The executable the browser starts as the host, and where its manifest goes.
+    QString hostProgram;
+    QString nativeHostsFolder;
+    // The socket the host reaches us at (a full path, in a folder of this user's alone).
+    QString socketName;
+    // Whether the process at the other end of a socket is this user's.
+    std::function<bool(qintptr)> peerIsThisUser;
+  };
+  // The name of the variable that hands the host the socket's name.
+  static constexpr char kSocketVariable[] = "GOBBLEROO_GUARD_SOCKET";
+
+  FirefoxBrowser(Options options, BrowserScreening& documents, RequestScreening& requests,
+                 ErrorReporter& reporter);
+  ~FirefoxBrowser() override;
+
+  // Opens address (or an empty tab), starting the browser when it is not running.
+  void Open(const QString& address);
+  // Ends the browser and waits for it.
+  void Stop();
+  // The extension holds the lists' rules as they were last checked.
+  bool RulesInPlace() const { return host_ != nullptr && inPlace_; }
+  qint64 ProcessId() const { return process_.processId(); }
+
+ private:
+  bool Launch();
+  void Accept();
+  void Read();
+  void Take(const QJsonObject& message);
+  void Ask(int id, const std::string& url);
+  void SendRules();
+  void Send(const QByteArray& json);
+  void OpenWaiting();
+  void Report(int location, const QString& problem);
+
+  Options options_;
+  BrowserScreening& documents_;
+  RequestScreening& requests_;
+  ErrorReporter& reporter_;
+  QProcess process_;
+  QLocalServer server_;
+  QLocalSocket* host_ = nullptr;
+  QByteArray received_;
+  // Answers given after the host went away, or after this adapter, go nowhere.
+  std::shared_ptr<QLocalSocket*> answerTo_;
+  bool inPlace_ = false;
+  bool sending_ = false;
+  std::uint64_t sentVersion_ = 0;
+  std::uint64_t sendingVersion_ = 0;
+  QStringList toOpen_;
+  QTimer check_;
+};
+
+}  // namespace gobbleroo

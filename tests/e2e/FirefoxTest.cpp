@@ -1,0 +1,97 @@
+// The protected Firefox: the same lists and the same screening as for Chromium, applied by our
+// extension in a headless Firefox against loopback pages.
+#include <gtest/gtest.h>
+
+#include <QStandardPaths>
+#include <cstdlib>
+#include <string>
+
+#include "support/E2eSupport.h"
+
+namespace gobbleroo::test {
+namespace {
+
+// The browser looks for the host's manifest under $HOME only: the test's own, not the user's.
+class FirefoxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (QStandardPaths::findExecutable(QStringLiteral("firefox-esr")).isEmpty()) {
+      GTEST_SKIP() << "firefox-esr is not installed";
+    }
+    const char* home = std::getenv("HOME");
+    if (home != nullptr) oldHome_ = home;
+    ::setenv("HOME", home_.Path().c_str(), 1);
+    f.firefoxHost = QStringLiteral(GOBBLEROO_EXECUTABLE);
+  }
+  void TearDown() override {
+    if (oldHome_.empty()) {
+      ::unsetenv("HOME");
+    } else {
+      ::setenv("HOME", oldHome_.c_str(), 1);
+    }
+  }
+
+  TempDir home_;
+  std::string oldHome_;
+  ProgramFixture f;
+};
+
+TEST_F(FirefoxTest, ABlockedHostsImageAndFrameAreRefusedAndTheRestLoads) {
+  const QByteArray png = QByteArray::fromHex("89504e470d0a1a0a");
+  f.pages[QStringLiteral("/ok.png")] = {200, png, {}, "image/png"};
+  f.pages[QStringLiteral("/ad.png")] = {200, png, {}, "image/png"};
+  f.Page("/", "<title>Site</title><img src=\"" + f.Url("ads.localhost", "/ad.png").toUtf8() +
+                  "\"><iframe src=\"" + f.Url("frames.localhost", "/frame").toUtf8() +
+                  "\"></iframe><img src=\"" + f.Url("ok.localhost", "/ok.png").toUtf8() + "\">");
+  f.Page("/frame", "<p>frame</p>");
+  f.WriteList("blockedurls.lst", {f.Url("ads.localhost"), f.Url("frames.localhost")});
+  f.Start();
+  f.Open(f.Url("site.localhost"));
+
+  ASSERT_TRUE(f.WaitForRequest(f.Url("ok.localhost", "/ok.png"), 60000))
+      << f.server.Requests().join(' ').toStdString();
+  // The frame was asked of the program, which refused it.
+  ASSERT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked >= 1; }));
+  Settle(500);
+  EXPECT_EQ(f.server.CountFrom("ads.localhost"), 0) << f.server.Requests().join(' ').toStdString();
+  EXPECT_EQ(f.server.CountFrom("frames.localhost"), 0);
+  EXPECT_TRUE(f.program->State().lists.IsNewURL(f.Key("site.localhost")));
+  EXPECT_TRUE(f.program->Firefox()->RulesInPlace());
+  EXPECT_TRUE(f.reporter.reports.empty());
+}
+
+// A page on the notify list waits in the browser while its question is open, then loads or is
+// refused by the answer, which files the address.
+TEST_F(FirefoxTest, ANotifyPageWaitsForItsAnswer) {
+  struct Case {
+    int answer;
+    bool loads;
+    const char* list;
+    QString host;
+  };
+  for (const Case& c : {Case{1, true, "allowedurls.lst", QStringLiteral("allow.localhost")},
+                        Case{3, false, "blockedurls.lst", QStringLiteral("block.localhost")}}) {
+    SCOPED_TRACE(c.answer);
+    f.WriteList("notifyurls.lst", {f.Url(c.host)});
+    f.WriteList("allowedurls.lst", {});
+    f.WriteList("blockedurls.lst", {});
+    f.Page("/", "<title>Notify</title>");
+    f.Restart();
+    bool askedMeanwhile = true;
+    f.dialog.answers = {c.answer};
+    f.dialog.whileOpen = [&] {
+      Settle(1000);
+      askedMeanwhile = f.server.WasAsked(f.Url(c.host));
+    };
+    f.Open(f.Url(c.host));
+    ASSERT_TRUE(WaitUntil([&] { return !f.dialog.asked.empty(); }, 60000));
+    EXPECT_FALSE(askedMeanwhile);
+    EXPECT_EQ(f.WaitForRequest(f.Url(c.host), c.loads ? 20000 : 1500), c.loads);
+    EXPECT_NE(f.ReadList(c.list).find(f.Key(c.host)), std::string::npos);
+    f.dialog.asked.clear();
+  }
+  EXPECT_TRUE(f.reporter.reports.empty());
+}
+
+}  // namespace
+}  // namespace gobbleroo::test
