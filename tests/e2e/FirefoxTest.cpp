@@ -60,6 +60,25 @@ TEST_F(FirefoxTest, ABlockedHostsImageAndFrameAreRefusedAndTheRestLoads) {
   EXPECT_TRUE(f.reporter.reports.empty());
 }
 
+// A host blocked while the browser runs has its requests refused from the next page on.
+TEST_F(FirefoxTest, AHostBlockedWhileTheBrowserRunsIsRefusedFromThen) {
+  const QByteArray png = QByteArray::fromHex("89504e470d0a1a0a");
+  for (const char* path : {"/1.png", "/2.png"})
+    f.pages[QLatin1String(path)] = {200, png, {}, "image/png"};
+  f.Page("/one", "<img src=\"" + f.Url("late.localhost", "/1.png").toUtf8() + "\">");
+  f.Page("/two", "<img src=\"" + f.Url("late.localhost", "/2.png").toUtf8() + "\">");
+  f.Start();
+  f.Open(f.Url("site.localhost", "/one"));
+  ASSERT_TRUE(f.WaitForRequest(f.Url("late.localhost", "/1.png"), 60000));
+  f.program->State().lists.AddURL(f.Key("late.localhost"), ListCategory::kBlocked);
+  ASSERT_TRUE(WaitUntil([&] { return f.program->Firefox()->RulesCurrent(); }));
+  f.Open(f.Url("site.localhost", "/two"));
+  ASSERT_TRUE(f.WaitForRequest(f.Url("site.localhost", "/two")));
+  Settle(1000);
+  EXPECT_FALSE(f.server.WasAsked(f.Url("late.localhost", "/2.png")));
+  EXPECT_TRUE(f.reporter.reports.empty());
+}
+
 // A page on the notify list waits in the browser while its question is open, then loads or is
 // refused by the answer, which files the address.
 TEST_F(FirefoxTest, ANotifyPageWaitsForItsAnswer) {

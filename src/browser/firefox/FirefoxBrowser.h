@@ -60,6 +60,10 @@ class FirefoxBrowser : public QObject {
   void Stop();
   // The extension holds the lists' rules as they were last checked.
   bool RulesInPlace() const { return host_ != nullptr && inPlace_; }
+  // ... and those are the rules of the lists as they are now.
+  bool RulesCurrent() {
+    return RulesInPlace() && !sending_ && sentVersion_ == requests_.RefusalRulesVersion();
+  }
   qint64 ProcessId() const { return process_.processId(); }
 
  private:
