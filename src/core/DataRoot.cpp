@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "Failure.h"
+#include "PathFailure.h"
 
 namespace gobbleroo {
 
@@ -13,7 +14,7 @@ namespace {
 // The lists are the user's browsing history: folders we make are the user's alone.
 void MakeFolder(const std::string& path) {
   if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-    throw Failure::FromErrno(errno, "creating " + path);
+    throw PathFailure::FromErrno(errno, "creating", path);
   }
 }
 
@@ -85,7 +86,7 @@ void DataRoot::CreateListsFolder(const std::string& root) {
     KeepToUser(lists);
     return;
   }
-  if (errno != ENOENT) throw Failure::FromErrno(errno, "looking up " + lists);
+  if (errno != ENOENT) throw PathFailure::FromErrno(errno, "looking up", lists);
   CreateRoot(root);
   MakeFolder(lists);
 }

@@ -7,6 +7,7 @@
 
 #include "DataRoot.h"
 #include "Failure.h"
+#include "PathFailure.h"
 
 namespace gobbleroo {
 
@@ -28,7 +29,7 @@ bool DataRootLock::TryTake(const std::string& holder) {
         return true;
       }
     }
-    if (fd_ < 0) throw Failure::FromErrno(errno, "opening " + path);
+    if (fd_ < 0) throw PathFailure::FromErrno(errno, "opening", path);
   }
   if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
     held_ = true;
@@ -39,7 +40,7 @@ bool DataRootLock::TryTake(const std::string& holder) {
     return true;
   }
   if (errno == EWOULDBLOCK || errno == EINTR) return false;
-  throw Failure::FromErrno(errno, "locking " + FilePath(root_));
+  throw PathFailure::FromErrno(errno, "locking", FilePath(root_));
 }
 
 std::string DataRootLock::Holder() const {

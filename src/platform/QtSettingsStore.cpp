@@ -1,17 +1,25 @@
 #include "QtSettingsStore.h"
 
 #include <fcntl.h>
-#include <sys/statvfs.h>
+#include <sys/stat.h>
 #include <unistd.h>
-#include <QDir>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
+#include <QStandardPaths>
+#include <QStringDecoder>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <utility>
 
 #include "core/DataRoot.h"
 #include "core/Failure.h"
+#include "core/PathFailure.h"
 
 namespace gobbleroo {
 
@@ -24,53 +32,185 @@ QString KeyPath(const std::string& key) {
   return kSection + QLatin1Char('/') + QString::fromStdString(key);
 }
 
-void ThrowOnError(const QSettings& settings, const std::string& what) {
-  switch (settings.status()) {
-    case QSettings::NoError:
-      return;
-    case QSettings::AccessError: {
-      // Qt says "access error" for every failed write: tell a full disk and a read-only file
-      // system from a refused permission.
-      const std::string detail = what + " " + settings.fileName().toStdString();
-      struct statvfs fs;
-      const QByteArray folder = QFile::encodeName(QFileInfo(settings.fileName()).path());
-      if (::statvfs(folder.constData(), &fs) == 0) {
-        if ((fs.f_flag & ST_RDONLY) != 0) throw Failure::FromErrno(EROFS, detail);
-        if (fs.f_bavail == 0 || fs.f_favail == 0) throw Failure::FromErrno(ENOSPC, detail);
-      }
-      throw Failure(Failure::kPermissionDenied, "Permission denied (" + detail + ")");
-    }
-    case QSettings::FormatError:
-      throw Failure(Failure::kPathFileAccessError,
-                    "Settings file is damaged (" + settings.fileName().toStdString() + ")");
+std::string Local(const QString& path) {
+  return QFile::encodeName(path).toStdString();
+}
+
+// Closes the descriptor when it goes out of scope.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int Get() const { return fd_; }
+  int Close() { return ::close(std::exchange(fd_, -1)); }
+
+ private:
+  int fd_;
+};
+
+// The file's bytes; nullopt when there is no file.
+std::optional<QByteArray> ReadBytes(const std::string& path) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.Get() < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    throw PathFailure::FromErrno(errno, "reading", path);
+  }
+  QByteArray bytes;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw PathFailure::FromErrno(errno, "reading", path);
+    if (n == 0) return bytes;
+    bytes.append(buffer, n);
   }
 }
 
-// Qt writes a new settings file with the umask's mode and keeps the mode of one that exists: an
-// empty file of the user's alone made first means the values are never readable by others.
-void CreatePrivately(const QString& path) {
-  try {
-    DataRoot::MakeFolders(QFile::encodeName(QFileInfo(path).path()).toStdString());
-  } catch (const Failure&) {
-    // The save that follows says why.
+void WriteAll(int fd, const QByteArray& bytes, const std::string& path) {
+  const char* data = bytes.constData();
+  std::size_t size = static_cast<std::size_t>(bytes.size());
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw PathFailure::FromErrno(errno, "writing", path);
+    data += n;
+    size -= static_cast<std::size_t>(n);
   }
-  const int fd = ::open(QFile::encodeName(path).constData(),
-                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd >= 0) ::close(fd);
+}
+
+// The file as Qt's reader takes it: UTF-8 without a mark. Editors on other systems save with a
+// byte-order mark, UTF-16 as often as UTF-8. False when the text is not what its mark says.
+bool AsUtf8(QByteArray& bytes) {
+  std::optional<QStringConverter::Encoding> encoding;
+  qsizetype mark = 0;
+  if (bytes.startsWith("\xEF\xBB\xBF")) {
+    bytes.remove(0, 3);
+    return true;
+  }
+  if (bytes.startsWith("\xFF\xFE")) {
+    encoding = QStringConverter::Utf16LE;
+    mark = 2;
+  } else if (bytes.startsWith("\xFE\xFF")) {
+    encoding = QStringConverter::Utf16BE;
+    mark = 2;
+  }
+  if (!encoding) return true;
+  QStringDecoder decoder(*encoding);
+  const QString text = decoder.decode(QByteArrayView(bytes).sliced(mark));
+  if (decoder.hasError() || (bytes.size() - mark) % 2 != 0) return false;
+  bytes = text.toUtf8();
+  return true;
+}
+
+// The settings as they are now, in a scratch copy of our own that Qt reads and writes: the real
+// file is only ever replaced whole, by WriteWhole, which says why when it cannot be.
+class ScratchCopy {
+ public:
+  // bytes: the real file's, or nullopt when there is none.
+  explicit ScratchCopy(std::optional<QByteArray> bytes) {
+    if (!folder_.isValid()) {
+      throw PathFailure::FromErrno(0, "making a scratch folder in", Local(folder_.path()));
+    }
+    const std::string scratch = Local(Path());
+    if (bytes) {
+      readable_ = AsUtf8(*bytes);
+      if (!readable_) bytes->clear();
+      Fd fd(::open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+      if (fd.Get() < 0) throw PathFailure::FromErrno(errno, "writing", scratch);
+      WriteAll(fd.Get(), *bytes, scratch);
+      if (fd.Close() != 0) throw PathFailure::FromErrno(errno, "writing", scratch);
+    }
+    settings_.emplace(Path(), QSettings::IniFormat);
+    const QStringList keys = settings_->allKeys();
+    if (readable_ && settings_->status() == QSettings::NoError) return;
+    // Qt writes no file it found damaged: what it could read of it goes into a fresh one.
+    readable_ = false;
+    QSettings fresh(folder_.filePath(QStringLiteral("fresh.ini")), QSettings::IniFormat);
+    for (const QString& key : keys) fresh.setValue(key, settings_->value(key));
+    fresh.sync();
+    settings_.reset();
+    path_ = fresh.fileName();
+    settings_.emplace(path_, QSettings::IniFormat);
+  }
+  QString Path() const {
+    return path_.isEmpty() ? folder_.filePath(QStringLiteral("settings.ini")) : path_;
+  }
+  QSettings& Settings() { return *settings_; }
+  // False when the real file could not be read whole: its text, or its encoding, is damaged.
+  bool Readable() const { return readable_; }
+
+ private:
+  QTemporaryDir folder_;
+  QString path_;
+  std::optional<QSettings> settings_;
+  bool readable_ = true;
+};
+
+// A link's target is written, so the link stays a link (settings kept with the user's dotfiles).
+std::string RealTarget(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) return path;
+  std::string target(real);
+  std::free(real);
+  return target;
+}
+
+// Replaces the file by bytes in one step (a file beside it, renamed over it), the user's alone.
+void WriteWhole(const std::string& path, const QByteArray& bytes) {
+  const std::string target = RealTarget(path);
+  std::string temp = target + ".new-XXXXXX";
+  Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
+  if (fd.Get() < 0) throw PathFailure::FromErrno(errno, "writing", path);
+  try {
+    if (::fchmod(fd.Get(), 0600) != 0) throw PathFailure::FromErrno(errno, "writing", path);
+    WriteAll(fd.Get(), bytes, path);
+    if (::fsync(fd.Get()) != 0) throw PathFailure::FromErrno(errno, "writing", path);
+    if (fd.Close() != 0) throw PathFailure::FromErrno(errno, "writing", path);
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+      throw PathFailure::FromErrno(errno, "writing", path);
+    }
+  } catch (...) {
+    ::unlink(temp.c_str());
+    throw;
+  }
+}
+
+// A copy of a file that cannot be read, beside it, named so that its user finds it; its path.
+std::string KeepAside(const std::string& path, const QByteArray& bytes) {
+  const std::string stem =
+      path + ".damaged-" +
+      QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss")).toStdString();
+  for (int n = 1;; ++n) {
+    const std::string copy = n == 1 ? stem : stem + "-" + std::to_string(n);
+    Fd fd(::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (fd.Get() < 0 && errno == EEXIST && n < 100) continue;
+    if (fd.Get() < 0) throw PathFailure::FromErrno(errno, "keeping a copy of it as", copy);
+    WriteAll(fd.Get(), bytes, copy);
+    if (::fsync(fd.Get()) != 0 || fd.Close() != 0) {
+      const int err = errno;
+      ::unlink(copy.c_str());
+      throw PathFailure::FromErrno(err, "keeping a copy of it as", copy);
+    }
+    return copy;
+  }
 }
 
 }  // namespace
 
 std::string QtSettingsStore::FilePath() {
-  return QSettings(QSettings::IniFormat, QSettings::UserScope, kApplication)
-      .fileName()
-      .toStdString();
+  // Where Qt's own per-user INI settings of the application live ($XDG_CONFIG_HOME), looked up
+  // afresh each time: Qt keeps the first answer for the life of the process.
+  return Local(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+               QLatin1Char('/') + kApplication + QStringLiteral(".ini"));
 }
 
 std::string QtSettingsStore::GetSetting(const std::string& key, const std::string& defaultText) {
-  QSettings settings(QSettings::IniFormat, QSettings::UserScope, kApplication);
-  ThrowOnError(settings, "reading");
-  const QVariant value = settings.value(KeyPath(key));
+  ScratchCopy copy(ReadBytes(FilePath()));
+  const QVariant value = copy.Settings().value(KeyPath(key));
   if (!value.isValid()) return defaultText;
   // The INI reader turns an unquoted value with commas into a list; give back the text.
   if (value.typeId() == QMetaType::QStringList) {
@@ -80,12 +220,33 @@ std::string QtSettingsStore::GetSetting(const std::string& key, const std::strin
 }
 
 void QtSettingsStore::SaveSetting(const std::string& key, const std::string& value) {
-  QSettings settings(QSettings::IniFormat, QSettings::UserScope, kApplication);
-  CreatePrivately(settings.fileName());
-  settings.setValue(KeyPath(key), QString::fromStdString(value));
-  settings.sync();
-  ThrowOnError(settings, "writing");
-  QFile::setPermissions(settings.fileName(), QFile::ReadOwner | QFile::WriteOwner);
+  const std::string path = FilePath();
+  try {
+    DataRoot::MakeFolders(Local(QFileInfo(QFile::decodeName(path.c_str())).path()));
+  } catch (const Failure&) {
+    // The write below says why.
+  }
+  // Two programs (for two data roots) saving at once must not undo each other's change; Qt's own
+  // writer takes the same lock. Where no lock can be made, the write says why.
+  QLockFile lock(QFile::decodeName(path.c_str()) + QStringLiteral(".lock"));
+  lock.tryLock(5000);
+  const std::optional<QByteArray> bytes = ReadBytes(path);
+  ScratchCopy copy(bytes);
+  std::string keptAt;
+  // What cannot be read is kept as it was before anything is written over it.
+  if (bytes && !copy.Readable()) keptAt = KeepAside(path, *bytes);
+  copy.Settings().setValue(KeyPath(key), QString::fromStdString(value));
+  copy.Settings().sync();
+  if (copy.Settings().status() != QSettings::NoError) {
+    throw PathFailure::FromErrno(0, "writing", Local(copy.Path()));
+  }
+  std::optional<QByteArray> written = ReadBytes(Local(copy.Path()));
+  WriteWhole(path, written.value_or(QByteArray()));
+  if (!keptAt.empty()) {
+    throw Failure(Failure::kPathFileAccessError,
+                  "Settings file is damaged (" + path + "): what could not be read of it is back " +
+                      "to its defaults; the file as it was is kept in " + keptAt);
+  }
 }
 
 }  // namespace gobbleroo

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "../Failure.h"
+#include "../PathFailure.h"
 
 namespace gobbleroo {
 
@@ -45,7 +46,7 @@ void WriteAll(int fd, const char* data, std::size_t size, const std::string& pat
     const ssize_t n = ::write(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw Failure::FromErrno(errno, "writing " + path);
+      throw PathFailure::FromErrno(errno, "writing", path);
     }
     data += n;
     size -= static_cast<std::size_t>(n);
@@ -154,16 +155,16 @@ void ListFile::CreateIfMissing() const {
     }
     return;
   }
-  if (errno != ENOENT) throw Failure::FromErrno(errno, "looking up " + path_);
+  if (errno != ENOENT) throw PathFailure::FromErrno(errno, "looking up", path_);
   Fd fd(::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
-  if (fd.Get() < 0) throw Failure::FromErrno(errno, "creating " + path_);
-  if (fd.Close() != 0) throw Failure::FromErrno(errno, "creating " + path_);
+  if (fd.Get() < 0) throw PathFailure::FromErrno(errno, "creating", path_);
+  if (fd.Close() != 0) throw PathFailure::FromErrno(errno, "creating", path_);
 }
 
 void ListFile::ReadFields(const std::function<void(std::size_t size)>& opened,
                           const ListFieldReader::FieldSink& sink) const {
   Fd fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.Get() < 0) throw Failure::FromErrno(errno, "opening " + path_);
+  if (fd.Get() < 0) throw PathFailure::FromErrno(errno, "opening", path_);
   struct stat st;
   std::size_t size =
       ::fstat(fd.Get(), &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
@@ -181,7 +182,7 @@ void ListFile::ReadFields(const std::function<void(std::size_t size)>& opened,
         ::read(fd.Get(), buffer.data(), torn ? std::min(left, buffer.size()) : buffer.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw Failure::FromErrno(errno, "reading " + path_);
+      throw PathFailure::FromErrno(errno, "reading", path_);
     }
     if (n == 0) break;
     left -= std::min(left, static_cast<std::size_t>(n));
@@ -197,10 +198,10 @@ void ListFile::SettleTornAppend() const {
   struct stat st;
   if (::stat(path_.c_str(), &st) == 0) {
     if (pending->TornAt(st.st_size) && ::truncate(path_.c_str(), pending->oldSize) != 0) {
-      throw Failure::FromErrno(errno, "cutting the torn end of an append off " + path_);
+      throw PathFailure::FromErrno(errno, "cutting the torn end of an append off", path_);
     }
   } else if (errno != ENOENT) {
-    throw Failure::FromErrno(errno, "looking up " + path_);
+    throw PathFailure::FromErrno(errno, "looking up", path_);
   }
   // Left in place, the mark would later cut whatever happened to end within its range.
   if (::unlink(mark.c_str()) != 0 && errno != ENOENT) {
@@ -210,17 +211,17 @@ void ListFile::SettleTornAppend() const {
 
 void ListFile::AppendLines(const std::vector<std::string_view>& entries) const {
   Fd fd(::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
-  if (fd.Get() < 0) throw Failure::FromErrno(errno, "opening " + path_);
+  if (fd.Get() < 0) throw PathFailure::FromErrno(errno, "opening", path_);
   SettleTornAppend();
   struct stat st;
-  if (::fstat(fd.Get(), &st) != 0) throw Failure::FromErrno(errno, "appending to " + path_);
+  if (::fstat(fd.Get(), &st) != 0) throw PathFailure::FromErrno(errno, "appending to", path_);
   const off_t oldSize = st.st_size;
 
   std::string line;
   if (oldSize > 0) {
     char last = '\n';
     if (::pread(fd.Get(), &last, 1, oldSize - 1) != 1) {
-      throw Failure::FromErrno(errno, "appending to " + path_);
+      throw PathFailure::FromErrno(errno, "appending to", path_);
     }
     if (last != '\n' && last != '\r') line = kLineEnd;
   }
@@ -233,11 +234,11 @@ void ListFile::AppendLines(const std::vector<std::string_view>& entries) const {
   // A folder that takes no new name may still hold a writable list: the append goes on unmarked,
   // as a person's own edit would.
   if (!marked && errno != EACCES && errno != EPERM) {
-    throw Failure::FromErrno(errno, "appending to " + path_);
+    throw PathFailure::FromErrno(errno, "appending to", path_);
   }
   try {
     WriteAll(fd.Get(), line.data(), line.size(), path_);
-    if (fd.Close() != 0) throw Failure::FromErrno(errno, "appending to " + path_);
+    if (fd.Close() != 0) throw PathFailure::FromErrno(errno, "appending to", path_);
   } catch (const Failure&) {
     // Leave no half line behind.
     if (::truncate(path_.c_str(), oldSize) != 0) {
@@ -289,7 +290,7 @@ void ListFile::BlankInPlace(const std::function<bool(std::string_view entry)>& d
   for (;;) {
     const ssize_t n = ::read(fd.Get(), buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw Failure::FromErrno(errno, "reading " + path_);
+    if (n < 0) throw PathFailure::FromErrno(errno, "reading", path_);
     if (n == 0) break;
     content.append(buffer.data(), static_cast<std::size_t>(n));
   }
@@ -346,7 +347,7 @@ void ListFile::ReplaceAtomically(const std::function<void(int fd)>& write,
   Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
   if (fd.Get() < 0) {
     const int err = errno;
-    const Failure failure = Failure::FromErrno(err, "rewriting " + path_);
+    const Failure failure = PathFailure::FromErrno(err, "rewriting", path_);
     // A folder that takes no new file may still hold a writable list file.
     if (inPlace && (err == EACCES || err == EPERM || err == EROFS)) return inPlace(failure);
     throw failure;
@@ -355,12 +356,12 @@ void ListFile::ReplaceAtomically(const std::function<void(int fd)>& write,
     struct stat st;
     // The lists are the user's browsing history: the owner's access stays, nobody else's.
     const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07700) : 0600;
-    if (::fchmod(fd.Get(), mode) != 0) throw Failure::FromErrno(errno, "rewriting " + path_);
+    if (::fchmod(fd.Get(), mode) != 0) throw PathFailure::FromErrno(errno, "rewriting", path_);
     write(fd.Get());
-    if (::fsync(fd.Get()) != 0) throw Failure::FromErrno(errno, "rewriting " + path_);
-    if (fd.Close() != 0) throw Failure::FromErrno(errno, "rewriting " + path_);
+    if (::fsync(fd.Get()) != 0) throw PathFailure::FromErrno(errno, "rewriting", path_);
+    if (fd.Close() != 0) throw PathFailure::FromErrno(errno, "rewriting", path_);
     if (::rename(temp.c_str(), target.c_str()) != 0) {
-      throw Failure::FromErrno(errno, "rewriting " + path_);
+      throw PathFailure::FromErrno(errno, "rewriting", path_);
     }
   } catch (...) {
     ::unlink(temp.c_str());
