@@ -1,24 +1,30 @@
 #include "HandOver.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "core/DataRootLock.h"
@@ -30,6 +36,9 @@ namespace gobbleroo {
 namespace {
 
 const char kOpen[] = "open ";
+const char kOpenOnce[] = "open-once ";
+// "open-once", the id and their spaces, at most.
+constexpr std::size_t kOpenOnceOverhead = 10 + HandOverRequest::kMaxIdBytes + 1;
 const char kShow[] = "show\n";
 const char kTaken[] = "ok\n";
 const char kImport[] = "import-blocked ";
@@ -79,11 +88,11 @@ bool HandOver::Listening(const QString& serverName) {
 }
 
 bool HandOver::Send(const QString& serverName, const QString& address, int timeoutMs) {
-  return Ask(serverName, QByteArray(kOpen) + address.toUtf8() + '\n', timeoutMs);
+  return Ask(serverName, QByteArray(kOpen) + address.toUtf8() + '\n', timeoutMs) == Answer::kTaken;
 }
 
 bool HandOver::Show(const QString& serverName, int timeoutMs) {
-  return Ask(serverName, kShow, timeoutMs);
+  return Ask(serverName, kShow, timeoutMs) == Answer::kTaken;
 }
 
 bool HandOver::Running(const QString& serverName, int timeoutMs) {
@@ -92,17 +101,31 @@ bool HandOver::Running(const QString& serverName, int timeoutMs) {
   return socket.waitForConnected(timeoutMs) && PeerIsThisUser(socket.socketDescriptor());
 }
 
-bool HandOver::Ask(const QString& serverName, const QByteArray& request, int timeoutMs) {
+HandOver::Answer HandOver::Ask(const QString& serverName, const QByteArray& request,
+                               int timeoutMs) {
   QLocalSocket socket;
   socket.connectToServer(serverName);
-  if (!socket.waitForConnected(timeoutMs)) return false;
-  if (!PeerIsThisUser(socket.socketDescriptor())) return false;
+  if (!socket.waitForConnected(timeoutMs)) return Answer::kNoProgram;
+  if (!PeerIsThisUser(socket.socketDescriptor())) return Answer::kNoProgram;
   socket.write(request);
-  if (!socket.waitForBytesWritten(timeoutMs)) return false;
-  while (!socket.canReadLine()) {
-    if (!socket.waitForReadyRead(timeoutMs)) return false;
+  QElapsedTimer waited;
+  waited.start();
+  const auto left = [&] {
+    return static_cast<int>(std::max<qint64>(1, timeoutMs - waited.elapsed()));
+  };
+  while (socket.bytesToWrite() > 0) {
+    if (!socket.waitForBytesWritten(left())) return Answer::kNoAnswer;
   }
-  return socket.readLine() == kTaken;
+  while (!socket.canReadLine()) {
+    if (waited.elapsed() >= timeoutMs) return Answer::kNoAnswer;
+    if (!socket.waitForReadyRead(left())) {
+      // Closed without a word: the program did not take this request at all.
+      return socket.state() == QLocalSocket::UnconnectedState && !socket.canReadLine()
+                 ? Answer::kRefused
+                 : Answer::kNoAnswer;
+    }
+  }
+  return socket.readLine() == kTaken ? Answer::kTaken : Answer::kRefused;
 }
 
 HandOver::Delivery HandOver::SendImport(const QString& serverName,
@@ -141,21 +164,56 @@ HandOver::Delivery HandOver::SendImport(const QString& serverName,
 }
 
 int HandOver::Request(const QString& serverName, const QString& address) {
-  if (Send(serverName, address)) return 0;
-  if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), {})) {
-    std::fprintf(stderr, "Gobbleroo: cannot start the program %s\n",
-                 QCoreApplication::applicationFilePath().toLocal8Bit().constData());
+  // One id for every try: a program that was busy finds them all waiting and opens the address
+  // once.
+  const QByteArray id = QByteArray::number(QRandomGenerator::system()->generate64(), 36) +
+                        QByteArray::number(QRandomGenerator::system()->generate64(), 36);
+  const QByteArray request = kOpenOnce + id + ' ' + address.toUtf8() + '\n';
+  if (static_cast<std::size_t>(request.size()) - 1 > HandOverRequest::kMaxLineBytes) {
+    std::fprintf(stderr,
+                 "Gobbleroo: the address is %lld bytes long; the program takes addresses of up to "
+                 "%lld bytes. Nothing was opened.\n",
+                 static_cast<long long>(address.toUtf8().size()),
+                 static_cast<long long>(HandOverRequest::kMaxLineBytes - kOpenOnceOverhead));
     return 1;
   }
-  // It takes requests as soon as it listens, before its lists are loaded.
+  // An older program takes only the plain request.
+  const QByteArray plain = QByteArray(kOpen) + address.toUtf8() + '\n';
+  bool older = false;
+  bool started = false;
   QElapsedTimer waited;
   waited.start();
-  while (waited.elapsed() < kStartTimeoutMs) {
-    if (Send(serverName, address, 1000)) return 0;
+  for (;;) {
+    const Answer answer = Ask(serverName, older ? plain : request, started ? 1000 : 3000);
+    if (answer == Answer::kTaken) return 0;
+    if (answer == Answer::kRefused && !older) {
+      older = true;
+      continue;
+    }
+    // A program that takes the connection is there, though busy: no second one is started.
+    if (answer == Answer::kNoProgram && !started) {
+      if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), {})) {
+        std::fprintf(stderr, "Gobbleroo: cannot start the program %s\n",
+                     QCoreApplication::applicationFilePath().toLocal8Bit().constData());
+        return 1;
+      }
+      // It takes requests as soon as it listens, before its lists are loaded.
+      started = true;
+    }
+    if (waited.elapsed() >= kStartTimeoutMs) break;
     QThread::msleep(100);
   }
-  std::fprintf(stderr, "Gobbleroo: the program did not start in time\n");
+  std::fprintf(stderr, started ? "Gobbleroo: the program did not start in time\n"
+                               : "Gobbleroo: the program is running but did not answer in time\n");
   return 1;
+}
+
+void HandOver::RaiseFileLimit() {
+  struct rlimit limit;
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  }
 }
 
 HandOver::HandOver(QString serverName, std::string dataRoot,
@@ -164,11 +222,28 @@ HandOver::HandOver(QString serverName, std::string dataRoot,
       dataRoot_(std::move(dataRoot)),
       onRequest_(std::move(onRequest)),
       onImport_(std::move(onImport)) {
-  server_.setSocketOptions(QLocalServer::UserAccessOption);
-  QObject::connect(&server_, &QLocalServer::newConnection, this, [this] { Serve(); });
+  acceptAgain_.setSingleShot(true);
+  QObject::connect(&acceptAgain_, &QTimer::timeout, this, [this] {
+    if (notifier_) notifier_->setEnabled(true);
+    Accept();
+  });
 }
 
-HandOver::~HandOver() = default;
+HandOver::~HandOver() {
+  // Before the lists they are taken off go.
+  for (QLocalSocket* client : std::vector<QLocalSocket*>(clients_)) {
+    client->disconnect();
+    delete client;
+  }
+  notifier_.reset();
+  if (listener_ < 0) return;
+  ::close(listener_);
+  const QByteArray path = QFile::encodeName(serverName_);
+  struct stat st;
+  if (::lstat(path.constData(), &st) == 0 && std::make_pair(st.st_dev, st.st_ino) == socketFile_) {
+    ::unlink(path.constData());
+  }
+}
 
 bool HandOver::Listen() {
   // The socket file cannot tell that another program is listening: a second listen replaces it
@@ -189,52 +264,157 @@ bool HandOver::Listen() {
   } catch (const Failure&) {
     // A data root that cannot be made is reported by the start-up; nothing to lock then.
   }
-  if (server_.listen(serverName_)) return true;
+  if (Bind()) return true;
   // A socket file without a program behind it is left from one that died: take its place.
   if (Listening(serverName_)) return false;
-  QLocalServer::removeServer(serverName_);
-  return server_.listen(serverName_);
+  ::unlink(QFile::encodeName(serverName_).constData());
+  return Bind();
 }
 
-void HandOver::Serve() {
-  while (QLocalSocket* socket = server_.nextPendingConnection()) {
-    if (!PeerIsThisUser(socket->socketDescriptor())) {
-      socket->abort();
-      socket->deleteLater();
+bool HandOver::Bind() {
+  const QByteArray path = QFile::encodeName(serverName_);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  // The socket is made in a folder of its own beside its place, closed to others, and linked
+  // into place, so that nobody else can reach it at any moment, whatever the umask; the link
+  // fails where a socket is already.
+  QByteArray folder = path + ".XXXXXX";
+  if (::mkdtemp(folder.data()) == nullptr) return false;
+  const QByteArray made = folder + "/s";
+  if (static_cast<std::size_t>(made.size()) >= sizeof address.sun_path) {
+    ::rmdir(folder.constData());
+    return false;
+  }
+  std::memcpy(address.sun_path, made.constData(), static_cast<std::size_t>(made.size()));
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+               ::chmod(made.constData(), 0700) == 0 && ::listen(fd, SOMAXCONN) == 0 &&
+               ::link(made.constData(), path.constData()) == 0;
+  ::unlink(made.constData());
+  ::rmdir(folder.constData());
+  struct stat st;
+  bound = bound && ::lstat(path.constData(), &st) == 0;
+  if (!bound) {
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  listener_ = fd;
+  socketFile_ = {st.st_dev, st.st_ino};
+  notifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+  QObject::connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { Accept(); });
+  return true;
+}
+
+void HandOver::Accept() {
+  for (;;) {
+    const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd >= 0) {
+      Serve(fd);
       continue;
     }
-    QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    // A client that says nothing useful for a while is dropped.
-    auto* idle = new QTimer(socket);
-    idle->setSingleShot(true);
-    QObject::connect(idle, &QTimer::timeout, socket, [socket] { socket->abort(); });
-    idle->start(5000);
-    auto request = std::make_shared<HandOverRequest>(static_cast<bool>(onImport_));
-    QObject::connect(socket, &QLocalSocket::readyRead, socket, [=] {
-      idle->start(5000);
-      const QByteArray bytes = socket->readAll();
-      switch (request->Feed(std::string_view(bytes.constData(), bytes.size()))) {
-        case HandOverRequest::Kind::kIncomplete:
-          return;
-        case HandOverRequest::Kind::kOpen:
-          return Open(socket, request->Address());
-        case HandOverRequest::Kind::kShow:
-          return TakeShow(socket);
-        case HandOverRequest::Kind::kImport:
-          return Import(socket, idle, std::move(request->Keys()));
-        case HandOverRequest::Kind::kRefused:
-          socket->abort();
-          return;
-      }
-    });
+    if (errno == EINTR || errno == ECONNABORTED) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+    // Out of descriptors or memory: the connection waits in the queue. Let the client go that
+    // waited longest, and try again in a moment; the socket stays where it is.
+    DropOldestWaiting();
+    notifier_->setEnabled(false);
+    acceptAgain_.start(100);
+    return;
   }
 }
 
-void HandOver::Open(QLocalSocket* socket, const std::string& address) {
+bool HandOver::DropOldestWaiting() {
+  if (waiting_.empty()) return false;
+  // Its disconnection takes it off both lists.
+  QLocalSocket* oldest = waiting_.front();
+  oldest->abort();
+  if (!waiting_.empty() && waiting_.front() == oldest) waiting_.pop_front();
+  clients_.erase(std::remove(clients_.begin(), clients_.end(), oldest), clients_.end());
+  return true;
+}
+
+bool HandOver::FirstTime(const std::string& id) {
+  constexpr qint64 kRememberedMs = 10 * 60 * 1000;
+  constexpr std::size_t kRemembered = 1024;
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  while (!recentIds_.empty() &&
+         (recentIds_.size() >= kRemembered || now - recentIds_.front().second > kRememberedMs)) {
+    recentIds_.pop_front();
+  }
+  for (const auto& [seen, at] : recentIds_) {
+    if (seen == id) return false;
+  }
+  recentIds_.emplace_back(id, now);
+  return true;
+}
+
+void HandOver::Serve(int descriptor) {
+  if (!PeerIsThisUser(descriptor)) {
+    ::close(descriptor);
+    return;
+  }
+  if (clients_.size() >= kMaxClients && !DropOldestWaiting()) {
+    // Every client held is an import waiting for its answer.
+    ::close(descriptor);
+    return;
+  }
+  auto* socket = new QLocalSocket(this);
+  if (!socket->setSocketDescriptor(descriptor)) {
+    ::close(descriptor);
+    delete socket;
+    return;
+  }
+  clients_.emplace_back(socket);
+  waiting_.emplace_back(socket);
+  const auto answered = [this, socket] {
+    waiting_.erase(std::remove(waiting_.begin(), waiting_.end(), socket), waiting_.end());
+  };
+  // A client gone is held no more, at once.
+  QObject::connect(socket, &QLocalSocket::disconnected, socket, [this, socket, answered] {
+    answered();
+    clients_.erase(std::remove(clients_.begin(), clients_.end(), socket), clients_.end());
+    socket->deleteLater();
+  });
+  // A client that says nothing useful for a while is dropped.
+  auto* idle = new QTimer(socket);
+  idle->setSingleShot(true);
+  QObject::connect(idle, &QTimer::timeout, socket, [socket] { socket->abort(); });
+  idle->start(kIdleMs);
+  auto request = std::make_shared<HandOverRequest>(static_cast<bool>(onImport_));
+  QObject::connect(socket, &QLocalSocket::readyRead, socket, [=] {
+    idle->start(kIdleMs);
+    const QByteArray bytes = socket->readAll();
+    const HandOverRequest::Kind kind =
+        request->Feed(std::string_view(bytes.constData(), bytes.size()));
+    if (kind == HandOverRequest::Kind::kIncomplete) return;
+    answered();
+    switch (kind) {
+      case HandOverRequest::Kind::kIncomplete:
+        return;
+      case HandOverRequest::Kind::kOpen:
+        return Open(socket, request->RequestId().empty() || FirstTime(request->RequestId())
+                                ? std::optional<std::string>(request->Address())
+                                : std::nullopt);
+      case HandOverRequest::Kind::kShow:
+        return TakeShow(socket);
+      case HandOverRequest::Kind::kImport:
+        return Import(socket, idle, std::move(request->Keys()));
+      case HandOverRequest::Kind::kRefused:
+        socket->abort();
+        return;
+    }
+  });
+  // What came with the connection is read at once: a client that has sent its request is never
+  // the one let go for the next.
+  socket->waitForReadyRead(0);
+}
+
+void HandOver::Open(QLocalSocket* socket, const std::optional<std::string>& address) {
   socket->write(kTaken);
   socket->flush();
   socket->disconnectFromServer();
-  if (onRequest_) onRequest_(QString::fromStdString(address));
+  // A request the sender tried again, taken already: answered, not opened twice.
+  if (address && onRequest_) onRequest_(QString::fromStdString(*address));
 }
 
 void HandOver::TakeShow(QLocalSocket* socket) {

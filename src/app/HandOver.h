@@ -1,13 +1,18 @@
 #pragma once
 
-#include <QLocalServer>
+#include <sys/types.h>
 #include <QLocalSocket>
 #include <QObject>
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QString>
 #include <QTimer>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/DataRootLock.h"
@@ -18,15 +23,22 @@ namespace gobbleroo {
 // One program per user and data root: a later "--browser" or "--import-blocked" invocation hands
 // its request to the running program over a local socket that only this user can reach.
 //
-// Requests, one per connection: "open ADDRESS\n" and "show\n" (the program was started again:
+// Requests, one per connection: "open ADDRESS\n" (or "open-once ID ADDRESS\n": a sender that
+// retries keeps its ID, and the address opens once) and "show\n" (the program was started again:
 // bring its main window to the front), answered "ok\n"; "import-blocked N\n" and N
 // lines of list keys, answered "imported ADDED ALREADY-LISTED OVER-CAPACITY FAILED\n" (FAILED: 1
 // when the list could not take them, 0 otherwise) once the keys are on the blocked list. The
 // request's reading and its limits: HandOverRequest.
+//
+// Whatever its clients do, the program keeps listening: it holds at most kMaxClients of them
+// (the one waiting longest for its request goes when another comes), drops one that sends
+// nothing for kIdleMs, waits when it is out of descriptors, and never removes its socket for it.
 class HandOver : public QObject {
  public:
   static constexpr int kStartTimeoutMs = 15000;
   static constexpr int kImportTimeoutMs = 60000;
+  static constexpr std::size_t kMaxClients = 64;
+  static constexpr int kIdleMs = 5000;
 
   using ImportReply = std::function<void(const UrlListStore::BatchCounts& counts)>;
   using ImportHandler = std::function<void(std::vector<std::string> keys, ImportReply reply)>;
@@ -46,8 +58,12 @@ class HandOver : public QObject {
   // True when a program of this user takes requests at the name.
   static bool Running(const QString& serverName, int timeoutMs = 3000);
   // "--browser": hands address to the running program, starting one (this executable, without
-  // arguments) when none runs. The exit status: 0 when the program took the request.
+  // arguments) when none runs; one that is busy gets the same request again (it opens the address
+  // once). The exit status: 0 when the program took the request; 1 at once for an address longer
+  // than a request can carry.
   static int Request(const QString& serverName, const QString& address);
+  // Raises this process's soft limit of open files to its hard limit.
+  static void RaiseFileLimit();
 
   // Hands keys for the blocked list to the running program and waits until it has added them.
   // kNoProgram when none listens (nothing was handed over); kFailed when one took the connection
@@ -68,9 +84,16 @@ class HandOver : public QObject {
   void OnShow(std::function<void()> onShow) { onShow_ = std::move(onShow); }
 
  private:
-  static bool Ask(const QString& serverName, const QByteArray& request, int timeoutMs);
-  void Serve();
-  void Open(QLocalSocket* socket, const std::string& address);
+  enum class Answer { kTaken, kNoProgram, kRefused, kNoAnswer };
+  static Answer Ask(const QString& serverName, const QByteArray& request, int timeoutMs);
+  bool Bind();
+  void Accept();
+  void Serve(int descriptor);
+  // Lets the client go that has waited longest for its request; false when none waits.
+  bool DropOldestWaiting();
+  // True the first time a sender's request id is seen (lately).
+  bool FirstTime(const std::string& id);
+  void Open(QLocalSocket* socket, const std::optional<std::string>& address);
   void TakeShow(QLocalSocket* socket);
   void Import(QLocalSocket* socket, QTimer* idle, std::vector<std::string> keys);
 
@@ -79,7 +102,17 @@ class HandOver : public QObject {
   std::function<void(const QString&)> onRequest_;
   ImportHandler onImport_;
   std::function<void()> onShow_;
-  QLocalServer server_;
+  int listener_ = -1;
+  // The socket file this program made: removed at the end only while it is still that one.
+  std::pair<dev_t, ino_t> socketFile_{};
+  std::unique_ptr<QSocketNotifier> notifier_;
+  QTimer acceptAgain_;
+  // The clients connected now (each taken off when it disconnects), and those of them still
+  // sending their request, in the order they came.
+  std::vector<QLocalSocket*> clients_;
+  std::deque<QLocalSocket*> waiting_;
+  // The request ids of lately opened addresses, newest last, with when they came.
+  std::deque<std::pair<std::string, qint64>> recentIds_;
   // Held while this program takes requests at the name.
   std::unique_ptr<DataRootLock> lock_;
 };

@@ -189,6 +189,9 @@ int main(int argc, char* argv[]) {
       std::getenv("WAYLAND_DISPLAY") == nullptr) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
+  // The hand-over socket and the browser's pipes take descriptors; the soft limit is often far
+  // below what the system allows.
+  HandOver::RaiseFileLimit();
   QApplication app(argc, argv);
   // Windows are hidden, not closed, and the program lives on in the tray.
   app.setQuitOnLastWindowClosed(false);

@@ -1,10 +1,14 @@
 #include "HandOverRequest.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace gobbleroo {
 
 namespace {
 
 constexpr std::string_view kOpen = "open ";
+constexpr std::string_view kOpenOnce = "open-once ";
 constexpr std::string_view kShow = "show";
 constexpr std::string_view kImport = "import-blocked ";
 
@@ -52,6 +56,23 @@ void HandOverRequest::Line(std::string_view line) {
     return;
   }
   firstLine_ = false;
+  if (line.substr(0, kOpenOnce.size()) == kOpenOnce) {
+    line.remove_prefix(kOpenOnce.size());
+    const std::size_t space = line.find(' ');
+    const std::string_view id = line.substr(0, space);
+    const bool wellFormed =
+        space != std::string_view::npos && id.size() >= 8 && id.size() <= kMaxIdBytes &&
+        std::all_of(id.begin(), id.end(),
+                    [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+    if (!wellFormed) {
+      kind_ = Kind::kRefused;
+      return;
+    }
+    id_ = id;
+    address_ = line.substr(space + 1);
+    kind_ = Kind::kOpen;
+    return;
+  }
   if (line.substr(0, kOpen.size()) == kOpen) {
     address_ = line.substr(kOpen.size());
     kind_ = Kind::kOpen;

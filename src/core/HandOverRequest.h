@@ -9,15 +9,17 @@ namespace gobbleroo {
 
 // Reads the one request a client of the hand-over socket sends, from bytes in pieces of any size.
 // Lines end with LF. The first line says what is asked: "open ADDRESS" (the rest of the line is
-// the address), "show" (bring the main window to the front: the program was started again), or
-// "import-blocked N" (N in decimal digits) followed by N lines, each a key for the blocked list.
-// Anything else, a line longer than kMaxLineBytes or more than kMaxImportKeys keys is refused.
-// Bytes after a whole request are ignored.
+// the address), "open-once ID ADDRESS" (the same, carried out once however often the sender
+// retries with that ID: 8 to 64 letters and digits), "show" (bring the main window to the front:
+// the program was started again), or "import-blocked N" (N in decimal digits) followed by N lines,
+// each a key for the blocked list. Anything else, a line longer than kMaxLineBytes or more than
+// kMaxImportKeys keys is refused. Bytes after a whole request are ignored.
 class HandOverRequest {
  public:
   static constexpr std::size_t kMaxLineBytes = 64 * 1024;
   // Far beyond any list's capacity.
   static constexpr std::size_t kMaxImportKeys = 8000000;
+  static constexpr std::size_t kMaxIdBytes = 64;
 
   enum class Kind { kIncomplete, kOpen, kShow, kImport, kRefused };
 
@@ -29,6 +31,8 @@ class HandOverRequest {
   Kind Current() const { return kind_; }
 
   const std::string& Address() const { return address_; }
+  // The sender's request id of an "open-once"; empty for a plain "open".
+  const std::string& RequestId() const { return id_; }
   std::vector<std::string>& Keys() { return keys_; }
 
  private:
@@ -38,6 +42,7 @@ class HandOverRequest {
   Kind kind_ = Kind::kIncomplete;
   std::string partial_;
   std::string address_;
+  std::string id_;
   std::vector<std::string> keys_;
   // Keys still to come; none while the first line is awaited.
   std::size_t expected_ = 0;

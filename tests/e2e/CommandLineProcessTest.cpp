@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+
+#include <cstring>
+#include <vector>
 
 #include "support/E2eSupport.h"
 
@@ -196,6 +204,64 @@ TEST_F(CommandLineProcessTest, ASettingThatCannotBeReadAtStartEndsWithAFailure) 
   EXPECT_FALSE(resident.waitForFinished(3000)) << resident.readAllStandardError().toStdString();
   const Outcome closed = EndResident();
   EXPECT_EQ(closed.status, 1) << closed.err;
+}
+
+// Clients that connect and say nothing, more of them than the program may open files: it keeps
+// listening, and the next start is served. The limits are lowered for the child to keep it quick;
+// the program raises its soft limit to the hard one itself.
+TEST_F(CommandLineProcessTest, TheHandOverOutlivesMoreIdleClientsThanTheFileLimit) {
+  resident.setProcessEnvironment(Environment());
+  resident.start(QStringLiteral("prlimit"),
+                 {QStringLiteral("--nofile=64:256"), QStringLiteral("--"),
+                  QStringLiteral(GOBBLEROO_EXECUTABLE)});
+  ASSERT_TRUE(resident.waitForStarted(10000));
+  QString socketPath;
+  ASSERT_TRUE(WaitUntil([&] {
+    const QStringList found = QDir(QString::fromStdString(runtime.Path()))
+                                  .entryList({QStringLiteral("gobbleroo-*")}, QDir::System);
+    if (!found.isEmpty()) socketPath = QString::fromStdString(runtime / found[0].toStdString());
+    return !found.isEmpty();
+  })) << resident.readAllStandardError().toStdString();
+
+  QFile limits(QStringLiteral("/proc/%1/limits").arg(resident.processId()));
+  ASSERT_TRUE(limits.open(QIODevice::ReadOnly));
+  const QByteArray table = limits.readAll();
+  EXPECT_TRUE(table.contains(QByteArray("Max open files            256                  256")))
+      << table.toStdString();
+
+  std::vector<int> idle;
+  const QByteArray path = QFile::encodeName(socketPath);
+  for (int i = 0; i < 300; ++i) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << i;
+    idle.push_back(fd);
+  }
+  // Let the program meet them all.
+  ::usleep(500000);
+  const Outcome again = Run({});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.err, "");
+  EXPECT_TRUE(QFileInfo::exists(socketPath)) << "the socket file stays";
+  for (const int fd : idle) ::close(fd);
+  const Outcome after = Run({});
+  EXPECT_EQ(after.status, 0) << after.err << resident.readAllStandardError().toStdString();
+  EXPECT_EQ(EndResident().status, 0);
+}
+
+// An address longer than a request can carry is refused at once, in the sender: nothing waits,
+// no program is started.
+TEST_F(CommandLineProcessTest, AnAddressTooLongToHandOverIsRefusedAtOnce) {
+  const QString address = QStringLiteral("http://a.localhost/") + QString(100000, QLatin1Char('a'));
+  const Outcome outcome = Run({QStringLiteral("--browser"), address});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_NE(outcome.err.find("the address is 100019 bytes long; the program takes addresses of up "
+                             "to"),
+            std::string::npos)
+      << outcome.err;
+  EXPECT_FALSE(DataCreated()) << "no program was started";
 }
 
 TEST_F(CommandLineProcessTest, TheDemoRunsHeadlessOnItsOwnFoldersAndPrintsTheCounters) {

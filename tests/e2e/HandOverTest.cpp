@@ -7,6 +7,8 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "app/HandOver.h"
+#include "support/BrowserFlags.h"
 #include "support/TestSupport.h"
 
 namespace gobbleroo::test {
@@ -124,6 +127,50 @@ TEST(HandOverTest, OnlyOneProgramListensAtAName) {
   first.reset();
   HandOver third(name, dir.Path(), [](const QString&) {});
   EXPECT_TRUE(third.Listen());
+}
+
+// A program busy for seconds finds every try of a "--browser" waiting when it comes back: the
+// address opens once, and no second program is started beside the busy one.
+TEST(HandOverTest, ARequestTriedAgainWhileTheProgramIsBusyOpensOnce) {
+  TempDir root;
+  TempDir runtime;
+  TempDir config;
+  ::chmod(runtime.Path().c_str(), 0700);
+  const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string keptRuntime = oldRuntime != nullptr ? oldRuntime : "";
+  ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+  const QString name = HandOver::ServerName(root.Path());
+  int opened = 0;
+  int shown = 0;
+  HandOver program(name, root.Path(), [&](const QString& url) {
+    EXPECT_EQ(url, QStringLiteral("http://a.localhost/page"));
+    ++opened;
+  });
+  program.OnShow([&] { ++shown; });
+  ASSERT_TRUE(program.Listen());
+
+  QProcess sender;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("GOBBLEROO_HOME", QString::fromStdString(root.Path()));
+  env.insert("XDG_CONFIG_HOME", QString::fromStdString(config.Path()));
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  sender.setProcessEnvironment(env);
+  sender.start(QStringLiteral(GOBBLEROO_EXECUTABLE),
+               {QStringLiteral("--browser"), QStringLiteral("http://a.localhost/page")});
+  ASSERT_TRUE(sender.waitForStarted(10000));
+  // Busy: no event is handled here for eight seconds.
+  ::sleep(8);
+  EXPECT_TRUE(WaitUntil([&] { return sender.state() == QProcess::NotRunning; }, 30000));
+  // Whatever a stray second program would have asked has arrived by now.
+  Settle(2000);
+  EXPECT_EQ(sender.exitCode(), 0) << sender.readAllStandardError().toStdString();
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(shown, 0) << "no second program was started";
+  if (keptRuntime.empty()) {
+    ::unsetenv("XDG_RUNTIME_DIR");
+  } else {
+    ::setenv("XDG_RUNTIME_DIR", keptRuntime.c_str(), 1);
+  }
 }
 
 }  // namespace

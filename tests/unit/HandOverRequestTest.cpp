@@ -76,5 +76,30 @@ TEST(HandOverRequestTest, WhatEachRequestAsksFor) {
   }
 }
 
+// The id a sender keeps across its retries, so that the program opens the address once.
+TEST(HandOverRequestTest, AnOpenOnceCarriesItsSendersId) {
+  const struct {
+    std::string bytes;
+    Kind kind;
+    std::string id;
+    std::string address;
+  } rows[] = {
+      {"open-once 0123abcdEF http://a.example/x y\n", Kind::kOpen, "0123abcdEF",
+       "http://a.example/x y"},
+      {"open-once 01234567 \n", Kind::kOpen, "01234567", ""},
+      {"open http://a.example/\n", Kind::kOpen, "", "http://a.example/"},
+      {"open-once 0123456 http://a.example/\n", Kind::kRefused, "", ""},
+      {"open-once " + std::string(65, 'a') + " http://a.example/\n", Kind::kRefused, "", ""},
+      {"open-once 01234567-9 http://a.example/\n", Kind::kRefused, "", ""},
+      {"open-once 0123456789\n", Kind::kRefused, "", ""},
+  };
+  for (const auto& row : rows) {
+    HandOverRequest request(true);
+    EXPECT_EQ(request.Feed(row.bytes), row.kind) << row.bytes;
+    EXPECT_EQ(request.RequestId(), row.id) << row.bytes;
+    if (row.kind == Kind::kOpen) EXPECT_EQ(request.Address(), row.address) << row.bytes;
+  }
+}
+
 }  // namespace
 }  // namespace gobbleroo
