@@ -440,6 +440,7 @@ class MainWindowTest : public QObject {
     for (int i = 0; i < 2; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), select);
     QVERIFY(select->grab().toImage() != unfocused);
+    Screenshot(window, QStringLiteral("frmMain-blocked-keyboard"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QVERIFY(!ticked(0) && !ticked(1));

@@ -209,12 +209,16 @@ class SkinnedWindowsTest : public QObject {
                       [](int) {});
       if (!errorFirst) report();
       QTRY_VERIFY(dialog.isVisible() && errors.isVisible());
-      QTRY_VERIFY2(!errors.frameGeometry().intersects(dialog.frameGeometry()),
-                   errorFirst ? "error window first" : "message first");
       const QRect screen = errors.screen()->availableGeometry();
+      // Side by side where the screen holds both (not at QT_SCALE_FACTOR=2 off-screen).
+      if (screen.width() >= dialog.frameGeometry().width() + errors.frameGeometry().width() + 16) {
+        QTRY_VERIFY2(!errors.frameGeometry().intersects(dialog.frameGeometry()),
+                     errorFirst ? "error window first" : "message first");
+      }
       QVERIFY(screen.contains(errors.frameGeometry()));
       QTest::mouseClick(dialog.findChild<PictureButton*>(QStringLiteral("cmd2")), Qt::LeftButton);
       QTRY_VERIFY(!dialog.isVisible());
+      QVERIFY(errors.isVisible());
     }
     QVERIFY(reporter.reports.empty());
   }

@@ -105,11 +105,14 @@ void FrmErrors::showEvent(QShowEvent* event) {
 }
 
 bool FrmErrors::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Show && watched != this && watched->isWidgetType() &&
-      watched->objectName() == QLatin1String("frmMessages") && isVisible()) {
+  const bool messages = watched != this && watched->isWidgetType() &&
+                        watched->objectName() == QLatin1String("frmMessages");
+  if (messages && isVisible() && event->type() == QEvent::Show) {
     // Once the dialog has taken its place.
     QTimer::singleShot(0, this, [this] { KeepClearOfMessages(); });
   }
+  // A screen too small to hold both side by side: in front again once the dialog is answered.
+  if (messages && isVisible() && event->type() == QEvent::Hide) raise();
   return SkinnedWindow::eventFilter(watched, event);
 }
 
