@@ -34,6 +34,20 @@ std::string ExistingFolder(const std::string& path) {
 
 }  // namespace
 
+std::string PathFailure::InTheWay(const std::string& path) {
+  const std::string blocker = NotAFolderOnTheWay(path);
+  if (!blocker.empty()) return blocker + " is a file, not a folder";
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    return path + " is a folder, not a file";
+  struct statvfs fs;
+  if (::statvfs(ExistingFolder(path).c_str(), &fs) == 0) {
+    if ((fs.f_flag & ST_RDONLY) != 0) return "read-only file system";
+    if (fs.f_bavail == 0 || fs.f_favail == 0) return "disk full";
+  }
+  return {};
+}
+
 Failure PathFailure::FromErrno(int err, const std::string& doing, const std::string& path) {
   const std::string detail = doing + " " + path;
   const std::string blocker = NotAFolderOnTheWay(path);

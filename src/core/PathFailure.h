@@ -14,6 +14,9 @@ class PathFailure {
   // err: the operation's errno, or 0 when the layer below gave none (then what is at path says
   // it); doing: what was done, "writing"; path: the file it was done to.
   static Failure FromErrno(int err, const std::string& doing, const std::string& path);
+  // What keeps a file from being written at path, as words ("/a/lists is a file, not a folder",
+  // "read-only file system", "disk full"); empty when nothing there tells.
+  static std::string InTheWay(const std::string& path);
 };
 
 }  // namespace gobbleroo

@@ -8,6 +8,7 @@
 
 #include "core/DataRoot.h"
 #include "core/Failure.h"
+#include "core/PathFailure.h"
 
 namespace gobbleroo {
 
@@ -58,13 +59,19 @@ void ProfilePreferences::SwitchOffUnscreenedFetches(const QString& profileDir) {
   preferences.insert(QLatin1String("profile"), profile);
   try {
     DataRoot::MakeFolders(QFile::encodeName(folder).toStdString());
-  } catch (const Failure&) {
-    Fail(Failure::kPathNotFound, QStringLiteral("Cannot make ") + folder);
+  } catch (const Failure& failure) {
+    // Its own number and words say why (a read-only file system, a file in the way).
+    Fail(failure.Number(), QStringLiteral("Cannot make ") + folder + QStringLiteral(": ") +
+                               QString::fromStdString(failure.Description()));
   }
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) ||
       file.write(QJsonDocument(preferences).toJson(QJsonDocument::Compact)) < 0 || !file.commit()) {
-    Fail(Failure::kPathFileAccessError, QStringLiteral("Cannot write ") + path);
+    const std::string inTheWay = PathFailure::InTheWay(QFile::encodeName(path).toStdString());
+    Fail(Failure::kPathFileAccessError,
+         QStringLiteral("Cannot write ") + path +
+             (inTheWay.empty() ? QString()
+                               : QStringLiteral(": ") + QString::fromStdString(inTheWay)));
   }
   QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }

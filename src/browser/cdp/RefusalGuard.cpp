@@ -13,6 +13,7 @@
 
 #include "browser/BrowserLocation.h"
 #include "core/Failure.h"
+#include "core/PathFailure.h"
 #include "core/ReportError.h"
 
 namespace gobbleroo {
@@ -129,7 +130,10 @@ namespace {
 bool WriteFile(const QString& path, const QByteArray& text, QString& problem) {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0 || !file.commit()) {
-    problem = path + QStringLiteral(": ") + file.errorString();
+    // Qt's words name no cause ("is not writable" for a read-only file system).
+    const std::string inTheWay = PathFailure::InTheWay(QFile::encodeName(path).toStdString());
+    problem = path + QStringLiteral(": ") +
+              (inTheWay.empty() ? file.errorString() : QString::fromStdString(inTheWay));
     return false;
   }
   return true;
@@ -154,7 +158,10 @@ QString RefusalGuard::FolderIn(const QString& profileDir) {
 bool RefusalGuard::WriteExtension(const QString& folder, const std::vector<QByteArray>& rulesets,
                                   const QString& tag, QString& problem) {
   if (!QDir().mkpath(folder)) {
-    problem = folder + QStringLiteral(": cannot be made");
+    const std::string inTheWay = PathFailure::InTheWay(QFile::encodeName(folder).toStdString());
+    problem =
+        folder + QStringLiteral(": cannot be made") +
+        (inTheWay.empty() ? QString() : QStringLiteral(": ") + QString::fromStdString(inTheWay));
     return false;
   }
   QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
