@@ -34,15 +34,10 @@ class DesktopControlsTest : public ::testing::Test {
 
   // Starts the program on the desktop and waits for its main window with the options loaded.
   void StartProgram() {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("GOBBLEROO_HOME", QString::fromStdString(home.Path()));
-    env.insert("XDG_CONFIG_HOME", QString::fromStdString(config.Path()));
-    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.Path()));
-    env.insert("DISPLAY", desktop.Display());
-    env.insert("QT_QPA_PLATFORM", "xcb");
+    QProcessEnvironment env =
+        desktop.ProgramEnvironment(home.Path(), config.Path(), runtime.Path());
     // No browser is needed here.
     env.insert("GOBBLEROO_CHROMIUM", "/bin/false");
-    env.remove("GOBBLEROO_CDP_URL");
     program.setProcessEnvironment(env);
     program.setStandardOutputFile(QProcess::nullDevice());
     program.setProcessChannelMode(QProcess::SeparateChannels);

@@ -71,6 +71,19 @@ bool RealDesktop::Start() {
   return false;
 }
 
+QProcessEnvironment RealDesktop::ProgramEnvironment(const std::string& home,
+                                                    const std::string& config,
+                                                    const std::string& runtime) const {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("GOBBLEROO_HOME", QString::fromStdString(home));
+  env.insert("XDG_CONFIG_HOME", QString::fromStdString(config));
+  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime));
+  env.insert("DISPLAY", display_);
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.remove("GOBBLEROO_CDP_URL");
+  return env;
+}
+
 QString RealDesktop::Run(const QString& tool, const QStringList& arguments, int timeoutMs) const {
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

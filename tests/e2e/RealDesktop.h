@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <string>
 
 namespace gobbleroo::test {
 
@@ -20,6 +22,11 @@ class RealDesktop {
   const QString& Missing() const { return missing_; }
   // ":N".
   const QString& Display() const { return display_; }
+
+  // The environment the program runs in on this desktop: its data root, settings and runtime
+  // folders, this display on xcb, and no browser started elsewhere.
+  QProcessEnvironment ProgramEnvironment(const std::string& home, const std::string& config,
+                                         const std::string& runtime) const;
 
   // Runs tool on this desktop and gives its standard output, trimmed ("" on failure).
   QString Run(const QString& tool, const QStringList& arguments, int timeoutMs = 15000) const;

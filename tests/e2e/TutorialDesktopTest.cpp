@@ -30,14 +30,9 @@ class TutorialDesktopTest : public ::testing::Test {
   }
 
   void StartProgram() {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("GOBBLEROO_HOME", QString::fromStdString(home.Path()));
-    env.insert("XDG_CONFIG_HOME", QString::fromStdString(config.Path()));
-    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.Path()));
-    env.insert("DISPLAY", desktop.Display());
-    env.insert("QT_QPA_PLATFORM", "xcb");
+    QProcessEnvironment env =
+        desktop.ProgramEnvironment(home.Path(), config.Path(), runtime.Path());
     env.insert("GOBBLEROO_CHROMIUM", "/bin/false");
-    env.remove("GOBBLEROO_CDP_URL");
     program.setProcessEnvironment(env);
     program.setStandardOutputFile(QProcess::nullDevice());
     program.setStandardErrorFile(QProcess::nullDevice());

@@ -61,19 +61,14 @@ class TypingDesktopTest : public ::testing::Test {
   }
 
   void Start(QProcess& process, const QStringList& arguments) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("GOBBLEROO_HOME", QString::fromStdString(home.Path()));
-    env.insert("XDG_CONFIG_HOME", QString::fromStdString(config.Path()));
-    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.Path()));
-    env.insert("DISPLAY", desktop.Display());
-    env.insert("QT_QPA_PLATFORM", "xcb");
+    QProcessEnvironment env =
+        desktop.ProgramEnvironment(home.Path(), config.Path(), runtime.Path());
     env.insert("GOBBLEROO_CHROMIUM", "chromium");
     QStringList flags = TestBrowserFlags();
     flags.removeIf(
         [](const QString& flag) { return flag.startsWith(QLatin1String("--headless")); });
     flags << QStringLiteral("--window-position=0,0") << QStringLiteral("--window-size=1000,700");
     env.insert("GOBBLEROO_BROWSER_FLAGS", AsFlagsVariable(flags));
-    env.remove("GOBBLEROO_CDP_URL");
     process.setProcessEnvironment(env);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
