@@ -152,7 +152,9 @@ TEST_F(ProgramProcessTest, AFirstStartTakesTheVendorsKeywordListsAndWatchesTheBr
   const std::string naughty = home / "lists/naughty.lst";
   EXPECT_TRUE(WaitUntil(
       [&] {
-        return ReadFile(learn).find("//ads.") != std::string::npos && !ReadFile(naughty).empty();
+        // Words of the vendor's lists that the lists the program ships do not hold.
+        return ReadFile(learn).find("offer-") != std::string::npos &&
+               ReadFile(naughty).find("naughty") != std::string::npos;
       },
       15000));
   EXPECT_EQ(ReadFile(learn).find("learnlist"), std::string::npos);
@@ -171,6 +173,25 @@ TEST_F(ProgramProcessTest, AFirstStartTakesTheVendorsKeywordListsAndWatchesTheBr
   EXPECT_EQ(errors.find("rror"), std::string::npos) << errors;
   vendor.terminate();
   vendor.waitForFinished(5000);
+}
+
+// Installed beside the program (the build tree lays it out so too), used while no download
+// has replaced it.
+TEST_F(ProgramProcessTest, AFirstStartWithoutTheVendorGetsTheKeywordListsTheProgramShips) {
+  QProcessEnvironment env = Environment();
+  env.insert("GOBBLEROO_SERVER", "http://127.0.0.1:1");
+  Run(resident, {}, env);
+  const std::string shipped = GOBBLEROO_TEST_DATA "/../../resources/lists/";
+  ASSERT_FALSE(ReadFile(shipped + "learn.lst").empty());
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        return ReadFile(home / "lists/learn.lst") == ReadFile(shipped + "learn.lst") &&
+               ReadFile(home / "lists/naughty.lst") == ReadFile(shipped + "naughty.lst");
+      },
+      15000));
+  resident.terminate();
+  ASSERT_TRUE(WaitUntil([&] { return resident.state() == QProcess::NotRunning; }));
+  EXPECT_EQ(resident.exitCode(), 0);
 }
 
 // The programs running with this data root (found by their environment), for ending them.
