@@ -50,9 +50,10 @@ TEST_F(FirefoxTest, ABlockedHostsImageAndFrameAreRefusedAndTheRestLoads) {
 
   ASSERT_TRUE(f.WaitForRequest(f.Url("ok.localhost", "/ok.png"), 60000))
       << f.server.Requests().join(' ').toStdString();
-  // The frame was asked of the program, which refused it.
-  ASSERT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked >= 1; }));
+  // The frame was asked of the program, which refused it; the image was refused by the rules.
+  ASSERT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked >= 2; }));
   Settle(500);
+  EXPECT_EQ(f.Count().intAdsBlocked, 2);
   EXPECT_EQ(f.server.CountFrom("ads.localhost"), 0) << f.server.Requests().join(' ').toStdString();
   EXPECT_EQ(f.server.CountFrom("frames.localhost"), 0);
   EXPECT_TRUE(f.program->State().lists.IsNewURL(f.Key("site.localhost")));
@@ -76,6 +77,7 @@ TEST_F(FirefoxTest, AHostBlockedWhileTheBrowserRunsIsRefusedFromThen) {
   ASSERT_TRUE(f.WaitForRequest(f.Url("site.localhost", "/two")));
   Settle(1000);
   EXPECT_FALSE(f.server.WasAsked(f.Url("late.localhost", "/2.png")));
+  EXPECT_EQ(f.Count().intAdsBlocked, 1);
   EXPECT_TRUE(f.reporter.reports.empty());
 }
 

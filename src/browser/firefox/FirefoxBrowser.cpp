@@ -209,6 +209,9 @@ void FirefoxBrowser::Take(const QJsonObject& message) {
            QStringLiteral("Firefox did not take the rules that refuse requests of blocked "
                           "addresses: ") +
                message.value(QLatin1String("problem")).toString());
+  } else if (message.value(QLatin1String("refused")).isDouble()) {
+    const int refused = message.value(QLatin1String("refused")).toInt();
+    if (refused > 0) requests_.RefusedByBrowser(refused);
   } else if (message.value(QLatin1String("ask")).isDouble() &&
              message.value(QLatin1String("url")).isString()) {
     Ask(message.value(QLatin1String("ask")).toInt(),
@@ -240,10 +243,12 @@ void FirefoxBrowser::SendRules() {
   sending_ = true;
   sendingVersion_ = requests_.RefusalRulesVersion();
   QByteArray piece = "[";
-  int number = 1;
+  // Refusing rules have odd numbers: the extension counts what they refuse.
+  int pair = 0;
   for (const RefusalRule& rule : requests_.RefusalRules()) {
     QByteArray one;
-    RefusalGuard::AppendRule(one, rule, number++);
+    RefusalGuard::AppendRule(one, rule,
+                             2 * pair++ + (rule.action == RefusalRule::Action::kRefuse ? 1 : 2));
     if (piece.size() > 1 && piece.size() + one.size() > kRulesPiece) {
       Send("{\"rules\":" + piece + "],\"last\":false}");
       piece = "[";

@@ -12,12 +12,14 @@ namespace gobbleroo {
 namespace {
 
 // xpinstall.signatures.required and extensions.autoDisableScopes: without either, this ESR does
-// not run our extension at all. Nothing is restored or shown at the start: a page restored before
+// not run our extension at all. extensions.dnr.feedback lets the extension ask which rule refused a
+// request (this ESR has no event for it), to count it. Nothing is restored or shown at the start: a page restored before
 // the extension runs would load unscreened, so the program opens every page itself.
 constexpr char kPreferences[] =
     R"(// Written by Gobbleroo before each start of its protected Firefox.
 user_pref("xpinstall.signatures.required", false);
 user_pref("extensions.autoDisableScopes", 0);
+user_pref("extensions.dnr.feedback", true);
 user_pref("browser.startup.page", 0);
 user_pref("browser.startup.homepage", "about:blank");
 user_pref("browser.newtabpage.enabled", false);
@@ -38,15 +40,16 @@ constexpr char kManifest[] = R"({
   "name": "Gobbleroo guard",
   "version": "1",
   "browser_specific_settings": {"gecko": {"id": "guard@gobbleroo.invalid"}},
-  "permissions": ["webRequest", "webRequestBlocking", "declarativeNetRequest", "nativeMessaging",
-                  "<all_urls>"],
+  "permissions": ["webRequest", "webRequestBlocking", "declarativeNetRequest",
+                  "declarativeNetRequestFeedback", "nativeMessaging", "<all_urls>"],
   "background": {"scripts": ["guard.js"]}
 }
 )";
 
 // The lists' rules come from the program as session rules; documents (pages and frames) are asked
 // of it, each held until its answer. Until the rules are in, documents wait and other requests are
-// refused; without the program every document is refused.
+// refused; without the program every document is refused. A request that ended aborted is counted
+// when a refusing rule (odd number) matches it.
 constexpr char kGuard[] = R"(// Written by Gobbleroo: its guard in the protected Firefox.
 const rules = browser.declarativeNetRequest;
 let port = null;
@@ -113,6 +116,20 @@ browser.webRequest.onBeforeRequest.addListener((request) => {
     });
   });
 }, {urls: ['<all_urls>']}, ['blocking']);
+
+browser.webRequest.onErrorOccurred.addListener((request) => {
+  if (port === null || request.error !== 'NS_ERROR_ABORT' || request.type === 'main_frame' ||
+      request.type === 'sub_frame') {
+    return;
+  }
+  rules.testMatchOutcome({url: request.url, type: request.type, tabId: request.tabId,
+                          initiator: request.originUrl})
+      .then((outcome) => {
+        if (port !== null && outcome.matchedRules.some((r) => r.ruleId % 2 === 1)) {
+          port.postMessage({refused: 1});
+        }
+      }, () => {});
+}, {urls: ['<all_urls>']});
 )";
 
 bool WriteIfChanged(const QString& path, const QByteArray& text, QString& problem) {
