@@ -480,17 +480,25 @@ class MainWindowTest : public QObject {
     MainWindowRig rig;
     rig.Window().Load();
     QTRY_VERIFY(rig.Window().isActiveWindow());
-    auto* popUps = rig.Find<QComboBox>("cmbOptionsPopUpMode");
-    popUps->setFocus();
-    QWidget tips;  // the tip of the day, closed with Esc
-    tips.show();
-    tips.activateWindow();
-    QTRY_VERIFY(tips.isActiveWindow());
-    tips.close();
-    rig.Window().activateWindow();
-    QTRY_VERIFY(rig.Window().isActiveWindow());
-    QVERIFY(QApplication::focusWidget() != popUps);
-    QCOMPARE(QApplication::focusWidget(), rig.Find<QWidget>("pctTabs"));
+    // A selector, or a list button tabbed to: the next stray key would change a mode or a list.
+    const struct {
+      const char* name;
+      int tab;
+    } controls[] = {{"cmbOptionsPopUpMode", 0}, {"cmdBlockedDelete", 2}};
+    for (const auto& c : controls) {
+      rig.Window().lblTabs_Click(c.tab);
+      QWidget* control = rig.Find<QWidget>(QLatin1String(c.name));
+      control->setFocus(Qt::TabFocusReason);
+      QCOMPARE(QApplication::focusWidget(), control);
+      QWidget tips;  // the tip of the day, closed with Esc
+      tips.show();
+      tips.activateWindow();
+      QTRY_VERIFY(tips.isActiveWindow());
+      tips.close();
+      rig.Window().activateWindow();
+      QTRY_VERIFY(rig.Window().isActiveWindow());
+      QCOMPARE(QApplication::focusWidget(), rig.Find<QWidget>("pctTabs"));
+    }
   }
 
   void theWheelTurnsASelectorOnlyWithTheFocus() {

@@ -375,9 +375,11 @@ bool FrmMain::eventFilter(QObject* watched, QEvent* event) {
 
 void FrmMain::changeEvent(QEvent* event) {
   // Back from another window (the tips, the tutorial): the keyboard is not left on a
-  // blocking-mode selector, where the next key would switch the mode.
+  // blocking-mode selector, where the next key would switch the mode, nor on a list button,
+  // where the next Space would press it.
   if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
-      qobject_cast<QComboBox*>(focusWidget()) != nullptr) {
+      (qobject_cast<QComboBox*>(focusWidget()) != nullptr ||
+       qobject_cast<PictureButton*>(focusWidget()) != nullptr)) {
     tabPanel_->setFocus(Qt::ActiveWindowFocusReason);
   }
   SkinnedWindow::changeEvent(event);

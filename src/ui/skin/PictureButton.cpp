@@ -8,6 +8,14 @@
 
 namespace gobbleroo {
 
+namespace {
+
+bool Plain(const QKeyEvent* event) {
+  return (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+}  // namespace
+
 PictureButton::PictureButton(const QString& objectName, QWidget* parent) : QAbstractButton(parent) {
   setObjectName(objectName);
   setCursor(Qt::PointingHandCursor);
@@ -41,14 +49,6 @@ void PictureButton::paintEvent(QPaintEvent*) {
   p.setPen(QPen(QColor(0x33, 0x22, 0x00), 1, Qt::DotLine));
   p.drawRoundedRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5), 5, 5);
 }
-
-namespace {
-
-bool Plain(const QKeyEvent* event) {
-  return (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-}
-
-}  // namespace
 
 void PictureButton::keyPressEvent(QKeyEvent* event) {
   if (keyboardReach_ && hasFocus() && Plain(event)) {
