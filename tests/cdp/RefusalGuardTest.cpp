@@ -63,12 +63,18 @@ class RefusalGuardTest : public ::testing::Test {
     sent.swap(transport.sent);
     for (const QJsonObject& m : sent) {
       const QByteArray id = QByteArray::number(m.value("id").toInteger());
-      if (m.value("method").toString() == "HeapProfiler.collectGarbage") {
-        ++collections;
+      const QString method = m.value("method").toString();
+      if (method != "Runtime.evaluate") {
+        if (method == "HeapProfiler.collectGarbage") {
+          ++collections;
+        } else {
+          others.push_back(method.toStdString() + " @" +
+                           m.value("sessionId").toString().toStdString());
+        }
+        // Commands nobody waits for may still be answered.
         EXPECT_TRUE(session.TakeReply(CdpMessage::Decode("{\"id\":" + id + ",\"result\":{}}")));
         continue;
       }
-      EXPECT_EQ(m.value("method").toString(), "Runtime.evaluate");
       EXPECT_EQ(m.value("sessionId").toString(), "G");
       const std::string expression =
           m.value("params").toObject().value("expression").toString().toStdString();
@@ -113,7 +119,9 @@ class RefusalGuardTest : public ::testing::Test {
   }
 
   int collections = 0;  // of the worker's garbage
-  int changes = 0;      // of whether the browser refuses by itself
+  // Commands other than the worker's evaluations and collections: "method @session".
+  std::vector<std::string> others;
+  int changes = 0;  // of whether the browser refuses by itself
   test::FakeTransport transport;
   CdpSession session;
   test::RecordingReporter reporter;
@@ -309,6 +317,93 @@ TEST_F(RefusalGuardTest, TheFirstWindowsWaitForTheRulesOrForAGuardThatNeverComes
   RefusalGuard none{session, reporter, QString()};
   none.WhenInPlace([&] { ++opened; });
   EXPECT_EQ(opened, 4) << "no guard loaded: at once";
+}
+
+// The worker's process may end (the kernel's out-of-memory killer takes it as it takes a page). Its
+// session stays, but nothing sent to it is answered until the worker is started again, which
+// a page's session can ask for; until the worker holds the rules again, the program holds every
+// request.
+TEST_F(RefusalGuardTest, AWorkerWhoseProcessEndedIsStartedAgainAndTakesTheRulesAfresh) {
+  const std::vector<std::string> wake = {"ServiceWorker.enable @P", "ServiceWorker.startWorker @P",
+                                         "ServiceWorker.disable @P"};
+  QString page;
+  guard.SetPageSession([&] { return page; });
+  guard.Attached("G", Worker());
+  guard.Check();
+  Answer("\"ok\"");
+  ASSERT_TRUE(guard.Refuses());
+
+  // A list change on its way when the process ends.
+  ChangeRules();
+  guard.Check();
+  std::vector<QJsonObject> beforeTheEnd;
+  beforeTheEnd.swap(transport.sent);
+  guard.Crashed("W");
+  EXPECT_TRUE(guard.Refuses()) << "another target's process";
+  guard.Crashed("G");
+  EXPECT_FALSE(guard.Refuses());
+  EXPECT_EQ(changes, 2);
+  EXPECT_TRUE(transport.sent.empty()) << "no window to wake it through: nothing loads either";
+  guard.Check();
+  EXPECT_TRUE(transport.sent.empty()) << "not asked while it cannot answer";
+
+  page = QStringLiteral("P");
+  guard.Check();
+  Answer("\"ok\"");
+  EXPECT_EQ(others, wake);
+  guard.Check();
+  EXPECT_TRUE(transport.sent.empty()) << "asked again only after a while";
+  // Answers the browser gives to what the ended worker was sent (it answers them once the new
+  // worker runs) are not taken for the new worker's.
+  transport.sent = beforeTheEnd;
+  Answer("\"ok\"");
+  EXPECT_FALSE(guard.Refuses());
+
+  others.clear();
+  guard.Reloaded("G");
+  const std::string call = RulesCall(Answer("\"ok\""));
+  EXPECT_EQ(others, std::vector<std::string>{"Runtime.runIfWaitingForDebugger @G"});
+  EXPECT_EQ(call.rfind("self.gobbleroo ? gobbleroo.start(\"\",[],[", 0), 0u) << call;
+  EXPECT_NE(call.find(R"({"id":3,)"), std::string::npos) << "the rules as they are now: " << call;
+  EXPECT_TRUE(guard.Refuses());
+  EXPECT_EQ(changes, 3);
+  EXPECT_TRUE(reporter.reports.empty());
+}
+
+TEST_F(RefusalGuardTest, AWorkerThatDoesNotStartAgainIsReportedOnceAndAskedAgain) {
+  guard.SetPageSession([] { return QStringLiteral("P"); });
+  guard.Attached("G", Worker());
+  guard.Check();
+  Answer("\"ok\"");
+  guard.Crashed("G");
+  int asked = 0;
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < 2 * RefusalGuard::kWakeMs + 500) {
+    QCoreApplication::processEvents();
+    Answer("\"ok\"");
+    asked += static_cast<int>(
+        std::count(others.begin(), others.end(), std::string("ServiceWorker.startWorker @P")));
+    others.clear();
+  }
+  // Asked again now and then, not at every check.
+  EXPECT_GE(asked, 2);
+  EXPECT_LE(asked, 5);
+  EXPECT_EQ(reporter.Locations(), std::vector<int>{305});
+  EXPECT_FALSE(guard.Refuses());
+  EXPECT_FALSE(guard.IsInPlace());
+
+  // Back at last: told again when it is lost again.
+  guard.Reloaded("G");
+  Answer("\"ok\"");
+  EXPECT_TRUE(guard.Refuses());
+  guard.Crashed("G");
+  timer.restart();
+  while (timer.elapsed() < 2 * RefusalGuard::kWakeMs + 500) {
+    QCoreApplication::processEvents();
+    Answer("\"ok\"");
+  }
+  EXPECT_EQ(reporter.Locations(), (std::vector<int>{305, 305}));
 }
 
 // A page let go while its lists' change has not reached the browser waits for it: the browser

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QUdpSocket>
 #include <algorithm>
+#include <csignal>
 
 #include "browser/cdp/WorkerImports.h"
 #include "support/E2eSupport.h"
@@ -633,6 +636,63 @@ TEST_F(HostilePagesTest, AHostLeavingTheBlockedListAndComingBackIsLetThroughThen
   Settle(500);
   EXPECT_FALSE(f.server.WasAsked(f.Url("ads.localhost", "/third.png")));
   EXPECT_EQ(f.server.CountFrom("ads.localhost"), 1);
+}
+
+// The processes under pid (its children, theirs, ...) whose command line holds word.
+std::vector<pid_t> ProcessesUnder(pid_t pid, const QByteArray& word) {
+  std::vector<pid_t> tree{pid};
+  std::vector<pid_t> found;
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+      bool number = false;
+      const pid_t child = name.toInt(&number);
+      if (!number) continue;
+      QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
+      if (!stat.open(QIODevice::ReadOnly)) continue;
+      // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+      const QByteArray line = stat.readAll();
+      const QList<QByteArray> after = line.mid(line.lastIndexOf(')') + 2).split(' ');
+      if (after.size() < 2 || after[1].toInt() != tree[i]) continue;
+      tree.push_back(child);
+      QFile command(QStringLiteral("/proc/%1/cmdline").arg(child));
+      if (command.open(QIODevice::ReadOnly) && command.readAll().contains(word)) {
+        found.push_back(child);
+      }
+    }
+  }
+  return found;
+}
+
+// The browser may end the process that runs the guard's worker (the kernel's out-of-memory killer
+// picks it as it picks a page): the rules still follow the lists. Web sockets, which only the
+// rules refuse, tell that the browser has them again.
+TEST_F(HostilePagesTest, TheRulesFollowTheListsAfterTheGuardsProcessIsKilled) {
+  const auto images = [&](const char* name) {
+    return "<title>" + QByteArray(name) + "</title><img src='" + U("late.localhost", "/") + name +
+           ".png'><img src='" + U("cdn.localhost", "/") + name + ".png'><script>new WebSocket('" +
+           U("late.localhost", "/socket").replace("http://", "ws://") + "');</script>";
+  };
+  for (const char* name : {"first", "second"}) {
+    f.Page(QStringLiteral("/") + QLatin1String(name), images(name));
+  }
+  f.Start();
+  f.Open(f.Url("site.localhost", "/first"));
+  ASSERT_TRUE(f.WaitForRequest(f.Url("late.localhost", "/first.png")));
+  const auto pid = static_cast<pid_t>(f.program->Protected().BrowserProcessId());
+  const std::vector<pid_t> guard = ProcessesUnder(pid, "--extension-process");
+  ASSERT_EQ(guard.size(), 1u);
+  ::kill(guard[0], SIGKILL);
+  Settle(1000);
+
+  f.program->State().lists.AddURL(f.Key("late.localhost"), ListCategory::kBlocked);
+  Settle(2000);
+  f.Open(f.Url("site.localhost", "/second"));
+  ASSERT_TRUE(f.WaitForRequest(f.Url("cdn.localhost", "/second.png")));
+  Settle(500);
+  EXPECT_FALSE(f.server.WasAsked(f.Url("late.localhost", "/second.png")));
+  EXPECT_EQ(f.server.Requests().count(f.Url("late.localhost", "/socket")), 1);
+  EXPECT_EQ(f.program->Browser().PausedRequests(), 0);
+  EXPECT_TRUE(f.reporter.reports.empty());
 }
 
 // Lists changed while the program ran are the rules the browser starts with the next time.

@@ -29,6 +29,12 @@ CdpBrowser::CdpBrowser(ErrorReporter& reporter, const QString& workerRecord,
       workers_(session_, targets_, reporter_, workerRecord),
       refusals_(session_, reporter_, refusalGuard) {
   refusals_.OnChange([this] { UpdateHold(); });
+  refusals_.SetPageSession([this] {
+    for (const auto& window : targets_.Windows()) {
+      if (!window->IsGone() && !window->SessionId().isEmpty()) return window->SessionId();
+    }
+    return QString();
+  });
   requests_.SetContinueGate(
       [this](std::function<void()> go) { refusals_.WhenCurrent(std::move(go)); });
 }
@@ -140,6 +146,10 @@ void CdpBrowser::Dispatch(const CdpMessage& message) {
     OnDetached(Text(params, "sessionId"));
   } else if (method == QLatin1String("Browser.downloadWillBegin")) {
     OnDownload(params);
+  } else if (method == QLatin1String("Inspector.targetCrashed")) {
+    refusals_.Crashed(message.sessionId);
+  } else if (method == QLatin1String("Inspector.targetReloadedAfterCrash")) {
+    refusals_.Reloaded(message.sessionId);
   } else if (method.startsWith(QLatin1String("Page.")) ||
              method == QLatin1String("Runtime.bindingCalled")) {
     OnPageEvent(message);

@@ -271,6 +271,9 @@ void RefusalGuard::WhenInPlace(std::function<void()> then) {
 bool RefusalGuard::Attached(const QString& session, const QString& scriptUrl) {
   if (origin_.isEmpty() || !scriptUrl.startsWith(origin_)) return false;
   session_ = session;
+  ++round_;
+  lost_ = false;
+  toldLost_ = false;
   added_.clear();
   disabled_.clear();
   synced_ = false;
@@ -284,8 +287,50 @@ bool RefusalGuard::Attached(const QString& session, const QString& scriptUrl) {
 void RefusalGuard::Detached(const QString& session) {
   if (session != session_) return;
   session_.clear();
+  ++round_;
+  lost_ = false;
   synced_ = false;
   Changed();
+}
+
+void RefusalGuard::Crashed(const QString& session) {
+  if (session.isEmpty() || session != session_) return;
+  ++round_;
+  lost_ = true;
+  synced_ = false;
+  sending_ = false;
+  taking_ = false;
+  wokenAt_.invalidate();
+  lostSince_.invalidate();
+  Changed();
+  Wake();
+}
+
+void RefusalGuard::Reloaded(const QString& session) {
+  if (session.isEmpty() || session != session_ || !lost_) return;
+  cdp_.Command("Runtime.runIfWaitingForDebugger", {}, session_);
+  // The browser kept the rules, but the worker is new: the first call sets them afresh.
+  Attached(session_, origin_);
+  Check();
+}
+
+void RefusalGuard::Wake() {
+  if (wokenAt_.isValid() && wokenAt_.elapsed() < kWakeMs) return;
+  // No window: nothing loads until one opens, and its session wakes the worker then.
+  const QString page = pageSession_ ? pageSession_() : QString();
+  if (page.isEmpty()) return;
+  wokenAt_.start();
+  if (!lostSince_.isValid()) {
+    lostSince_.start();
+  } else if (!toldLost_ && lostSince_.elapsed() >= startMs_) {
+    toldLost_ = true;
+    Report(QStringLiteral("its extension's worker ended and did not start again within %1 ms")
+               .arg(startMs_));
+  }
+  // A page's service-worker domain can start the extension's worker; it is on only for that.
+  cdp_.Command("ServiceWorker.enable", {}, page);
+  cdp_.Command("ServiceWorker.startWorker", {{"scopeURL", origin_}}, page);
+  cdp_.Command("ServiceWorker.disable", {}, page);
 }
 
 void RefusalGuard::Check() {
@@ -294,6 +339,10 @@ void RefusalGuard::Check() {
     Changed();
   }
   if (session_.isEmpty() || screening_ == nullptr) return;
+  if (lost_) {
+    Wake();
+    return;
+  }
   TakeRefusals();
   if (!sending_) SendRules();
   if (!waitingForCurrent_.empty() && IsCurrent()) RunWaitingForCurrent();
@@ -361,13 +410,13 @@ void RefusalGuard::SendRules() {
                   NumberList(remove) + "," + add + ")";
   const QByteArray expression = "self.gobbleroo ? " + call + " : 'not ready'";
   sending_ = true;
-  const QString session = session_;
+  const int round = round_;
   cdp_.Command("Runtime.evaluate",
                {{"expression", QString::fromLatin1(expression)},
                 {"awaitPromise", true},
                 {"returnByValue", true}},
-               session, [this, session, version, nowAdded, nowDisabled](const CdpMessage& reply) {
-                 if (session != session_) return;
+               session_, [this, round, version, nowAdded, nowDisabled](const CdpMessage& reply) {
+                 if (round != round_) return;
                  sending_ = false;
                  const QJsonObject result = reply.result.value(QLatin1String("result")).toObject();
                  const QString value = result.value(QLatin1String("value")).toString();
@@ -404,22 +453,24 @@ void RefusalGuard::SendRules() {
 }
 
 void RefusalGuard::Changed() {
-  // Nothing waits for rules the browser no longer goes by.
+  if (Refuses() != refused_) {
+    refused_ = Refuses();
+    if (changed_) changed_();
+  }
+  // Nothing waits for rules the browser no longer goes by; the hold of every request was asked
+  // for first.
   if (!Refuses() && !waitingForCurrent_.empty()) RunWaitingForCurrent();
-  if (Refuses() == refused_) return;
-  refused_ = Refuses();
-  if (changed_) changed_();
 }
 
 void RefusalGuard::TakeRefusals() {
   if (taking_) return;
   taking_ = true;
-  const QString session = session_;
+  const int round = round_;
   cdp_.Command("Runtime.evaluate",
                {{"expression", QStringLiteral("self.gobbleroo ? gobbleroo.takeRefused() : 0")},
                 {"returnByValue", true}},
-               session, [this, session](const CdpMessage& reply) {
-                 if (session != session_) return;
+               session_, [this, round](const CdpMessage& reply) {
+                 if (round != round_) return;
                  taking_ = false;
                  const int refused = reply.result.value(QLatin1String("result"))
                                          .toObject()

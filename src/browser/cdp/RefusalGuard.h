@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -27,6 +28,8 @@ class RefusalGuard {
   static constexpr int kStartMs = 5000;
   // How long a page waits for a change of the rules before it goes anyway.
   static constexpr int kCurrentMs = 2000;
+  // How often a worker whose process ended is asked to start again.
+  static constexpr int kWakeMs = 1000;
 
   // Where the extension is kept in a profile folder.
   static QString FolderIn(const QString& profileDir);
@@ -56,6 +59,16 @@ class RefusalGuard {
   void Detached(const QString& session);
   // The connection ended: the worker is reached again only once it attaches on the next one.
   void Disconnected() { Detached(session_); }
+  // The process that ran the target of session ended. The browser keeps the worker's session and
+  // its rules, but nothing reaches them until the worker is started again (Reloaded).
+  void Crashed(const QString& session);
+  // The target of session was started again after its process ended; it waits for the debugger.
+  void Reloaded(const QString& session);
+  // The session of a watched page (empty: none): a worker whose process ended is started again
+  // through it.
+  void SetPageSession(std::function<QString()> pageSession) {
+    pageSession_ = std::move(pageSession);
+  }
   // Brings the rules up to date and counts refusals; also run by the timer.
   void Check();
   // Runs then once the rules are in place; at once when no extension is loaded, and after kStartMs
@@ -86,6 +99,9 @@ class RefusalGuard {
   void Changed();
   bool IsCurrent() const;
   void RunWaitingForCurrent();
+  // Asks the browser to start the worker again (at most every kWakeMs); reports once when it has
+  // not come back within startMs_ of the first asking.
+  void Wake();
 
   CdpSession& cdp_;
   ErrorReporter& reporter_;
@@ -93,6 +109,14 @@ class RefusalGuard {
   QString origin_;
   RequestScreening* screening_ = nullptr;
   QString session_;
+  // Replies of an earlier round (another worker, or one whose process ended since) are not used.
+  int round_ = 0;
+  // The worker's process ended and it has not been started again yet.
+  bool lost_ = false;
+  std::function<QString()> pageSession_;
+  QElapsedTimer wokenAt_;    // the last asking; invalid: not asked yet
+  QElapsedTimer lostSince_;  // the first asking
+  bool toldLost_ = false;
   // Rule name -> the rule's number; numbers of refusing rules are odd, the others even.
   QHash<QString, int> numbers_;
   int nextOdd_ = 1;
