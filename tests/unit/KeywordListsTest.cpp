@@ -52,6 +52,14 @@ TEST_F(KeywordListsTest, FileOrderDuplicatesAndCommaSeparatedWordsAreKept) {
   for (const Case& c : cases) EXPECT_EQ(keywords.Learn().FoundIn(c.key), c.hit) << c.key;
 }
 
+// A byte-order mark an editor wrote is no part of the first keyword.
+TEST_F(KeywordListsTest, AByteOrderMarkIsNoPartOfTheFirstWord) {
+  WriteFile(lists + "/naughty.lst", "\xEF\xBB\xBFxxx\r\nnude\r\n");
+  keywords.LoadNaughtyList();
+  EXPECT_EQ(keywords.Naughty().Words(), (Texts{"xxx", "nude"}));
+  EXPECT_TRUE(keywords.Naughty().FoundIn("http://xxx.example/"));
+}
+
 TEST_F(KeywordListsTest, LoadingStopsAtTheCapacityAndLaterSlotsAreFound) {
   std::string content;
   for (int i = 0; i < 12000; ++i) content += "word" + std::to_string(i) + "x\r\n";

@@ -193,6 +193,57 @@ TEST(ListFileMendsTest, ARewriteRemovesWhatKilledRewritesLeftAndNothingElse) {
   EXPECT_EQ(ReadFile(file.Path()), "b\r\n");
 }
 
+// Editors may save a list with a UTF-8 byte-order mark before its first entry: it is no part of
+// the entry. The program never writes one: a rewrite drops it, an append keeps what is there.
+TEST(ListFileMendsTest, AByteOrderMarkIsNoPartOfTheFirstEntryAndIsNeverWritten) {
+  const std::string mark = "\xEF\xBB\xBF";
+  struct Case {
+    std::string content;
+    Texts fields;
+  } cases[] = {
+      {mark + "http://a.com/\r\nhttp://b.com/\r\n", {"http://a.com/", "http://b.com/"}},
+      {mark + "\"http://a.com/\",http://b.com/", {"http://a.com/", "http://b.com/"}},
+      {mark + "  http://a.com/\n", {"http://a.com/"}},
+      {mark + "\r\nhttp://a.com/\r\n", {"http://a.com/"}},
+      {mark, {}},
+      {"\xEF\xBB", {"\xEF\xBB"}},
+      // Only at the start of the file is it a mark.
+      {"http://a.com/\r\n" + mark + "x\r\n", {"http://a.com/", mark + "x"}},
+  };
+  test::TempDir dir;
+  ListFile file(dir / "f.lst");
+  for (const Case& c : cases) {
+    WriteFile(file.Path(), c.content);
+    EXPECT_EQ(Fields(file), c.fields) << c.content;
+  }
+
+  WriteFile(file.Path(), mark + "http://a.com/\r\nhttp://b.com/\r\n");
+  file.Rewrite({"http://b.com/"}, [](std::string_view entry) { return entry == "http://a.com/"; });
+  EXPECT_EQ(ReadFile(file.Path()), "http://b.com/\r\n");
+  WriteFile(file.Path(), mark);
+  file.AppendLine("http://c.com/");
+  EXPECT_EQ(Fields(file), Texts{"http://c.com/"});
+
+  // A folder that takes no temporary file: the first entry's line is blanked in place.
+  const std::string folder = dir / "lists";
+  ::mkdir(folder.c_str(), 0755);
+  ListFile locked(folder + "/f.lst");
+  WriteFile(locked.Path(), mark + "http://a.com/\r\nhttp://b.com/\r\n");
+  ::chmod(locked.Path().c_str(), 0666);
+  ::chmod(folder.c_str(), 0555);
+  const std::string result = test::RunUnprivileged([&] {
+    try {
+      locked.Rewrite({"http://b.com/"},
+                     [](std::string_view entry) { return entry == "http://a.com/"; });
+      return std::string("removed");
+    } catch (const Failure& failure) {
+      return "failed " + std::to_string(failure.Number());
+    }
+  });
+  EXPECT_EQ(result, "removed");
+  EXPECT_EQ(Fields(locked), Texts{"http://b.com/"});
+}
+
 // The folder takes no new file but the list file is writable: a removal still works, in place.
 TEST(ListFileMendsTest, AReadOnlyFolderWithAWritableFileStillLetsEntriesGo) {
   test::TempDir dir;

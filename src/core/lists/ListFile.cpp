@@ -20,6 +20,9 @@ namespace {
 
 constexpr char kLineEnd[] = "\r\n";
 
+// The UTF-8 byte-order mark some editors put at the start of a file; the program writes none.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // Closes the descriptor when it goes out of scope.
 class Fd {
  public:
@@ -174,9 +177,19 @@ void ListFile::ReadFields(const std::function<void(std::size_t size)>& opened,
   const bool torn = pending && pending->TornAt(static_cast<off_t>(size));
   if (torn) size = static_cast<std::size_t>(pending->oldSize);
   opened(size);
+  // A byte-order mark is no part of the first entry.
+  std::size_t left = size;
+  char head[3];
+  if (size >= kByteOrderMark.size() &&
+      ::pread(fd.Get(), head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) &&
+      std::string_view(head, sizeof head) == kByteOrderMark) {
+    if (::lseek(fd.Get(), sizeof head, SEEK_SET) < 0) {
+      throw Failure::FromErrno(errno, "reading " + path_);
+    }
+    left -= sizeof head;
+  }
   ListFieldReader reader(sink);
   std::vector<char> buffer(1 << 16);
-  std::size_t left = size;
   while (!torn || left > 0) {
     const ssize_t n =
         ::read(fd.Get(), buffer.data(), torn ? std::min(left, buffer.size()) : buffer.size());
@@ -297,7 +310,8 @@ void ListFile::BlankInPlace(const std::function<bool(std::string_view entry)>& d
   // First find every line to blank; a line the blanking cannot handle alone (several fields,
   // quotes, bare CR line ends) stops the removal before anything changed.
   std::vector<std::pair<std::size_t, std::size_t>> blanks;
-  for (std::size_t start = 0; start < content.size();) {
+  const bool marked = content.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0;
+  for (std::size_t start = marked ? kByteOrderMark.size() : 0; start < content.size();) {
     std::size_t end = content.find('\n', start);
     if (end == std::string::npos) end = content.size();
     std::size_t from = start;

@@ -24,7 +24,8 @@ class ListFile {
   void CreateIfMissing() const;
   // Opens the file for reading (a failure there changes nothing), calls opened with the file's
   // size, then hands each field to the sink until the sink says stop or the file ends. The file
-  // is not changed; the torn tail of an append that a kill cut short is left out.
+  // is not changed; the torn tail of an append that a kill cut short is left out, and so is a
+  // UTF-8 byte-order mark at its start (an editor's; the program writes none).
   void ReadFields(const std::function<void(std::size_t size)>& opened,
                   const ListFieldReader::FieldSink& sink) const;
   // Appends the entries in their order, one line each, as one write, creating the file when
