@@ -638,6 +638,21 @@ TEST_F(HostilePagesTest, AHostLeavingTheBlockedListAndComingBackIsLetThroughThen
   EXPECT_EQ(f.server.CountFrom("ads.localhost"), 1);
 }
 
+// An entry a person wrote in capitals refuses its host as the lists match it: in any letter case,
+// in the browser's rules too (web sockets only they can refuse).
+TEST_F(HostilePagesTest, AnEntryWrittenInCapitalsRefusesItsHostInTheBrowser) {
+  f.WriteList("blockedurls.lst", {f.Url("ADS.Localhost")});
+  f.Page("/", "<title>capitals</title><img src='" + U("ads.localhost", "/img.png") +
+                  "'><img src='" + U("cdn.localhost", "/img.png") + "'><script>new WebSocket('" +
+                  U("ads.localhost", "/socket").replace("http://", "ws://") + "');new WebSocket('" +
+                  U("cdn.localhost", "/socket").replace("http://", "ws://") + "');</script>");
+  f.Start();
+  f.Open(f.Url("site.localhost"));
+  ASSERT_TRUE(f.WaitForRequest(f.Url("cdn.localhost", "/img.png")));
+  ASSERT_TRUE(f.WaitForRequest(f.Url("cdn.localhost", "/socket")));
+  ExpectNothingFromAds();
+}
+
 // The processes under pid (its children, theirs, ...) whose command line holds word.
 std::vector<pid_t> ProcessesUnder(pid_t pid, const QByteArray& word) {
   std::vector<pid_t> tree{pid};

@@ -56,10 +56,10 @@ void GivenLists(PolicyEnv& env) {
       "*.AdNet.example/\r\n"
       "https://*.secure-ads.example/\r\nhttp://127.0.0.1:9000/\r\nhttp://a.b.c.example/\r\n"
       "http://Upper.example/\r\nhttp://bad host/\r\nhttp://ads.example/path/\r\n"
-      "http://user@login.example/\r\n");
+      "http://user@login.example/\r\nHTTPS://Caps.Example:8443/\r\nhttp://both2.example/\r\n");
   env.GivenList(ListCategory::kAllowed, "allowedurls.lst",
                 "http://both.example/\r\nhttp://own.example/\r\nhttp://x.adnet.example/\r\n"
-                "http://*.friend.example/\r\n");
+                "http://*.friend.example/\r\nHTTP://BOTH2.EXAMPLE/\r\nhttp://Mine.example/\r\n");
 }
 
 // Whatever the veto would refuse of a request that is no document, web sockets included, the
@@ -93,7 +93,14 @@ TEST(RefusalRulesTest, TheRulesRefuseTheRequestsTheVetoWould) {
       {"ws://a.b.c.example/", "http://site.example/", true},
       {"ws://b.c.example/", "http://site.example/", false},
       {"ws://x.a.b.c.example/", "http://site.example/", false},
-      {"ws://upper.example/", "http://site.example/", false},
+      // Entries written in capitals match in any letter case, as the lists do.
+      {"ws://upper.example/", "http://site.example/", true},
+      {"http://upper.example/x", "http://site.example/", true},
+      {"wss://caps.example:8443/x", "http://site.example/", true},
+      {"https://caps.example:8443/x", "http://site.example/", true},
+      {"https://caps.example/x", "http://site.example/", false},
+      {"http://both2.example/x", "http://site.example/", false},
+      {"http://ads.example/x", "http://mine.example/page", false},
       {"ws://login.example/", "http://site.example/", false},
       {"ws://both.example/", "http://site.example/", false},
       {"ws://ads.example/feed", "http://own.example/page", false},

@@ -78,9 +78,17 @@ TEST_F(UrlListStoreTest, LookupsMatchTheEntryOrTheEntryWithoutItsLastCharacter) 
     const char* key;
     bool found;
   } cases[] = {
-      {"http://a.com/", true},   {"http://a.com", true},  {"http://a.co", false},
-      {"http://b.com", true},    {"http://b.co", true},   {"http://b.com/", false},
-      {"http://c.com/", false},  {"HTTP://C.COM/", true}, {"", true},  // "x" minus its last char
+      {"http://a.com/", true},
+      {"http://a.com", true},
+      {"http://a.co", false},
+      {"http://b.com", true},
+      {"http://b.co", true},
+      {"http://b.com/", false},
+      // Keys are lower case: an entry a person wrote in capitals matches them all the same.
+      {"http://c.com/", true},
+      {"HTTP://C.COM/", true},
+      {"http://c.com", true},
+      {"", true},  // "x" minus its last char
       {"http://a.com//", false},
   };
   for (const Case& c : cases) EXPECT_EQ(store.IsBlockedURL(c.key), c.found) << c.key;
@@ -329,7 +337,8 @@ TEST_F(UrlListStoreTest, AReloadThatFailsAfterEmptyingTheTableRefillsTheView) {
 }
 
 // The store against a literal model: packed slot tables scanned from slot 1, a full re-sort per
-// addition. Results must be the same; entries equal but for letter case may sit in either order.
+// addition. Results must be the same; entries equal but for letter case may sit in either order,
+// and the lookups take them alike.
 class LiteralModel {
  public:
   void Add(const std::string& url, std::vector<std::string>& table, std::size_t capacity,
@@ -341,9 +350,13 @@ class LiteralModel {
     table.push_back(url);
     if (sort) std::stable_sort(table.begin(), table.end(), CaseFold::Less);
   }
+  // Letters in any case.
   static bool Lookup(const std::vector<std::string>& table, const std::string& key) {
+    const auto same = [](const std::string& a, const std::string& b) {
+      return a.size() == b.size() && CaseFold::Compare(a, b) == 0;
+    };
     for (const auto& e : table) {
-      if (e == key || (!e.empty() && e.substr(0, e.size() - 1) == key)) return true;
+      if (same(e, key) || (!e.empty() && same(e.substr(0, e.size() - 1), key))) return true;
     }
     return false;
   }

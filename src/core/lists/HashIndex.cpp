@@ -4,21 +4,24 @@
 #include <cstring>
 
 #include "../Failure.h"
+#include "CaseFold.h"
 
 namespace gobbleroo {
 
 namespace {
 
+// Words of the text with ASCII letters folded to lower case: texts equal but for letter case hash
+// alike.
 std::uint64_t Load8(const char* bytes) {
   std::uint64_t word;
   std::memcpy(&word, bytes, 8);
-  return word;
+  return CaseFold::FoldWord(word);
 }
 
 std::uint64_t Load4(const char* bytes) {
   std::uint32_t word;
   std::memcpy(&word, bytes, 4);
-  return word;
+  return CaseFold::FoldWord(word);
 }
 
 // Both halves of the 128-bit product, folded.
@@ -54,7 +57,7 @@ std::size_t HashIndex::Hash(std::string_view key) {
     b = Load4(bytes + size - 4);
   } else if (size > 0) {
     const auto byte = [bytes](std::size_t i) {
-      return static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i]));
+      return static_cast<std::uint64_t>(CaseFold::Fold(static_cast<unsigned char>(bytes[i])));
     };
     a = byte(0) << 16 | byte(size / 2) << 8 | byte(size - 1);
   }
@@ -144,9 +147,13 @@ void HashIndex::FindExact(std::string_view key, std::vector<const UrlEntry*>& ou
 }
 
 bool HashIndex::ContainsEntryOrTrimmed(std::string_view key) const {
-  return ContainsExact(key) || Probe(Hash(key), [key](const UrlEntry* entry) {
+  const auto equal = [](std::string_view a, std::string_view b) {
+    return a.size() == b.size() && CaseFold::Compare(a, b) == 0;
+  };
+  return Probe(Hash(Stem(key)), [&](const UrlEntry* entry) { return equal(entry->Text(), key); }) ||
+         Probe(Hash(key), [&](const UrlEntry* entry) {
            const std::string_view text = entry->Text();
-           return text.size() == key.size() + 1 && text.compare(0, key.size(), key) == 0;
+           return text.size() == key.size() + 1 && equal(text.substr(0, key.size()), key);
          });
 }
 

@@ -12,10 +12,11 @@ namespace gobbleroo {
 
 // An open-addressing hash index over entries owned elsewhere. Each entry is indexed once, under
 // its stem (its text without the last character): the list lookup ("equal, or equal once the
-// entry's last character is dropped") then probes the key's stem for entries equal to the key and
-// the key itself for entries one character longer. Duplicates are kept as separate members. Each
-// slot holds the entry's address and 16 bits of the hash, so a probe rarely has to read an entry it
-// does not want.
+// entry's last character is dropped", in any letter case) then probes the key's stem for entries
+// equal to the key and the key itself for entries one character longer. The hash folds ASCII
+// letters, so texts equal but for letter case share their probe. Duplicates are kept as separate
+// members. Each slot holds the entry's address and 16 bits of the hash, so a probe rarely has to
+// read an entry it does not want.
 class HashIndex {
  public:
   static std::size_t Hash(std::string_view key);
@@ -33,7 +34,8 @@ class HashIndex {
   bool ContainsExact(std::string_view key) const;
   // Adds every entry that equals key to out.
   void FindExact(std::string_view key, std::vector<const UrlEntry*>& out) const;
-  // An entry equals key, or equals it without its last character.
+  // An entry equals key, or equals it without its last character, ASCII letters in any case (keys
+  // are lower case; a person may write an entry in capitals).
   bool ContainsEntryOrTrimmed(std::string_view key) const;
   // Starts reading the slot a probe for hash begins at, so that probes of several indexes overlap
   // their waits for memory. A lookup of a key probes Hash(Stem(key)) and Hash(key).

@@ -29,8 +29,8 @@ class UrlTable {
   std::string_view At(std::size_t i) const { return slots_[i]->Text(); }
 
   bool ContainsExact(std::string_view text) const { return index_.ContainsExact(text); }
-  // An entry equals key, or equals key once its last character is dropped, or a domain entry
-  // covers the key's host.
+  // An entry equals key, or equals key once its last character is dropped (letters in any case),
+  // or a domain entry covers the key's host.
   bool Matches(std::string_view key) const {
     return index_.ContainsEntryOrTrimmed(key) || (!domains_.Empty() && domains_.Matches(key));
   }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "../lists/CaseFold.h"
 #include "../lists/DomainIndex.h"
 #include "../lists/HashIndex.h"
 #include "HostSpelling.h"
@@ -79,16 +80,19 @@ class Builder {
     }
   }
 
-  // domain: from an entry that outlives the builder.
-  void Domain(RefusalRule::Action action, const char* scheme, std::string_view domain) {
-    // Letters in any case; the browser's host lists take lower case.
-    if (std::any_of(domain.begin(), domain.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
-      std::string lowered(domain);
-      for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      }
-      domain = made_.emplace_back(std::move(lowered));
+  // text in lower case, lasting as long as the builder (text itself: from an entry that outlives
+  // it). Entries match in any letter case; the browser's host lists take lower case.
+  std::string_view Lowered(std::string_view text) {
+    if (std::none_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+      return text;
     }
+    std::string lowered(text);
+    for (char& c : lowered) c = CaseFold::Fold(c);
+    return made_.emplace_back(std::move(lowered));
+  }
+
+  // domain: from Lowered.
+  void Domain(RefusalRule::Action action, const char* scheme, std::string_view domain) {
     int labels = 0;
     if (!PlainHost(domain, labels)) return;
     Add({action, scheme, {}, 0}, domain);
@@ -182,19 +186,21 @@ void AddList(Builder& builder, const UrlTable& table, RefusalRule::Action action
     DomainIndex::Scheme scheme{};
     std::string_view domain;
     if (table.DomainEntries() && DomainIndex::Parse(entry, scheme, domain)) {
-      builder.Domain(action, page ? WebScheme(scheme) : RequestSchemes(scheme), domain);
+      builder.Domain(action, page ? WebScheme(scheme) : RequestSchemes(scheme),
+                     builder.Lowered(domain));
       continue;
     }
     if (onlyOver != nullptr) {
       const std::string_view key(entry.data(), entry.size() - (entry.back() == '/' ? 0 : 1));
       if (!onlyOver->Matches(key)) continue;
     }
-    // Keys are lower-case, and exact entries are compared as written.
+    // Keys are lower case, and an exact entry matches them in any letter case.
+    const std::string_view lowered = builder.Lowered(entry);
     for (const DomainIndex::Scheme s : {DomainIndex::Scheme::kHttp, DomainIndex::Scheme::kHttps}) {
       const std::string prefix = std::string(WebScheme(s)) + "://";
-      if (entry.compare(0, prefix.size(), prefix) == 0) {
+      if (lowered.compare(0, prefix.size(), prefix) == 0) {
         builder.Exact(action, page ? WebScheme(s) : RequestSchemes(s),
-                      std::string_view(entry).substr(prefix.size()));
+                      lowered.substr(prefix.size()));
       }
     }
   }

@@ -15,6 +15,7 @@ namespace gobbleroo {
 //
 // An exact entry ("http://ads.example.com:8080/") refuses that scheme, host and port only; a
 // domain entry ("http://*.example.com/") refuses the domain and everything under it, on any port.
+// Both are taken in any letter case, as the lists match them.
 // The browser's host lists always take in what is under a host, so exact entries are grouped by
 // scheme, port and number of labels, and each group's pattern holds its hosts to exactly that many
 // labels. An IPv4 address is refused in its IPv6 spelling too ("[::ffff:7f00:1]" for "127.0.0.1"),
