@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "browser/cdp/RefusalGuard.h"
+#include "core/Failure.h"
 #include "support/TestSupport.h"
 
 namespace gobbleroo::test {
@@ -15,26 +16,30 @@ namespace {
 // for a read-only file system are "is not writable".
 TEST(GuardFileTroubleTest, WhatKeepsTheExtensionFromBeingWrittenIsSaid) {
   const std::vector<QByteArray> rulesets(RefusalGuard::kRulesets, "[]");
-  QString problem;
+  const auto said = [&](const std::string& folder, const char* tag) {
+    try {
+      RefusalGuard::WriteExtension(QString::fromStdString(folder), rulesets, tag);
+    } catch (const Failure& failure) {
+      return failure.Description();
+    }
+    return std::string("written");
+  };
   {
     SCOPED_TRACE("a file where the profile folder should be");
     TempDir dir;
     WriteFile(dir / "profile", "");
-    EXPECT_FALSE(RefusalGuard::WriteExtension(QString::fromStdString(dir / "profile/refusal-guard"),
-                                              rulesets, "t", problem));
-    EXPECT_TRUE(problem.contains(QString::fromStdString(dir / "profile is a file, not a folder")))
-        << problem.toStdString();
+    const std::string problem = said(dir / "profile/refusal-guard", "t");
+    EXPECT_NE(problem.find(dir / "profile is a file, not a folder"), std::string::npos) << problem;
   }
   TempDir dir;
   if (::mount("tmpfs", dir.Path().c_str(), "tmpfs", 0, "size=1m") != 0) {
     GTEST_SKIP() << "needs root to mount a file system";
   }
-  const QString folder = QString::fromStdString(dir / "refusal-guard");
-  ASSERT_TRUE(RefusalGuard::WriteExtension(folder, rulesets, "t", problem))
-      << problem.toStdString();
+  const std::string folder = dir / "refusal-guard";
+  ASSERT_EQ(said(folder, "t"), "written");
   ::mount(nullptr, dir.Path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr);
-  EXPECT_FALSE(RefusalGuard::WriteExtension(folder, rulesets, "u", problem));
-  EXPECT_TRUE(problem.endsWith(QStringLiteral(": read-only file system"))) << problem.toStdString();
+  const std::string problem = said(folder, "u");
+  EXPECT_EQ(problem.rfind("Read-only file system (", 0), 0u) << problem;
   ::umount2(dir.Path().c_str(), MNT_DETACH);
 }
 

@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
+#include <map>
+
 #include "cdp/FakeTransport.h"
+#include "core/Failure.h"
 #include "support/TestSupport.h"
 
 namespace gobbleroo {
@@ -176,8 +182,7 @@ TEST_F(RefusalGuardTest, TheRulesetsHoldTheRulesAtStartAndChangesGoOnTop) {
   const QString folder = dir.path() + QStringLiteral("/refusal-guard");
   RefusalGuard written{session, reporter, folder, 50};
   written.SetScreening(&screening);
-  QString problem;
-  ASSERT_TRUE(written.WriteExtension(problem)) << problem.toStdString();
+  ASSERT_NO_THROW(written.WriteExtension());
   // Rules 1, 2 and 4 are in rulesets 0, 1 and 2.
   const QByteArray first = ReadFile(folder + QStringLiteral("/r0.json"));
   EXPECT_TRUE(first.startsWith(R"([{"id":1,"priority":1,"action":{"type":"block"})"))
@@ -232,6 +237,56 @@ TEST_F(RefusalGuardTest, TheRulesetsHoldTheRulesAtStartAndChangesGoOnTop) {
   EXPECT_NE(again.find(R"({"id":3,)"), std::string::npos);
   EXPECT_TRUE(written.IsInPlace());
   EXPECT_TRUE(reporter.reports.empty());
+}
+
+// The extension's files are the user's alone whatever the umask. A full disk leaves every file
+// whole as it was and is said as such; the rules written in part are not taken for the browser's.
+TEST_F(RefusalGuardTest, TheExtensionsFilesAreTheUsersAloneAndAFullDiskLeavesThemWhole) {
+  QTemporaryDir dir;
+  const QString folder = dir.path() + QStringLiteral("/profile/refusal-guard");
+  RefusalGuard written{session, reporter, folder, 50};
+  written.SetScreening(&screening);
+  const mode_t mask = ::umask(0);
+  written.WriteExtension();
+  ::umask(mask);
+  const auto mode = [](const QString& path) {
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0u;
+  };
+  EXPECT_EQ(mode(folder), 0700u);
+  EXPECT_EQ(mode(dir.path() + QStringLiteral("/profile")), 0700u);
+  const QStringList files = QDir(folder).entryList(QDir::Files);
+  EXPECT_EQ(files.size(), RefusalGuard::kRulesets + 2);
+  for (const QString& name : files)
+    EXPECT_EQ(mode(folder + '/' + name), 0600u) << name.toStdString();
+
+  std::map<QString, QByteArray> before;
+  for (const QString& name : files) before[name] = ReadFile(folder + '/' + name);
+  // Rules enough that the first ruleset does not fit.
+  for (int i = 0; i < 200; ++i) {
+    screening.rules.push_back(Rule(("host" + std::to_string(i)).c_str(),
+                                   RefusalRule::Action::kRefuse, static_cast<std::uint64_t>(i)));
+  }
+  std::string said;
+  test::WithFileSizeLimit(1000, [&] {
+    try {
+      written.WriteExtension();
+    } catch (const Failure& failure) {
+      said = failure.Description();
+    }
+  });
+  EXPECT_EQ(said.rfind("Disk full (writing the browser's refusal rules ", 0), 0u) << said;
+  const QStringList after = QDir(folder).entryList(QDir::Files);
+  EXPECT_EQ(after, files) << "no temporary file left";
+  for (const QString& name : after) {
+    EXPECT_EQ(ReadFile(folder + '/' + name), before[name]) << name.toStdString();
+  }
+  written.Attached("G", QStringLiteral("chrome-extension://") + RefusalGuard::ExtensionId(folder) +
+                            QStringLiteral("/guard.js"));
+  written.Check();
+  const std::string call = RulesCall(Answer("\"ok\""));
+  EXPECT_EQ(call.rfind("self.gobbleroo ? gobbleroo.start(\"\",[],[{", 0), 0u)
+      << "no ruleset vouched for: " << call;
 }
 
 TEST_F(RefusalGuardTest, RulesTheBrowserRefusesAreReportedOnceAndAWorkerNotReadyIsAskedAgain) {

@@ -59,9 +59,9 @@ class CdpBrowser : public WindowList {
   // The connection ended: every window is revoked, commands waiting for replies are dropped.
   void Disconnected();
   bool IsConnected() const { return session_.IsOpen(); }
-  // Writes the extension the browser is to load, with the rules it starts with; false with
-  // problem set when it cannot.
-  bool WriteExtension(QString& problem) { return refusals_.WriteExtension(problem); }
+  // Writes the extension the browser is to load, with the rules it starts with; failures are
+  // thrown as Failure.
+  void WriteExtension() { refusals_.WriteExtension(); }
   // Monitoring is in place (request interception, target discovery, auto-attach).
   bool IsReady() const { return opener_.IsReady(); }
 

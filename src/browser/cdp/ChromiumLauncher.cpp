@@ -111,17 +111,15 @@ std::unique_ptr<PipeTransport> ChromiumLauncher::Start() {
        [&] { ProfilePreferences::SwitchOffUnscreenedFetches(options_.profileDir); });
 
   if (!options_.extensionDir.isEmpty()) {
+    // Not written (a full disk): the browser loads what an earlier start wrote, or nothing, and
+    // the program holds every request until the rules are in place.
     Trap(reporter_, loc::kCdpRefusalRules, [&] {
-      QString problem;
-      const bool written =
-          writeExtension
-              ? writeExtension(problem)
-              : RefusalGuard::WriteExtension(options_.extensionDir,
-                                             std::vector<QByteArray>(RefusalGuard::kRulesets, "[]"),
-                                             QStringLiteral("none"), problem);
-      if (!written) {
-        throw Failure(Failure::kInternalError,
-                      "The refusal guard cannot be written: " + problem.toStdString());
+      if (writeExtension) {
+        writeExtension();
+      } else {
+        RefusalGuard::WriteExtension(options_.extensionDir,
+                                     std::vector<QByteArray>(RefusalGuard::kRulesets, "[]"),
+                                     QStringLiteral("none"));
       }
     });
   }

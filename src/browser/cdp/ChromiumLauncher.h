@@ -32,9 +32,9 @@ class ChromiumLauncher : public QObject {
   std::unique_ptr<PipeTransport> Start();
   bool IsRunning() const { return process_ && process_->state() != QProcess::NotRunning; }
   qint64 ProcessId() const { return process_ ? process_->processId() : 0; }
-  // Writes the extension into Options::extensionDir before each start; false with problem set.
-  // None: the extension is written with no rules of its own.
-  std::function<bool(QString& problem)> writeExtension;
+  // Writes the extension into Options::extensionDir before each start; failures are thrown as
+  // Failure. None: the extension is written with no rules of its own.
+  std::function<void()> writeExtension;
   // Called once the browser process has ended, with its exit code.
   std::function<void(int)> onExited;
   // Asks the browser to end (it sees its command pipe close) and waits up to timeoutMs before

@@ -33,7 +33,7 @@ ProtectedBrowser::ProtectedBrowser(CdpBrowser& browser, Options options, ErrorRe
   retry_.setSingleShot(true);
   retry_.setInterval(1000);
   QObject::connect(&retry_, &QTimer::timeout, this, [this] { Reconnect(); });
-  launcher_.writeExtension = [this](QString& problem) { return browser_.WriteExtension(problem); };
+  launcher_.writeExtension = [this] { browser_.WriteExtension(); };
   launcher_.onExited = [this](int code) {
     // A browser that ends before it could be watched (its profile in use by another one, a
     // flag it refuses) says why in its log.

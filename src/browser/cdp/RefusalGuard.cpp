@@ -1,17 +1,21 @@
 #include "RefusalGuard.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QSet>
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <string_view>
 #include <utility>
 
 #include "browser/BrowserLocation.h"
+#include "core/DataRoot.h"
 #include "core/Failure.h"
 #include "core/PathFailure.h"
 #include "core/ReportError.h"
@@ -127,16 +131,40 @@ void RefusalGuard::AppendRule(QByteArray& json, const RefusalRule& rule, int num
 
 namespace {
 
-bool WriteFile(const QString& path, const QByteArray& text, QString& problem) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0 || !file.commit()) {
-    // Qt's words name no cause ("is not writable" for a read-only file system).
-    const std::string inTheWay = PathFailure::InTheWay(QFile::encodeName(path).toStdString());
-    problem = path + QStringLiteral(": ") +
-              (inTheWay.empty() ? file.errorString() : QString::fromStdString(inTheWay));
-    return false;
+// Writes text to path through a temporary file beside it, made 0600 whatever the umask, written,
+// flushed and renamed over path: a failure (a full disk) leaves the old file whole and is thrown,
+// named for what it is.
+void WriteFile(const QString& path, const QByteArray& text) {
+  const QByteArray target = QFile::encodeName(path);
+  const std::string file = target.toStdString();
+  const char* const what = "writing the browser's refusal rules";
+  QByteArray temp = target + ".tmp-XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) throw PathFailure::FromErrno(errno, what, file);
+  const auto fail = [&](int err) {
+    ::close(fd);
+    ::unlink(temp.constData());
+    throw PathFailure::FromErrno(err, what, file);
+  };
+  if (::fchmod(fd, 0600) != 0) fail(errno);
+  for (qsizetype done = 0; done < text.size();) {
+    const ssize_t n =
+        ::write(fd, text.constData() + done, static_cast<std::size_t>(text.size() - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) fail(errno);
+    done += n;
   }
-  return true;
+  if (::fsync(fd) != 0) fail(errno);
+  if (::close(fd) != 0) {
+    const int err = errno;
+    ::unlink(temp.constData());
+    throw PathFailure::FromErrno(err, what, file);
+  }
+  if (::rename(temp.constData(), target.constData()) != 0) {
+    const int err = errno;
+    ::unlink(temp.constData());
+    throw PathFailure::FromErrno(err, what, file);
+  }
 }
 
 QByteArray NumberList(QList<int> numbers) {
@@ -155,33 +183,26 @@ QString RefusalGuard::FolderIn(const QString& profileDir) {
   return profileDir + QStringLiteral("/refusal-guard");
 }
 
-bool RefusalGuard::WriteExtension(const QString& folder, const std::vector<QByteArray>& rulesets,
-                                  const QString& tag, QString& problem) {
-  if (!QDir().mkpath(folder)) {
-    const std::string inTheWay = PathFailure::InTheWay(QFile::encodeName(folder).toStdString());
-    problem =
-        folder + QStringLiteral(": cannot be made") +
-        (inTheWay.empty() ? QString() : QStringLiteral(": ") + QString::fromStdString(inTheWay));
-    return false;
-  }
-  QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+void RefusalGuard::WriteExtension(const QString& folder, const std::vector<QByteArray>& rulesets,
+                                  const QString& tag) {
+  // The user's alone, as everything under the data root.
+  const std::string path = QFile::encodeName(folder).toStdString();
+  DataRoot::MakeFolders(path);
+  DataRoot::KeepToUser(path);
   QString resources;
   for (std::size_t i = 0; i < rulesets.size(); ++i) {
     const QString name = QStringLiteral("r%1").arg(i);
-    if (!WriteFile(folder + QLatin1Char('/') + name + QStringLiteral(".json"), rulesets[i],
-                   problem)) {
-      return false;
-    }
+    WriteFile(folder + QLatin1Char('/') + name + QStringLiteral(".json"), rulesets[i]);
     if (i > 0) resources += QLatin1Char(',');
     resources += QStringLiteral(R"({"id": "%1", "enabled": true, "path": "%1.json"})").arg(name);
   }
   // The manifest last: it names the rules, so an older one never vouches for newer rules.
-  return WriteFile(folder + QStringLiteral("/guard.js"), kWorker, problem) &&
-         WriteFile(folder + QStringLiteral("/manifest.json"),
-                   QString::fromLatin1(kManifest).arg(tag, resources).toUtf8(), problem);
+  WriteFile(folder + QStringLiteral("/guard.js"), kWorker);
+  WriteFile(folder + QStringLiteral("/manifest.json"),
+            QString::fromLatin1(kManifest).arg(tag, resources).toUtf8());
 }
 
-bool RefusalGuard::WriteExtension(QString& problem) {
+void RefusalGuard::WriteExtension() {
   std::vector<QByteArray> rulesets(kRulesets, "[");
   QHash<int, std::uint64_t> written;
   std::uint64_t tag = 0;
@@ -197,14 +218,12 @@ bool RefusalGuard::WriteExtension(QString& problem) {
   }
   for (QByteArray& ruleset : rulesets) ruleset += ']';
   const QString name = QString::number(tag, 16);
-  if (!WriteExtension(folder_, rulesets, name, problem)) {
-    written_.clear();
-    tag_.clear();
-    return false;
-  }
+  // Until the rulesets are written whole, none of them are the ones the worker goes by.
+  written_.clear();
+  tag_.clear();
+  WriteExtension(folder_, rulesets, name);
   written_ = std::move(written);
   tag_ = name;
-  return true;
 }
 
 QString RefusalGuard::ExtensionId(const QString& folder) {

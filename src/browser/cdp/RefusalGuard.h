@@ -36,9 +36,11 @@ class RefusalGuard {
   // The extension's rulesets: a change of the rules turns off the ones it touches.
   static constexpr int kRulesets = 32;
   // Writes the extension into folder, with the rulesets it starts with (a JSON array of rules
-  // each, kRulesets of them) and the tag that names them; false with problem set when it cannot.
-  static bool WriteExtension(const QString& folder, const std::vector<QByteArray>& rulesets,
-                             const QString& tag, QString& problem);
+  // each, kRulesets of them) and the tag that names them. Its files are the user's alone; each is
+  // replaced whole or not at all. Failures are thrown as Failure, named for what they are (a full
+  // disk: "Disk full").
+  static void WriteExtension(const QString& folder, const std::vector<QByteArray>& rulesets,
+                             const QString& tag);
   // Appends rule as a declarativeNetRequest rule numbered number (the same form for every browser
   // that takes such rules).
   static void AppendRule(QByteArray& json, const RefusalRule& rule, int number);
@@ -51,8 +53,9 @@ class RefusalGuard {
 
   void SetScreening(RequestScreening* screening) { screening_ = screening; }
   // Writes the extension with the screening's rules as they are, before the browser that loads it
-  // starts; false with problem set when it cannot.
-  bool WriteExtension(QString& problem);
+  // starts; failures are thrown as Failure. After one, every rule goes on top of whatever rulesets
+  // the browser loads.
+  void WriteExtension();
   // A target attached under session; scriptUrl is its address. True when it is the extension's
   // worker.
   bool Attached(const QString& session, const QString& scriptUrl);
