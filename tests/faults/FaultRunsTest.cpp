@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "browser/BrowserLocation.h"
+#include "browser/cdp/RefusalGuard.h"
 #include "core/Failure.h"
 #include "core/ReportError.h"
 #include "core/lists/KeywordLists.h"
@@ -378,6 +380,17 @@ std::vector<FileOperation> FileOperations() {
          Trap(reporter, 30, [] { QtSettingsStore().SaveSetting("AdMode", "2"); });
        },
        [](const std::string& c) { return c.find("AdMode=2") != std::string::npos; }},
+      // As the launcher writes the browser's refusal extension before each start.
+      {"refusal extension", "refusal-guard/r0.json",
+       [](const std::string& folder, ErrorReporter& reporter) {
+         std::vector<QByteArray> rulesets(RefusalGuard::kRulesets, "[]");
+         rulesets[0] = "[" + QByteArray(20000, ' ') + "]";
+         Trap(reporter, loc::kCdpRefusalRules, [&] {
+           RefusalGuard::WriteExtension(QString::fromStdString(folder + "/refusal-guard"), rulesets,
+                                        QStringLiteral("fault run"));
+         });
+       },
+       [](const std::string& c) { return c.size() == 20002; }},
   };
 }
 
@@ -450,6 +463,9 @@ std::string RunUnderFault(const FileOperation& op, Fault fault, const std::strin
   // The same operation once the fault is gone: the program goes on.
   for (const std::string& name : FilesIn(folder)) {
     if (name.find(".rewrite-") != std::string::npos) result += " LEFTOVER " + name;
+  }
+  for (const std::string& name : FilesIn(folder + "/refusal-guard")) {
+    if (name.find(".tmp-") != std::string::npos) result += " LEFTOVER " + name;
   }
   RecordingReporter reporter;
   op.run(folder, reporter);
