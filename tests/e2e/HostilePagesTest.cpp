@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
 #include <QUdpSocket>
 #include <algorithm>
 #include <csignal>
@@ -651,31 +649,6 @@ TEST_F(HostilePagesTest, AnEntryWrittenInCapitalsRefusesItsHostInTheBrowser) {
   ASSERT_TRUE(f.WaitForRequest(f.Url("cdn.localhost", "/img.png")));
   ASSERT_TRUE(f.WaitForRequest(f.Url("cdn.localhost", "/socket")));
   ExpectNothingFromAds();
-}
-
-// The processes under pid (its children, theirs, ...) whose command line holds word.
-std::vector<pid_t> ProcessesUnder(pid_t pid, const QByteArray& word) {
-  std::vector<pid_t> tree{pid};
-  std::vector<pid_t> found;
-  for (std::size_t i = 0; i < tree.size(); ++i) {
-    for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-      bool number = false;
-      const pid_t child = name.toInt(&number);
-      if (!number) continue;
-      QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
-      if (!stat.open(QIODevice::ReadOnly)) continue;
-      // "pid (name) state ppid ...": the name may hold spaces and parentheses.
-      const QByteArray line = stat.readAll();
-      const QList<QByteArray> after = line.mid(line.lastIndexOf(')') + 2).split(' ');
-      if (after.size() < 2 || after[1].toInt() != tree[i]) continue;
-      tree.push_back(child);
-      QFile command(QStringLiteral("/proc/%1/cmdline").arg(child));
-      if (command.open(QIODevice::ReadOnly) && command.readAll().contains(word)) {
-        found.push_back(child);
-      }
-    }
-  }
-  return found;
 }
 
 // The browser may end the process that runs the guard's worker (the kernel's out-of-memory killer

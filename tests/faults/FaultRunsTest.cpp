@@ -577,6 +577,53 @@ TEST(FaultRuns, BrowserKilledAndStartedAgainFiftyTimes) {
          ", reports: " + std::to_string(f.reporter.reports.size()));
 }
 
+// The process that runs the refusal extension's worker killed 20 times (the kernel's out-of-memory
+// killer takes it as it takes a page): each time a host is blocked right after and a page with its
+// image and its web socket (which only the browser's rules refuse) opens 2 s later.
+TEST(FaultRuns, TheGuardsWorkerKilledTwentyTimesWhileTheListsChange) {
+  ProgramFixture f;
+  f.Page("/", "<title>Site</title>");
+  f.Start();
+  f.Open(f.Url("site.localhost"));
+  ASSERT_TRUE(f.WaitForRequest(f.Url("site.localhost"), 60000));
+  int killed = 0;
+  int imagesFetched = 0;
+  int socketsReached = 0;
+  int maxPaused = 0;
+  QElapsedTimer clock;
+  clock.start();
+  for (int round = 0; round < 20; ++round) {
+    const QString host = QStringLiteral("late%1.localhost").arg(round);
+    const QString path = QStringLiteral("/round%1").arg(round);
+    f.Page(path, "<title>round</title><img src='" + f.Url(host, "/img.png").toUtf8() +
+                     "'><img src='" + f.Url("cdn.localhost", path + ".png").toUtf8() +
+                     "'><script>new WebSocket('" +
+                     f.Url(host, "/socket").replace("http://", "ws://").toUtf8() + "');</script>");
+    const auto pid = static_cast<pid_t>(f.program->Protected().BrowserProcessId());
+    const std::vector<pid_t> guard = ProcessesUnder(pid, "--extension-process");
+    ASSERT_EQ(guard.size(), 1u) << "round " << round;
+    killed += ::kill(guard[0], SIGKILL) == 0;
+    f.program->State().lists.AddURL(f.Key(host), ListCategory::kBlocked);
+    Settle(2000);
+    f.Open(f.Url("site.localhost", path));
+    ASSERT_TRUE(f.WaitForRequest(f.Url("cdn.localhost", path + ".png"), 60000)) << round;
+    Settle(500);
+    imagesFetched += f.server.WasAsked(f.Url(host, "/img.png"));
+    socketsReached += f.server.WasAsked(f.Url(host, "/socket"));
+    maxPaused = std::max(maxPaused, f.program->Browser().PausedRequests());
+  }
+  EXPECT_EQ(killed, 20);
+  EXPECT_EQ(imagesFetched, 0);
+  EXPECT_EQ(socketsReached, 0);
+  EXPECT_EQ(maxPaused, 0);
+  EXPECT_TRUE(f.reporter.reports.empty());
+  Result("the guard's worker killed " + std::to_string(killed) + " times in " +
+         std::to_string(clock.elapsed() / 1000) + " s: images of the hosts blocked right after " +
+         std::to_string(imagesFetched) + " of 20 fetched, their web sockets " +
+         std::to_string(socketsReached) + " of 20 reached, paused requests left at most " +
+         std::to_string(maxPaused) + ", reports: " + std::to_string(f.reporter.reports.size()));
+}
+
 // A vendor's server gone wrong, on loopback.
 class BadServer {
  public:

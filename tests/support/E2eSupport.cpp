@@ -1,6 +1,7 @@
 #include "E2eSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <algorithm>
 
 namespace gobbleroo::test {
@@ -142,6 +143,30 @@ void ProgramFixture::Restart() {
 
 bool ProgramFixture::WaitForRequest(const QString& url, int timeoutMs) {
   return WaitUntil([&] { return server.WasAsked(url); }, timeoutMs);
+}
+
+std::vector<pid_t> ProcessesUnder(pid_t pid, const QByteArray& word) {
+  std::vector<pid_t> tree{pid};
+  std::vector<pid_t> found;
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+      bool number = false;
+      const pid_t child = name.toInt(&number);
+      if (!number) continue;
+      QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
+      if (!stat.open(QIODevice::ReadOnly)) continue;
+      // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+      const QByteArray line = stat.readAll();
+      const QList<QByteArray> after = line.mid(line.lastIndexOf(')') + 2).split(' ');
+      if (after.size() < 2 || after[1].toInt() != tree[i]) continue;
+      tree.push_back(child);
+      QFile command(QStringLiteral("/proc/%1/cmdline").arg(child));
+      if (command.open(QIODevice::ReadOnly) && command.readAll().contains(word)) {
+        found.push_back(child);
+      }
+    }
+  }
+  return found;
 }
 
 }  // namespace gobbleroo::test

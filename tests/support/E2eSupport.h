@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -122,5 +125,8 @@ class ProgramFixture {
   std::unique_ptr<Program> program;
   std::unique_ptr<FixtureWindows> windows;
 };
+
+// The processes under pid (its children, theirs, ...) whose command line holds word.
+std::vector<pid_t> ProcessesUnder(pid_t pid, const QByteArray& word);
 
 }  // namespace gobbleroo::test
