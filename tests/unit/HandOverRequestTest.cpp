@@ -97,7 +97,9 @@ TEST(HandOverRequestTest, AnOpenOnceCarriesItsSendersId) {
     HandOverRequest request(true);
     EXPECT_EQ(request.Feed(row.bytes), row.kind) << row.bytes;
     EXPECT_EQ(request.RequestId(), row.id) << row.bytes;
-    if (row.kind == Kind::kOpen) EXPECT_EQ(request.Address(), row.address) << row.bytes;
+    if (row.kind == Kind::kOpen) {
+      EXPECT_EQ(request.Address(), row.address) << row.bytes;
+    }
   }
 }
 
