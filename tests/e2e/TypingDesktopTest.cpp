@@ -147,25 +147,27 @@ TEST_F(TypingDesktopTest, AQuestionThatComesUpWhileTheUserTypesTakesNoKey) {
                  shots + QStringLiteral("/desktop-question-while-typing.png")});
   }
 
-  // The mouse answers: "Ok" lets the address through once; the second question comes in its
-  // place, again above the browser.
-  // "Ok" sits at 310, 170 (111 x 23) in the window; a scale factor scales it.
-  bool scaled = false;
-  double scale = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&scaled);
-  if (!scaled || scale <= 0) scale = 1;
-  const auto clickOk = [&](const QString& window) {
-    desktop.Run(QStringLiteral("xdotool"),
-                {QStringLiteral("mousemove"), QStringLiteral("--window"), window,
-                 QString::number(qRound(365 * scale)), QString::number(qRound(181 * scale)),
-                 QStringLiteral("click"), QStringLiteral("1")});
-  };
-  clickOk(questions[0]);
+  // The user brings the question forward (the window manager's activation, as its switcher
+  // does): now the keyboard answers. Tab reaches "Allow Display", then "Ok", which lets the
+  // address through once; the second question comes in its place, again above the browser, and
+  // again with no button focused.
+  desktop.Run(QStringLiteral("xdotool"),
+              {QStringLiteral("windowactivate"), QStringLiteral("--sync"), questions[0]});
+  ASSERT_TRUE(WaitUntil([&] { return desktop.Active() == questions[0]; }, 5000));
+  desktop.Keys({"Escape", "Return", "Tab", "Tab"});
+  Settle(300);
+  if (!shots.isEmpty()) {
+    desktop.Run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                           shots + QStringLiteral("/desktop-question-tabbed.png")});
+  }
+  desktop.Keys({"space"});
   Settle(500);
   const QStringList second = Questions();
   ASSERT_EQ(second.size(), 1);
   EXPECT_TRUE(desktop.States(second[0]).contains("_NET_WM_STATE_ABOVE"))
       << desktop.States(second[0]).toStdString();
-  clickOk(second[0]);
+  EXPECT_EQ(server.CountFrom("notify2.localhost"), 0);
+  desktop.Keys({"Tab", "Tab", "Return"});
   EXPECT_TRUE(WaitUntil([&] { return Questions().isEmpty(); }, 5000));
   EXPECT_TRUE(WaitUntil(
       [&] {

@@ -32,8 +32,11 @@ FrmMessages::FrmMessages(ErrorReporter& reporter, HelpOpener& help, bool answera
               QStringLiteral("Close To Tray")}) {
   setModal(true);
   // A question comes while the user works in another window: it shows in front of it without
-  // taking the keyboard from it. Clicking it still gives it the focus (for F1).
+  // taking the keyboard from it. Once the user brings it forward (a click on it, the window
+  // manager's switcher), the keyboard answers too: Tab to a button, then Space or Enter. The
+  // window itself holds the focus first, so no key answers before a Tab.
   setAttribute(Qt::WA_ShowWithoutActivating, true);
+  setFocusPolicy(Qt::StrongFocus);
   auto* creature = new QLabel(this);
   creature->setObjectName(QStringLiteral("Picture2"));
   creature->setPixmap(Artwork::Creature(171));
@@ -44,6 +47,8 @@ FrmMessages::FrmMessages(ErrorReporter& reporter, HelpOpener& help, bool answera
   for (int i = 0; i < 3; ++i) {
     PictureButton* button = AddButton(QStringLiteral("cmd%1").arg(i + 1), QPoint(left[i], 170));
     button->setToolTip(QStringLiteral("Click here to close this message"));
+    button->ReachByTab();
+    button->setFocusPolicy(Qt::NoFocus);
     button->hide();
     buttons_[static_cast<std::size_t>(i)] = button;
     const int position = i + 1;
@@ -152,8 +157,12 @@ void FrmMessages::Present(const std::shared_ptr<Question>& question) {
       DisplayOk(question->message);
       break;
   }
+  // Each question starts with no button focused, also one that takes the place of an answered
+  // one: a key pressed twice never answers two questions.
+  setFocus(Qt::OtherFocusReason);
   // Shown without taking the keyboard, so "above" is set here rather than on activation.
   WindowFront::ShowWithoutFocus(this);
+  ReachByKeyboard(!(windowFlags() & Qt::WindowDoesNotAcceptFocus));
   WindowFront::BringToFront(this, -1, reporter_);
 }
 
@@ -237,6 +246,18 @@ void FrmMessages::showEvent(QShowEvent* event) {
   SkinnedWindow::showEvent(event);
   // The window manager forgets "above" when a window is withdrawn; say it again on every show.
   Trap(reporter_, loc::kMessagesActivate, [&] { WindowFront::KeepAbove(this); });
+}
+
+void FrmMessages::ReachByKeyboard(bool reach) {
+  for (PictureButton* button : buttons_) button->setFocusPolicy(reach ? Qt::TabFocus : Qt::NoFocus);
+}
+
+bool FrmMessages::focusNextPrevChild(bool next) {
+  // Tab reaches the buttons only once the user brought the question forward: until then the
+  // window refuses the keyboard, but keys typed at a window it blocks still come to it.
+  const bool reach = !(windowFlags() & Qt::WindowDoesNotAcceptFocus);
+  ReachByKeyboard(reach);
+  return reach ? SkinnedWindow::focusNextPrevChild(next) : true;
 }
 
 void FrmMessages::changeEvent(QEvent* event) {

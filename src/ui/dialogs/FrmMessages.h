@@ -53,6 +53,7 @@ class FrmMessages : public SkinnedWindow, public MessageDialog {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
   void showEvent(QShowEvent* event) override;
   // Escape and closing the window do not answer a question.
   void reject() override {}
@@ -88,6 +89,8 @@ class FrmMessages : public SkinnedWindow, public MessageDialog {
   void Present(const std::shared_ptr<Question>& question);
   int WaitFor(const std::shared_ptr<Question>& question);
   int FaceFor(int position, bool pressed) const;
+  // Whether Tab reaches the buttons (and Space or Enter then answers).
+  void ReachByKeyboard(bool reach);
 
   HelpOpener& help_;
   bool answerable_;
