@@ -19,6 +19,7 @@
 
 #include "core/DataRoot.h"
 #include "core/Failure.h"
+#include "core/FileDescriptor.h"
 #include "core/PathFailure.h"
 
 namespace gobbleroo {
@@ -36,25 +37,9 @@ std::string Local(const QString& path) {
   return QFile::encodeName(path).toStdString();
 }
 
-// Closes the descriptor when it goes out of scope.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int Get() const { return fd_; }
-  int Close() { return ::close(std::exchange(fd_, -1)); }
-
- private:
-  int fd_;
-};
-
 // The file's bytes; nullopt when there is no file.
 std::optional<QByteArray> ReadBytes(const std::string& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.Get() < 0) {
     if (errno == ENOENT) return std::nullopt;
     throw PathFailure::FromErrno(errno, "reading", path);
@@ -71,15 +56,7 @@ std::optional<QByteArray> ReadBytes(const std::string& path) {
 }
 
 void WriteAll(int fd, const QByteArray& bytes, const std::string& path) {
-  const char* data = bytes.constData();
-  std::size_t size = static_cast<std::size_t>(bytes.size());
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw PathFailure::FromErrno(errno, "writing", path);
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
+  FileDescriptor::WriteAll(fd, bytes.constData(), static_cast<std::size_t>(bytes.size()), path);
 }
 
 // The file as Qt's reader takes it: UTF-8 without a mark. Editors on other systems save with a
@@ -119,7 +96,7 @@ class ScratchCopy {
     if (bytes) {
       readable_ = AsUtf8(*bytes);
       if (!readable_) bytes->clear();
-      Fd fd(::open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+      FileDescriptor fd(::open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
       if (fd.Get() < 0) throw PathFailure::FromErrno(errno, "writing", scratch);
       WriteAll(fd.Get(), *bytes, scratch);
       if (fd.Close() != 0) throw PathFailure::FromErrno(errno, "writing", scratch);
@@ -163,7 +140,7 @@ std::string RealTarget(const std::string& path) {
 void WriteWhole(const std::string& path, const QByteArray& bytes) {
   const std::string target = RealTarget(path);
   std::string temp = target + ".new-XXXXXX";
-  Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
+  FileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
   if (fd.Get() < 0) throw PathFailure::FromErrno(errno, "writing", path);
   try {
     if (::fchmod(fd.Get(), 0600) != 0) throw PathFailure::FromErrno(errno, "writing", path);
@@ -186,7 +163,8 @@ std::string KeepAside(const std::string& path, const QByteArray& bytes) {
       QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss")).toStdString();
   for (int n = 1;; ++n) {
     const std::string copy = n == 1 ? stem : stem + "-" + std::to_string(n);
-    Fd fd(::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    FileDescriptor fd(
+        ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (fd.Get() < 0 && errno == EEXIST && n < 100) continue;
     if (fd.Get() < 0) throw PathFailure::FromErrno(errno, "keeping a copy of it as", copy);
     WriteAll(fd.Get(), bytes, copy);

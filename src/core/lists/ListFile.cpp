@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "../Failure.h"
+#include "../FileDescriptor.h"
 #include "../PathFailure.h"
 
 namespace gobbleroo {
@@ -22,39 +23,6 @@ constexpr char kLineEnd[] = "\r\n";
 
 // The UTF-8 byte-order mark some editors put at the start of a file; the program writes none.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-// Closes the descriptor when it goes out of scope.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int Get() const { return fd_; }
-  // Closes now and reports a failed close (a delayed write error).
-  int Close() {
-    const int rc = ::close(fd_);
-    fd_ = -1;
-    return rc;
-  }
-
- private:
-  int fd_;
-};
-
-void WriteAll(int fd, const char* data, std::size_t size, const std::string& path) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw PathFailure::FromErrno(errno, "writing", path);
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
 
 // Temporary files of a rewrite are named after the list file with this and six characters.
 constexpr char kTempMark[] = ".rewrite-";
@@ -159,14 +127,14 @@ void ListFile::CreateIfMissing() const {
     return;
   }
   if (errno != ENOENT) throw PathFailure::FromErrno(errno, "looking up", path_);
-  Fd fd(::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+  FileDescriptor fd(::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
   if (fd.Get() < 0) throw PathFailure::FromErrno(errno, "creating", path_);
   if (fd.Close() != 0) throw PathFailure::FromErrno(errno, "creating", path_);
 }
 
 void ListFile::ReadFields(const std::function<void(std::size_t size)>& opened,
                           const ListFieldReader::FieldSink& sink) const {
-  Fd fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.Get() < 0) throw PathFailure::FromErrno(errno, "opening", path_);
   struct stat st;
   std::size_t size =
@@ -223,7 +191,7 @@ void ListFile::SettleTornAppend() const {
 }
 
 void ListFile::AppendLines(const std::vector<std::string_view>& entries) const {
-  Fd fd(::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
+  FileDescriptor fd(::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
   if (fd.Get() < 0) throw PathFailure::FromErrno(errno, "opening", path_);
   SettleTornAppend();
   struct stat st;
@@ -250,7 +218,7 @@ void ListFile::AppendLines(const std::vector<std::string_view>& entries) const {
     throw PathFailure::FromErrno(errno, "appending to", path_);
   }
   try {
-    WriteAll(fd.Get(), line.data(), line.size(), path_);
+    FileDescriptor::WriteAll(fd.Get(), line.data(), line.size(), path_);
     if (fd.Close() != 0) throw PathFailure::FromErrno(errno, "appending to", path_);
   } catch (const Failure&) {
     // Leave no half line behind.
@@ -277,7 +245,7 @@ void ListFile::Rewrite(const std::vector<std::string_view>& entries,
         const auto add = [&](std::string_view entry) {
           AppendEntry(chunk, entry);
           if (chunk.size() >= (1 << 16)) {
-            WriteAll(fd, chunk.data(), chunk.size(), path_);
+            FileDescriptor::WriteAll(fd, chunk.data(), chunk.size(), path_);
             chunk.clear();
           }
         };
@@ -288,7 +256,7 @@ void ListFile::Rewrite(const std::vector<std::string_view>& entries,
         });
         rest.Feed(tail.data(), tail.size());
         rest.Finish();
-        WriteAll(fd, chunk.data(), chunk.size(), path_);
+        FileDescriptor::WriteAll(fd, chunk.data(), chunk.size(), path_);
       },
       dropped ? std::function<void(const Failure&)>(inPlace) : nullptr);
 }
@@ -296,7 +264,7 @@ void ListFile::Rewrite(const std::vector<std::string_view>& entries,
 void ListFile::BlankInPlace(const std::function<bool(std::string_view entry)>& dropped,
                             const Failure& failure) const {
   const std::string target = RealTarget(path_);
-  Fd fd(::open(target.c_str(), O_RDWR | O_CLOEXEC));
+  FileDescriptor fd(::open(target.c_str(), O_RDWR | O_CLOEXEC));
   if (fd.Get() < 0) throw failure;
   std::string content;
   std::vector<char> buffer(1 << 16);
@@ -350,7 +318,8 @@ void ListFile::BlankInPlace(const std::function<bool(std::string_view entry)>& d
 
 void ListFile::Replace(std::string_view content) const {
   SettleTornAppend();
-  ReplaceAtomically([&](int fd) { WriteAll(fd, content.data(), content.size(), path_); });
+  ReplaceAtomically(
+      [&](int fd) { FileDescriptor::WriteAll(fd, content.data(), content.size(), path_); });
 }
 
 void ListFile::ReplaceAtomically(const std::function<void(int fd)>& write,
@@ -358,7 +327,7 @@ void ListFile::ReplaceAtomically(const std::function<void(int fd)>& write,
   const std::string target = RealTarget(path_);
   RemoveLeftovers(target);
   std::string temp = target + kTempMark + "XXXXXX";
-  Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
+  FileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
   if (fd.Get() < 0) {
     const int err = errno;
     const Failure failure = PathFailure::FromErrno(err, "rewriting", path_);
