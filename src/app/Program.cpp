@@ -97,8 +97,9 @@ Program::Program(const Environment& environment, ErrorReporter& reporter, Settin
     : reporter_(reporter),
       settings_(store),
       state_(reporter, environment.dataRoot),
-      popUps_(state_, keyboard, reporter),
-      screening_(state_, keyboard, dialog, reporter),
+      controlClicks_(keyboard),
+      popUps_(state_, controlClicks_, reporter),
+      screening_(state_, controlClicks_, dialog, reporter),
       veto_(state_, reporter),
       browserScreening_(screening_, popUps_, veto_),
       browser_(reporter, WorkerRecord(environment),
@@ -106,6 +107,7 @@ Program::Program(const Environment& environment, ErrorReporter& reporter, Settin
       protected_(browser_, BrowserOptions(environment), reporter),
       events_(browser_, reporter, pump_, &browserScreening_) {
   browser_.SetRequestScreening(&browserScreening_);
+  browser_.SetControlClickGate(&controlClicks_);
   bool firefox = false;
   Trap(reporter_, loc::kMain,
        [&] { firefox = settings_.ReadNumber(SettingKey::kProtectedBrowser) == 1; });

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PolicyScreening.h"
+#include "browser/ControlClickGate.h"
 #include "browser/IEEvents.h"
 #include "browser/cdp/CdpBrowser.h"
 #include "browser/cdp/ProtectedBrowser.h"
@@ -81,6 +82,7 @@ class Program {
   Settings settings_;
   ProgramState state_;
   QtEventPump pump_;
+  ControlClickGate controlClicks_;
   PopUpDecision popUps_;
   NavigationScreening screening_;
   RequestVeto veto_;

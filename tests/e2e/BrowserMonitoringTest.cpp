@@ -190,14 +190,18 @@ TEST_F(BrowserMonitoringTest, PopUpsWithoutOpenerAccessAreDecidedToo) {
   EXPECT_FALSE(f.server.WasAsked(f.Url("plain.localhost", "/p2")));
 }
 
-TEST_F(BrowserMonitoringTest, TheControlKeyLetsAPopUpThroughUncounted) {
+// Control lets through only what the user's own Control-click opened (the real-desktop test
+// clicks); a pop-up the page opens by itself is decided, and counted, while Control is held.
+TEST_F(BrowserMonitoringTest, TheControlKeyLetsNoPopUpThroughThatThePageOpensByItself) {
   f.Page("/", "<title>Opener</title><script>window.open('/popup')</script>");
   f.Page("/popup", "<title>Pop-up</title>");
   f.Start();
   f.keyboard.control = true;
   f.Open(f.Url("plain.localhost"));
-  EXPECT_TRUE(f.WaitForRequest(f.Url("plain.localhost", "/popup")));
-  EXPECT_EQ(f.Count().intPopUpsAllowed + f.Count().intPopUpsEaten, 0);
+  EXPECT_TRUE(WaitUntil([&] { return f.Count().intPopUpsEaten == 1; }));
+  Settle(300);
+  EXPECT_FALSE(f.server.WasAsked(f.Url("plain.localhost", "/popup")));
+  EXPECT_EQ(f.Count().intPopUpsAllowed, 0);
 }
 
 TEST_F(BrowserMonitoringTest, AScriptWrittenBlankPopUpIsDecidedWhenItOpens) {

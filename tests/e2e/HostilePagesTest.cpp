@@ -169,7 +169,8 @@ TEST_F(HostilePagesTest, WindowsOpenedByModifierClicksArePopUps) {
     bool controlHeld;
     bool opens;
   };
-  for (const Case c : {Case{1, false, false}, Case{3, false, true}, Case{1, true, true}}) {
+  // Control held lets none through: the page clicked, not the user.
+  for (const Case c : {Case{1, false, false}, Case{3, false, true}, Case{1, true, false}}) {
     SCOPED_TRACE(std::to_string(c.mode) + (c.controlHeld ? " control held" : ""));
     f.program->State().options.PopUpMode = static_cast<std::int16_t>(c.mode);
     f.keyboard.control = c.controlHeld;
@@ -178,9 +179,7 @@ TEST_F(HostilePagesTest, WindowsOpenedByModifierClicksArePopUps) {
       return f.Count().intPopUpsAllowed + f.Count().intPopUpsEaten - before;
     };
     f.Open(f.Url(host));
-    if (!c.controlHeld) {
-      EXPECT_TRUE(WaitUntil([&] { return counted() == 3; }));
-    }
+    EXPECT_TRUE(WaitUntil([&] { return counted() == 3; }));
     for (const char* path : {"/ctrl", "/shift", "/middle"}) {
       SCOPED_TRACE(path);
       if (c.opens) {
@@ -190,8 +189,42 @@ TEST_F(HostilePagesTest, WindowsOpenedByModifierClicksArePopUps) {
         EXPECT_FALSE(f.server.WasAsked(f.Url(host, QString::fromLatin1(path))));
       }
     }
-    EXPECT_EQ(counted(), c.controlHeld ? 0 : 3);
+    EXPECT_EQ(counted(), 3);
   }
+  f.keyboard.control = false;
+}
+
+// Control held (the user copying text, or pressing it in another window) lets through nothing a
+// page starts by itself: frames of a blocked host, a frame of a notify host (asked about as ever),
+// a pop-up, a Control-click the page dispatches, and the page's own move to a blocked host.
+TEST_F(HostilePagesTest, ControlHeldLetsThroughNothingAPageStartsByItself) {
+  f.WriteList("notifyurls.lst", {f.Url("notify.localhost")});
+  f.Page("/",
+         "<title>Copying</title><a id=l href='/clicked' target=_blank>l</a><script>"
+         "const frame = (src) => { const e = document.createElement('iframe'); e.src = src;"
+         "  document.body.append(e); };"
+         "onload = () => {"
+         "  for (const n of [1, 2, 3]) frame('" +
+             U("ads.localhost", "/frame") + "' + n); frame('" + U("notify.localhost", "/frame") +
+             "'); window.open('/popup');"
+             "  l.dispatchEvent(new MouseEvent('click', {ctrlKey: true, bubbles: true,"
+             "    cancelable: true}));"
+             "  setTimeout(() => { location = '" +
+             U("ads.localhost", "/page") + "'; }, 1500); };</script>");
+  f.dialog.answers = {3};  // "Block URL"
+  f.keyboard.control = true;
+  f.Start();
+  f.Open(f.Url("copying.localhost"));
+  ASSERT_TRUE(WaitUntil([&] { return f.Count().intPopUpsEaten == 2; }))
+      << f.server.Requests().join(' ').toStdString();
+  ASSERT_TRUE(WaitUntil([&] { return !f.dialog.asked.empty(); }));
+  EXPECT_NE(f.dialog.asked[0].find(f.Key("notify.localhost")), std::string::npos);
+  EXPECT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked >= 4; })) << f.Count().intAdsBlocked;
+  Settle(500);
+  EXPECT_FALSE(f.server.WasAsked(f.Url("copying.localhost", "/popup")));
+  EXPECT_FALSE(f.server.WasAsked(f.Url("copying.localhost", "/clicked")));
+  EXPECT_EQ(f.server.CountFrom("notify.localhost"), 0);
+  ExpectNothingFromAds();
   f.keyboard.control = false;
 }
 

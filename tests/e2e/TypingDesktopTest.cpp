@@ -45,6 +45,21 @@ class TypingDesktopTest : public ::testing::Test {
       return {200, "", {}, "text/plain"};
     }
     if (host.startsWith(QLatin1String("notify"))) return {200, "<p>framed</p>", {}};
+    if (host.startsWith(QLatin1String("home")) && path != QLatin1String("/")) {
+      return {200, "<title>Opened</title>", {}};
+    }
+    // Three places to click: a button that opens a pop-up, a link into a new window, and a second
+    // button, at fixed places in the page.
+    if (host.startsWith(QLatin1String("home"))) {
+      return {200,
+              "<title>Clicks</title><body style='margin:0'><style>.p{position:absolute;"
+              "width:400px;height:250px;display:block}</style>"
+              "<button class=p style='left:0;top:0' onclick=\"window.open('/by-button')\">b"
+              "</button><a class=p style='left:500px;top:0' href='/by-link' target=_blank>l</a>"
+              "<button class=p style='left:0;top:300px' onclick=\"window.open('/unheld')\">u"
+              "</button>",
+              {}};
+    }
     // After the sixth character the page frames two hosts of the notify list: two questions,
     // the second waiting behind the first, come up while the user goes on typing.
     return {200,
@@ -74,6 +89,32 @@ class TypingDesktopTest : public ::testing::Test {
     process.setStandardErrorFile(QProcess::nullDevice());
     process.start(QStringLiteral(GOBBLEROO_EXECUTABLE), arguments);
     ASSERT_TRUE(process.waitForStarted(10000));
+  }
+  // Finds the browser window whose title starts with title, and gives it the keyboard.
+  QString Activate(const QString& title) {
+    QString window;
+    WaitUntil(
+        [&] {
+          window = desktop.Windows(QLatin1Char('^') + title).value(0);
+          return !window.isEmpty();
+        },
+        30000);
+    if (!window.isEmpty()) {
+      desktop.Run(QStringLiteral("xdotool"),
+                  {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    }
+    return window;
+  }
+  // Clicks at x, y in window, with Control held down around the click when control is set.
+  void Click(const QString& window, int x, int y, bool control) {
+    const QString xdotool = QStringLiteral("xdotool");
+    desktop.Run(xdotool, {QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                          QString::number(x), QString::number(y)});
+    if (control) desktop.Run(xdotool, {QStringLiteral("keydown"), QStringLiteral("ctrl")});
+    desktop.Run(xdotool, {QStringLiteral("click"), QStringLiteral("1")});
+    // As a user lets go: not before the window has opened.
+    Settle(700);
+    if (control) desktop.Run(xdotool, {QStringLiteral("keyup"), QStringLiteral("ctrl")});
   }
   void Type(const QString& text) {
     desktop.Run(QStringLiteral("xdotool"),
@@ -177,6 +218,45 @@ TEST_F(TypingDesktopTest, AQuestionThatComesUpWhileTheUserTypesTakesNoKey) {
       10000));
   EXPECT_EQ(List("allowedurls.lst"), "");
   EXPECT_EQ(List("blockedurls.lst"), "");
+}
+
+// The user's own Control-click lets its pop-up through whatever the pop-up mode: a button's
+// window.open and a link into a new window; the same button-opened pop-up without Control is eaten.
+TEST_F(TypingDesktopTest, AControlClickOfTheUsersLetsItsPopUpThrough) {
+  if (!desktop.Start()) GTEST_SKIP() << desktop.Missing().toStdString();
+  Start(program, {});
+  ASSERT_TRUE(WaitUntil([&] {
+    return !QDir(QString::fromStdString(runtime.Path()))
+                .entryList({QStringLiteral("gobbleroo-*")}, QDir::System)
+                .isEmpty();
+  }));
+  Start(opener, {QStringLiteral("--browser"), server.Url("home.localhost", "/")});
+  ASSERT_TRUE(
+      WaitUntil([&] { return server.WasAsked(server.Url("home.localhost", "/")); }, 60000));
+  // The page begins about 87 pixels below the window's top, under the tabs and the address bar.
+  constexpr int kTop = 87;
+  struct Case {
+    const char* path;
+    int x;
+    int y;
+    bool control;
+  };
+  for (const Case c :
+       {Case{"/unheld", 200, kTop + 425, false}, Case{"/by-button", 200, kTop + 125, true},
+        Case{"/by-link", 700, kTop + 125, true}}) {
+    SCOPED_TRACE(c.path);
+    const QString browser = Activate(QStringLiteral("Clicks"));
+    ASSERT_FALSE(browser.isEmpty());
+    Click(browser, c.x, c.y, c.control);
+    const QString url = server.Url("home.localhost", QString::fromLatin1(c.path));
+    if (c.control) {
+      EXPECT_TRUE(WaitUntil([&] { return server.WasAsked(url); }, 10000))
+          << server.Requests().join(' ').toStdString();
+    } else {
+      Settle(1500);
+      EXPECT_FALSE(server.WasAsked(url));
+    }
+  }
 }
 
 }  // namespace

@@ -169,7 +169,13 @@ void CdpBrowser::OnPageEvent(const CdpMessage& message) {
       targets_.RemoveFrame(Text(params, "frameId"));
     return;
   }
-  if (!page || pages_.Raise(message, *page)) return;
+  if (!page) return;
+  {
+    // A window the user's Control-click opened shows what the user asked for: its title changes
+    // count Control as the user holds it.
+    const ControlClickGate::Opening byUser(controlClicks_, page->OpenedByControlClick());
+    if (pages_.Raise(message, *page)) return;
+  }
   if (method == QLatin1String("Page.windowOpen")) {
     popUps_.WindowAsked(page->TargetId(), Text(params, "url"), page->PageAddress());
   } else if (method == QLatin1String("Page.frameRequestedNavigation")) {
@@ -332,13 +338,30 @@ bool CdpBrowser::DecidePopUp(const std::shared_ptr<CdpWindow>& popUp) {
   const std::string asked = popUps_.OpenerLocation(id);
   const std::string now = opener->LocationURL();
   if (!asked.empty()) opener->SetLocation(asked);
-  opener->Raise([&](WebBrowserEvents& e) { e.NewWindow2(ppDisp, cancel); });
+  // Control counts for a pop-up only where the user's Control-click opened it: one click, one
+  // window.
+  const std::int64_t click = opener->ControlClick();
+  const bool byUser = JustControlClicked(*opener);
+  if (byUser) opener->NoteControlClick(0);
+  {
+    const ControlClickGate::Opening opening(controlClicks_, byUser);
+    opener->Raise([&](WebBrowserEvents& e) { e.NewWindow2(ppDisp, cancel); });
+  }
+  if (byUser && !cancel) {
+    popUp->MarkOpenedByControlClick();
+    popUp->NoteControlClick(click);
+  }
   // Unless the events raised meanwhile moved it on.
   if (!asked.empty() && opener->LocationURL() == asked) opener->SetLocation(now);
   popUps_.SetEaten(id, cancel);
   ReleaseOpener(opener->TargetId());
   UpdateHold();
   return cancel;
+}
+
+bool CdpBrowser::JustControlClicked(const CdpWindow& window) {
+  const std::int64_t click = window.ControlClick();
+  return click > 0 && CdpWindow::Now() - click <= kControlClickMs;
 }
 
 void CdpBrowser::ClosePopUp(const std::shared_ptr<CdpWindow>& popUp) {
@@ -393,6 +416,9 @@ void CdpBrowser::OnRequestPaused(const QJsonObject& params, const QString& sessi
   const std::string postData = Std(Text(request, "postData"));
   const std::string headers =
       RequestInterception::HeaderText(request.value(QLatin1String("headers")).toObject());
+  // Control counts for the page of the user's Control-click, or the pop-up it opened, just after
+  // the click; never for a frame.
+  const ControlClickGate::Opening byUser(controlClicks_, top && JustControlClicked(*page));
   page->Raise([&](WebBrowserEvents& e) {
     e.BeforeNavigate2(frame, url, 0, std::string(), postData, headers, cancel, &later);
   });

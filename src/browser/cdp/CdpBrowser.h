@@ -23,6 +23,7 @@
 #include "RequestInterception.h"
 #include "WindowOpener.h"
 #include "WorkerImports.h"
+#include "browser/ControlClickGate.h"
 #include "browser/RequestScreening.h"
 #include "browser/WindowList.h"
 #include "core/ports/ErrorReporter.h"
@@ -43,6 +44,9 @@ class CdpBrowser : public WindowList {
   static constexpr const char* kTitleBinding = PageWatch::kTitleBinding;
   // How long a closed opener stays listed for a pop-up that never makes its first request.
   static constexpr int kOpenerGraceMs = 10000;
+  // How long after the user's Control-click what it started may still come (the browser tells of
+  // the click before the window or navigation it starts).
+  static constexpr int kControlClickMs = 1000;
 
   // workerRecord: where the scripts of service workers are recorded (empty: not kept).
   // refusalGuard: the folder of the extension whose rules refuse requests that are no documents
@@ -71,6 +75,10 @@ class CdpBrowser : public WindowList {
     workers_.SetScreening(screening);
     refusals_.SetScreening(screening);
   }
+
+  // Opened (may be null: never) while the adapter raises what the user's own Control-click started:
+  // the pop-up it opened, and the first documents of that pop-up and of the page clicked in.
+  void SetControlClickGate(ControlClickGate* gate) { controlClicks_ = gate; }
 
   // Opens address in a new window once monitoring is in place.
   void OpenUrl(const QString& address) { opener_.Open(address); }
@@ -109,6 +117,8 @@ class CdpBrowser : public WindowList {
 
   // Decides a pop-up on the window that opened it; true when it is eaten.
   bool DecidePopUp(const std::shared_ptr<CdpWindow>& popUp);
+  // The user Control-clicked in window's page (or in the page that opened it) just now.
+  static bool JustControlClicked(const CdpWindow& window);
   // Lets an eaten pop-up run (never close one held at the debugger), then closes it.
   void ClosePopUp(const std::shared_ptr<CdpWindow>& popUp);
   void RevokeAll();
@@ -126,6 +136,7 @@ class CdpBrowser : public WindowList {
   WorkerImports workers_;
   RefusalGuard refusals_;
   std::vector<WindowListEvents*> sinks_;
+  ControlClickGate* controlClicks_ = nullptr;
   QObject timers_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -54,6 +56,20 @@ class CdpWindow : public WebBrowser {
   bool IsGone() const { return gone_; }
   void MarkGone() { gone_ = true; }
 
+  // Milliseconds on a clock that only goes forward.
+  static std::int64_t Now() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+  // When the user last clicked in its page with Control held (0: never, or the click was taken by
+  // the pop-up it opened); for a window such a click opened, the time of that click.
+  std::int64_t ControlClick() const { return controlClick_; }
+  void NoteControlClick(std::int64_t at) { controlClick_ = at; }
+  // A Control-click of the user opened it: it shows what the user asked for.
+  bool OpenedByControlClick() const { return openedByControlClick_; }
+  void MarkOpenedByControlClick() { openedByControlClick_ = true; }
+
  private:
   CdpBrowser* owner_;
   QString targetId_;
@@ -63,6 +79,8 @@ class CdpWindow : public WebBrowser {
   QString sessionId_;
   bool watched_ = false;
   bool gone_ = false;
+  std::int64_t controlClick_ = 0;
+  bool openedByControlClick_ = false;
   std::vector<std::weak_ptr<WebBrowserEvents>> sinks_;
 };
 

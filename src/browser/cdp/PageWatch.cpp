@@ -22,6 +22,16 @@ const char kTitleObserver[] = R"JS((() => {
   if (document.readyState !== 'loading') report();
 })();)JS";
 
+// Installed beside it in every document: tells us of each click the user makes in it with Control
+// held while it has the keyboard. What a page dispatches itself is not trusted, and the page cannot
+// reach this world; ours is the first listener, installed before the page runs.
+const char kControlClickWatch[] = R"JS((() => {
+  const seen = (e) => {
+    if (e.isTrusted && e.ctrlKey && document.hasFocus()) gobblerooControlClick('');
+  };
+  for (const type of ['mousedown', 'click', 'auxclick']) addEventListener(type, seen, true);
+})();)JS";
+
 QString Text(const QJsonObject& object, const char* key) {
   return object.value(QLatin1String(key)).toString();
 }
@@ -50,11 +60,16 @@ void PageWatch::SetUp(const std::shared_ptr<CdpWindow>& page, const QString& ses
     session_.Command("Runtime.addBinding",
                      {{"name", QLatin1String(kTitleBinding)}, {"executionContextName", kWorld}},
                      sessionId);
-    session_.Command("Page.addScriptToEvaluateOnNewDocument",
-                     {{"source", QLatin1String(kTitleObserver)},
-                      {"worldName", kWorld},
-                      {"runImmediately", true}},
-                     sessionId);
+    session_.Command(
+        "Runtime.addBinding",
+        {{"name", QLatin1String(kControlClickBinding)}, {"executionContextName", kWorld}},
+        sessionId);
+    for (const char* script : {kTitleObserver, kControlClickWatch}) {
+      session_.Command(
+          "Page.addScriptToEvaluateOnNewDocument",
+          {{"source", QLatin1String(script)}, {"worldName", kWorld}, {"runImmediately", true}},
+          sessionId);
+    }
   }
   // Out-of-process frames of this page attach through its own session.
   session_.Command("Target.setAutoAttach",
@@ -95,9 +110,12 @@ bool PageWatch::Raise(const CdpMessage& message, CdpWindow& page) {
       page.Raise([&](WebBrowserEvents& e) { e.ProgressChange(progress, 100); });
     }
   } else if (method == QLatin1String("Runtime.bindingCalled")) {
-    if (Text(params, "name") == QLatin1String(kTitleBinding)) {
+    const QString name = Text(params, "name");
+    if (name == QLatin1String(kTitleBinding)) {
       const std::string title = Text(params, "payload").toStdString();
       page.Raise([&](WebBrowserEvents& e) { e.TitleChange(title); });
+    } else if (name == QLatin1String(kControlClickBinding)) {
+      page.NoteControlClick(CdpWindow::Now());
     }
   } else {
     return false;

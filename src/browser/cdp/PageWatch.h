@@ -14,10 +14,11 @@ namespace gobbleroo {
 // What the adapter watches on the session of each page (and of each of its out-of-process
 // frames), and the window events that session reports: progress, loading, the end of the
 // document, moves within it, and each new title, which an observer of ours installed in every
-// document tells through a binding.
+// document tells through a binding, and each click the user makes with Control held.
 class PageWatch {
  public:
   static constexpr const char* kTitleBinding = "gobblerooTitleChanged";
+  static constexpr const char* kControlClickBinding = "gobblerooControlClick";
   static constexpr const char* kWorld = "gobbleroo";
 
   PageWatch(CdpSession& session, CdpTargets& targets, const PopUpPairing& popUps)
