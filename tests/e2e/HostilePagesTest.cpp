@@ -930,6 +930,32 @@ TEST_F(HostilePagesTest, EveryKindOfRequestOfABlockedHostIsRefused) {
   }
 }
 
+// Every request of an allowed window goes while the window shows that address; what its shared
+// worker fetches belongs to no window, and is judged by its own address. (What a page sends as it
+// leaves goes or not by which page the browser finds in the window: that is promised neither way.)
+TEST_F(HostilePagesTest, AnAllowedWindowsRequestsGoButNotItsSharedWorkers) {
+  f.WriteList("allowedurls.lst", {f.Url("own.localhost")});
+  const QByteArray ads = U("ads.localhost", "");
+  f.pages["/shared.js"] = {200,
+                           "onconnect = e => { fetch('" + ads +
+                               "/shared-fetch').catch(() => 0)"
+                               ".then(() => e.ports[0].postMessage(1)); };",
+                           {},
+                           "text/javascript"};
+  f.Page("/", "<title>shown</title><img src='" + ads +
+                  "/shown-img'><script>"
+                  "new SharedWorker('/shared.js').port.onmessage = () => { fetch('" +
+                  ads +
+                  "/shown-fetch').catch(() => 0).then(() => { document.title = 'done'; }); };"
+                  "</script>");
+  f.Start();
+  f.Open(f.Url("own.localhost"));
+  ASSERT_TRUE(SawTitle("done")) << f.server.Requests().join(' ').toStdString();
+  EXPECT_TRUE(f.server.WasAsked(f.Url("ads.localhost", "/shown-img")));
+  EXPECT_TRUE(f.server.WasAsked(f.Url("ads.localhost", "/shown-fetch")));
+  EXPECT_FALSE(f.server.WasAsked(f.Url("ads.localhost", "/shared-fetch")));
+}
+
 // The browser fetches a page's icon itself, not the page.
 TEST_F(HostilePagesTest, AnIconOfABlockedHostIsRefused) {
   f.Page("/ads",
