@@ -4,14 +4,21 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -940,6 +947,158 @@ TEST(FaultRuns, ARunningProgramStaysNearTheSizeOfItsListsThroughAHugeImport) {
   EXPECT_EQ(importStatus, 0) << said.substr(said.size() - std::min<std::size_t>(said.size(), 400));
   EXPECT_GT(tables, 0);
   EXPECT_LE(peak - base, 2 * tables);
+}
+
+// The real program's environment for the hand-over runs: its own data, settings and runtime
+// folders, no vendor server, the test browser.
+QProcessEnvironment HandOverEnvironment(const TempDir& dir) {
+  for (const char* folder : {"home", "config", "runtime"}) ::mkdir((dir / folder).c_str(), 0700);
+  WriteFile(dir / "config/Gobbleroo2004.ini", "[Settings]\nAutoUpdate=0\n");
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("GOBBLEROO_HOME", QString::fromStdString(dir / "home"));
+  env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir / "config"));
+  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir / "runtime"));
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("GOBBLEROO_SERVER", "http://127.0.0.1:1");
+  env.insert("GOBBLEROO_BROWSER_FLAGS", AsFlagsVariable(TestBrowserFlags()));
+  return env;
+}
+
+std::string SocketIn(const TempDir& dir) {
+  for (const std::string& name : FilesIn(dir / "runtime")) {
+    if (name.rfind("gobbleroo-", 0) == 0) return dir / ("runtime/" + name);
+  }
+  return {};
+}
+
+int DescriptorsOf(qint64 pid) {
+  return static_cast<int>(FilesIn("/proc/" + std::to_string(pid) + "/fd").size());
+}
+
+// Clients that connect to the hand-over socket and say nothing, more of them than the program
+// may open files at first; then a second start, which asks the program to show its window.
+TEST(FaultRuns, TheHandOverOutlivesIdleClients) {
+  struct rlimit own;
+  ::getrlimit(RLIMIT_NOFILE, &own);
+  const struct rlimit wide = {std::max<rlim_t>(own.rlim_cur, 6000),
+                              std::max<rlim_t>(own.rlim_max, 6000)};
+  ::setrlimit(RLIMIT_NOFILE, &wide);
+  const struct {
+    int clients;
+    const char* limits;
+  } runs[] = {{1030, "1024:4096"}, {5000, "1024:4096"}, {1030, "1024:1024"}};
+  for (const auto& run : runs) {
+    TempDir dir;
+    const QProcessEnvironment env = HandOverEnvironment(dir);
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral("prlimit"),
+                  {QStringLiteral("--nofile=") + run.limits, QStringLiteral("--"),
+                   QString::fromUtf8(ProgramPath())});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(WaitUntil([&] { return !SocketIn(dir).empty(); }));
+    const std::string socketPath = SocketIn(dir);
+    std::vector<int> idle;
+    for (int i = 0; i < run.clients; ++i) {
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+      bool connected = false;
+      for (int tries = 0; tries < 2000 && !connected; ++tries) {
+        connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        if (!connected && errno != EAGAIN) break;
+        if (!connected) ::usleep(1000);
+      }
+      if (!connected) {
+        ::close(fd);
+        break;
+      }
+      idle.push_back(fd);
+    }
+    ::usleep(1000000);
+    const int held = DescriptorsOf(program.processId());
+    const bool socketThere = FileExists(socketPath);
+    QProcess second;
+    second.setProcessEnvironment(env);
+    QElapsedTimer took;
+    took.start();
+    second.start(QString::fromUtf8(ProgramPath()), QStringList{});
+    const bool ended = second.waitForFinished(20000);
+    const qint64 ms = took.elapsed();
+    if (!ended) second.kill();
+    for (const int fd : idle) ::close(fd);
+    ::usleep(6000000);
+    Result(std::to_string(run.clients) + " idle clients (" + std::to_string(idle.size()) +
+           " got through), limits " + run.limits + ": the program holds " + std::to_string(held) +
+           " descriptors; socket file " + (socketThere ? "there" : "gone") + "; second start " +
+           (ended ? "status " + std::to_string(second.exitCode()) : std::string("did not end")) +
+           " in " + std::to_string(ms) +
+           " ms; the clients gone: " + std::to_string(DescriptorsOf(program.processId())) +
+           " descriptors, socket file " + (FileExists(socketPath) ? "there" : "gone"));
+    EXPECT_TRUE(socketThere);
+    EXPECT_TRUE(ended && second.exitCode() == 0) << second.readAllStandardError().toStdString();
+    program.terminate();
+    if (!program.waitForFinished(20000)) program.kill();
+    program.waitForFinished(5000);
+  }
+  ::setrlimit(RLIMIT_NOFILE, &own);
+}
+
+// The program stopped for seconds (SIGSTOP) while a "--browser" tries again and again: how often
+// the page is fetched once it goes on, and how the sender ends.
+TEST(FaultRuns, ABrowserRequestToAStoppedProgramOpensOnce) {
+  LoopbackServer server([](const QString&, const QString&) {
+    LoopbackServer::Response page;
+    page.body = "<html><body>page</body></html>";
+    return page;
+  });
+  TempDir dir;
+  const QProcessEnvironment env = HandOverEnvironment(dir);
+  QProcess program;
+  program.setProcessEnvironment(env);
+  program.start(QString::fromUtf8(ProgramPath()), QStringList{});
+  ASSERT_TRUE(program.waitForStarted(10000));
+  ASSERT_TRUE(WaitUntil([&] { return !SocketIn(dir).empty(); }));
+  const auto browse = [&](QProcess& sender, const QString& url) {
+    sender.setProcessEnvironment(env);
+    sender.start(QString::fromUtf8(ProgramPath()), {QStringLiteral("--browser"), url});
+  };
+  QProcess warm;
+  browse(warm, server.Url(QStringLiteral("127.0.0.1"), QStringLiteral("/warm")));
+  ASSERT_TRUE(WaitUntil([&] { return server.WasAsked(server.Url("127.0.0.1", "/warm")); }, 60000));
+  for (const int seconds : {2, 4, 8, 30}) {
+    const QString url =
+        server.Url(QStringLiteral("127.0.0.1"), QStringLiteral("/stopped%1").arg(seconds));
+    ::kill(static_cast<pid_t>(program.processId()), SIGSTOP);
+    QProcess sender;
+    QElapsedTimer took;
+    took.start();
+    browse(sender, url);
+    qint64 ended = -1;
+    WaitUntil(
+        [&] {
+          if (ended < 0 && sender.state() == QProcess::NotRunning) ended = took.elapsed();
+          return took.elapsed() >= seconds * 1000;
+        },
+        seconds * 1000 + 1000);
+    ::kill(static_cast<pid_t>(program.processId()), SIGCONT);
+    WaitUntil(
+        [&] {
+          if (ended < 0 && sender.state() == QProcess::NotRunning) ended = took.elapsed();
+          return ended >= 0;
+        },
+        30000);
+    Settle(6000);
+    const int fetched = static_cast<int>(server.Requests().count(url));
+    Result("stopped " + std::to_string(seconds) + " s: the sender ended with status " +
+           std::to_string(sender.exitCode()) + " after " + std::to_string(ended) +
+           " ms; the page fetched " + std::to_string(fetched) + " times");
+    EXPECT_EQ(fetched, 1) << seconds;
+  }
+  program.terminate();
+  if (!program.waitForFinished(20000)) program.kill();
+  program.waitForFinished(5000);
 }
 
 }  // namespace
