@@ -81,6 +81,24 @@ TEST_F(FirefoxTest, AHostBlockedWhileTheBrowserRunsIsRefusedFromThen) {
   EXPECT_TRUE(f.reporter.reports.empty());
 }
 
+// Every request of a page whose address is allowed goes: the page let through by "Allow Display"
+// loads its banner in that very load, once the browser holds the allowance.
+TEST_F(FirefoxTest, APageAllowedByItsQuestionLoadsItsBannerAtOnce) {
+  f.pages[QStringLiteral("/banner.png")] = {
+      200, QByteArray::fromHex("89504e470d0a1a0a"), {}, "image/png"};
+  f.Page("/", "<title>Notify</title><img src=\"" + f.Url("ads.localhost", "/banner.png").toUtf8() +
+                  "\">");
+  f.WriteList("notifyurls.lst", {f.Url("notify.localhost")});
+  f.WriteList("blockedurls.lst", {f.Url("ads.localhost")});
+  f.dialog.answers = {1};
+  f.Start();
+  f.Open(f.Url("notify.localhost"));
+  ASSERT_TRUE(f.WaitForRequest(f.Url("ads.localhost", "/banner.png"), 30000))
+      << f.server.Requests().join(' ').toStdString();
+  EXPECT_NE(f.ReadList("allowedurls.lst").find(f.Key("notify.localhost")), std::string::npos);
+  EXPECT_TRUE(f.reporter.reports.empty());
+}
+
 // A page on the notify list waits in the browser while its question is open, then loads or is
 // refused by the answer, which files the address.
 TEST_F(FirefoxTest, ANotifyPageWaitsForItsAnswer) {

@@ -40,6 +40,9 @@ FirefoxBrowser::FirefoxBrowser(Options options, BrowserScreening& documents,
       answerTo_(std::make_shared<QLocalSocket*>(nullptr)) {
   server_.setSocketOptions(QLocalServer::UserAccessOption);
   connect(&server_, &QLocalServer::newConnection, this, [this] { Accept(); });
+  currentTimer_.setSingleShot(true);
+  currentTimer_.setInterval(kCurrentMs);
+  connect(&currentTimer_, &QTimer::timeout, this, [this] { RunWaitingForCurrent(); });
   check_.setInterval(kCheckMs);
   connect(&check_, &QTimer::timeout, this, [this] {
     if (host_ != nullptr && !sending_ && requests_.RefusalRulesVersion() != sentVersion_) {
@@ -201,6 +204,7 @@ void FirefoxBrowser::Take(const QJsonObject& message) {
     sentVersion_ = sendingVersion_;
     inPlace_ = true;
     OpenWaiting();
+    if (RulesCurrent()) RunWaitingForCurrent();
   } else if (message.contains(QLatin1String("rulesRefused"))) {
     sending_ = false;
     // Not sent again until the lists change: the same rules would be refused again.
@@ -227,16 +231,40 @@ void FirefoxBrowser::Take(const QJsonObject& message) {
 void FirefoxBrowser::Ask(int id, const std::string& url) {
   // Exactly one answer reaches the browser, whoever gives it first.
   auto answered = std::make_shared<bool>(false);
-  const LaterAnswer::Give give = [to = answerTo_, id, answered](bool refuse) {
+  const LaterAnswer::Give give = [self = QPointer<FirefoxBrowser>(this), to = answerTo_, id,
+                                  answered](bool refuse) {
     if (std::exchange(*answered, true) || *to == nullptr) return;
-    WriteFrame(**to, QJsonDocument(QJsonObject{{QStringLiteral("answer"), id},
-                                               {QStringLiteral("refuse"), refuse}})
-                         .toJson(QJsonDocument::Compact));
+    const auto send = [to, id, refuse] {
+      if (*to == nullptr) return;
+      WriteFrame(**to, QJsonDocument(QJsonObject{{QStringLiteral("answer"), id},
+                                                 {QStringLiteral("refuse"), refuse}})
+                           .toJson(QJsonDocument::Compact));
+    };
+    if (refuse || self.isNull()) {
+      send();
+    } else {
+      self->WhenCurrent(send);
+    }
   };
   LaterAnswer later(give);
   bool cancel = false;
   documents_.BeforeNavigate2(url, cancel, &later);
   if (cancel || !later.Taken()) give(cancel);
+}
+
+void FirefoxBrowser::WhenCurrent(std::function<void()> go) {
+  if (RulesCurrent()) {
+    go();
+    return;
+  }
+  if (host_ != nullptr && !sending_) SendRules();
+  waitingForCurrent_.push_back(std::move(go));
+  if (!currentTimer_.isActive()) currentTimer_.start();
+}
+
+void FirefoxBrowser::RunWaitingForCurrent() {
+  currentTimer_.stop();
+  for (const auto& go : std::exchange(waitingForCurrent_, {})) go();
 }
 
 void FirefoxBrowser::SendRules() {

@@ -5,6 +5,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QObject>
+#include <QPointer>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "browser/BrowserScreening.h"
 #include "browser/RequestScreening.h"
@@ -29,6 +31,8 @@ class FirefoxBrowser : public QObject {
  public:
   // How often the rules are compared with the lists.
   static constexpr int kCheckMs = 500;
+  // How long a document let go waits for the browser to hold the lists' current rules.
+  static constexpr int kCurrentMs = 2000;
   // The browser takes at most 1 MiB in one message from the host: rules go in pieces below it.
   static constexpr int kRulesPiece = 512 * 1024;
   // What the extension sends is an address or a short reply.
@@ -73,6 +77,11 @@ class FirefoxBrowser : public QObject {
   void Take(const QJsonObject& message);
   void Ask(int id, const std::string& url);
   void SendRules();
+  // Runs go once the browser holds the lists' current rules; after kCurrentMs at the latest. A
+  // document let go before a list change reached the browser would load by the old rules: an
+  // address just allowed would still have its ads refused.
+  void WhenCurrent(std::function<void()> go);
+  void RunWaitingForCurrent();
   void Send(const QByteArray& json);
   void OpenWaiting();
   void Report(int location, const QString& problem);
@@ -93,6 +102,8 @@ class FirefoxBrowser : public QObject {
   std::uint64_t sendingVersion_ = 0;
   QStringList toOpen_;
   QTimer check_;
+  std::vector<std::function<void()>> waitingForCurrent_;
+  QTimer currentTimer_;
 };
 
 }  // namespace gobbleroo
