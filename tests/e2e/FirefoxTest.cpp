@@ -31,6 +31,14 @@ class FirefoxTest : public ::testing::Test {
     }
   }
 
+  std::string Reports() const {
+    std::string text;
+    for (const auto& report : f.reporter.reports) {
+      text += std::to_string(report.location) + ": " + report.description + "\n";
+    }
+    return text;
+  }
+
   TempDir home_;
   std::string oldHome_;
   ProgramFixture f;
@@ -58,7 +66,7 @@ TEST_F(FirefoxTest, ABlockedHostsImageAndFrameAreRefusedAndTheRestLoads) {
   EXPECT_EQ(f.server.CountFrom("frames.localhost"), 0);
   EXPECT_TRUE(f.program->State().lists.IsNewURL(f.Key("site.localhost")));
   EXPECT_TRUE(f.program->Firefox()->RulesInPlace());
-  EXPECT_TRUE(f.reporter.reports.empty());
+  EXPECT_TRUE(f.reporter.reports.empty()) << Reports();
 }
 
 // A host blocked while the browser runs has its requests refused from the next page on.
@@ -78,7 +86,7 @@ TEST_F(FirefoxTest, AHostBlockedWhileTheBrowserRunsIsRefusedFromThen) {
   Settle(1000);
   EXPECT_FALSE(f.server.WasAsked(f.Url("late.localhost", "/2.png")));
   EXPECT_EQ(f.Count().intAdsBlocked, 1);
-  EXPECT_TRUE(f.reporter.reports.empty());
+  EXPECT_TRUE(f.reporter.reports.empty()) << Reports();
 }
 
 // Every request of a page whose address is allowed goes: the page let through by "Allow Display"
@@ -96,7 +104,7 @@ TEST_F(FirefoxTest, APageAllowedByItsQuestionLoadsItsBannerAtOnce) {
   ASSERT_TRUE(f.WaitForRequest(f.Url("ads.localhost", "/banner.png"), 30000))
       << f.server.Requests().join(' ').toStdString();
   EXPECT_NE(f.ReadList("allowedurls.lst").find(f.Key("notify.localhost")), std::string::npos);
-  EXPECT_TRUE(f.reporter.reports.empty());
+  EXPECT_TRUE(f.reporter.reports.empty()) << Reports();
 }
 
 // A page on the notify list waits in the browser while its question is open, then loads or is
@@ -129,7 +137,7 @@ TEST_F(FirefoxTest, ANotifyPageWaitsForItsAnswer) {
     EXPECT_NE(f.ReadList(c.list).find(f.Key(c.host)), std::string::npos);
     f.dialog.asked.clear();
   }
-  EXPECT_TRUE(f.reporter.reports.empty());
+  EXPECT_TRUE(f.reporter.reports.empty()) << Reports();
 }
 
 }  // namespace

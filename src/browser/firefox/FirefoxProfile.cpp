@@ -63,20 +63,38 @@ function rulesInPlace() {
   return inPlace ? Promise.resolve(true) : new Promise((go) => waitingForRules.push(go));
 }
 
-async function takeRules(message) {
+// The rules replace the session's whole set. Right after a change the browser may still read the
+// set as it was before (the program saw "Duplicate rule ID"), so the rules this script put there
+// are removed by their numbers too, and a refused write is tried again on a fresh read.
+let ours = [];
+async function replaceRules(add) {
+  for (let attempt = 1; ; ++attempt) {
+    const old = await rules.getSessionRules();
+    const remove = [...new Set(ours.concat(old.map((r) => r.id)))];
+    try {
+      await rules.updateSessionRules({removeRuleIds: remove, addRules: add});
+      ours = add.map((r) => r.id);
+      return;
+    } catch (e) {
+      if (attempt === 3) throw e;
+    }
+  }
+}
+
+let replacing = Promise.resolve();
+function takeRules(message) {
   incoming = incoming.concat(message.rules);
   if (!message.last) return;
   const add = incoming;
   incoming = [];
-  try {
-    const old = await rules.getSessionRules();
-    await rules.updateSessionRules({removeRuleIds: old.map((r) => r.id), addRules: add});
+  const to = port;
+  replacing = replacing.then(() => replaceRules(add)).then(() => {
     inPlace = true;
     waitingForRules.splice(0).forEach((go) => go(true));
-    port.postMessage({rulesTaken: message.version});
-  } catch (e) {
-    port.postMessage({rulesRefused: message.version, problem: String(e)});
-  }
+    if (to === port && port !== null) port.postMessage({rulesTaken: message.version});
+  }, (e) => {
+    if (to === port && port !== null) port.postMessage({rulesRefused: message.version, problem: String(e)});
+  });
 }
 
 function connect() {
