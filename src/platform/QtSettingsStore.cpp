@@ -187,14 +187,26 @@ std::string QtSettingsStore::FilePath() {
 }
 
 std::string QtSettingsStore::GetSetting(const std::string& key, const std::string& defaultText) {
-  ScratchCopy copy(ReadBytes(FilePath()));
-  const QVariant value = copy.Settings().value(KeyPath(key));
-  if (!value.isValid()) return defaultText;
-  // The INI reader turns an unquoted value with commas into a list; give back the text.
-  if (value.typeId() == QMetaType::QStringList) {
-    return value.toStringList().join(QLatin1Char(',')).toStdString();
+  const std::string path = FilePath();
+  const std::optional<QByteArray> bytes = ReadBytes(path);
+  const auto valueIn = [&](QSettings& settings) {
+    const QVariant value = settings.value(KeyPath(key));
+    if (!value.isValid()) return defaultText;
+    // The INI reader turns an unquoted value with commas into a list; give back the text.
+    if (value.typeId() == QMetaType::QStringList) {
+      return value.toStringList().join(QLatin1Char(',')).toStdString();
+    }
+    return value.toString().toStdString();
+  };
+  try {
+    ScratchCopy copy(bytes);
+    return valueIn(copy.Settings());
+  } catch (const Failure&) {
+    // A temporary folder that takes no file: Qt reads the file itself (a mark is then lost on
+    // the first line only).
+    QSettings direct(QFile::decodeName(path.c_str()), QSettings::IniFormat);
+    return valueIn(direct);
   }
-  return value.toString().toStdString();
 }
 
 void QtSettingsStore::SaveSetting(const std::string& key, const std::string& value) {

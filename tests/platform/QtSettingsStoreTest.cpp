@@ -158,6 +158,19 @@ TEST_F(QtSettingsStoreTest, AFileThatCannotBeReadIsKeptAsideBeforeASave) {
   }
 }
 
+// The store reads through a scratch copy in the temporary folder; one that takes no file still
+// leaves the settings readable.
+TEST_F(QtSettingsStoreTest, ReadsWithoutAUsableTemporaryFolder) {
+  QFile file(IniPath());
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("[Settings]\nAdMode=2\n");
+  file.close();
+  const QByteArray oldTemp = qgetenv("TMPDIR");
+  qputenv("TMPDIR", (config.path() + "/Gobbleroo2004.ini").toUtf8());  // a file, not a folder
+  EXPECT_EQ(QtSettingsStore().GetSetting("AdMode", "1"), "2");
+  qputenv("TMPDIR", oldTemp);
+}
+
 TEST_F(QtSettingsStoreTest, AnUnwritableFileIsAFailure) {
   QtSettingsStore store;
   store.SaveSetting("AdMode", "1");
