@@ -128,17 +128,6 @@ TEST_F(DesktopControlsTest, ASelectorTheUserClickedTurnsWithTheWheelUntilTheFocu
   EXPECT_EQ(Settings(), afterTab);
 }
 
-// The sorted lines of a list file.
-std::vector<std::string> SortedLines(const std::string& file) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = file.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    lines.push_back(file.substr(start, end - start));
-  }
-  std::sort(lines.begin(), lines.end());
-  return lines;
-}
-
 TEST_F(DesktopControlsTest, TwoKeysEmptyAFullListAndCtrlZOrTheUndoControlPutsItBack) {
   if (!desktop.Start()) GTEST_SKIP() << desktop.Missing().toStdString();
   std::vector<std::string> blocked;

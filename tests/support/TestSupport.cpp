@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -49,6 +50,16 @@ TempDir::~TempDir() {
   if (std::system(command.c_str()) != 0) {
     // Left behind in /tmp; nothing else depends on it.
   }
+}
+
+std::vector<std::string> SortedLines(const std::string& file) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = file.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(file.substr(start, end - start));
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
 }
 
 std::string ReadFile(const std::string& path) {

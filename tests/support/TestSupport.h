@@ -96,6 +96,9 @@ class TempDir {
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
 bool FileExists(const std::string& path);
+// The lines of a list file (CR LF ends each), sorted: what it holds, whatever order it was written
+// in.
+std::vector<std::string> SortedLines(const std::string& file);
 
 // Runs body in a child process without the power to override file permissions (root in a
 // container can write anywhere), and returns what body returned.

@@ -254,17 +254,6 @@ TEST_F(TickedRowCommandsTest, EndAsTheCommandsDoneOneRowAtATime) {
   EXPECT_TRUE(otherReporter.reports.empty());
 }
 
-// The sorted lines of a list file.
-Texts SortedLines(const std::string& file) {
-  Texts lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = file.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    lines.push_back(file.substr(start, end - start));
-  }
-  std::sort(lines.begin(), lines.end());
-  return lines;
-}
-
 TEST_F(TickedRowCommandsTest, UndoPutsAWholeFullListBackInTableAndFile) {
   Texts blocked;
   for (int i = 0; i < 300000; ++i) blocked.push_back("http://b" + std::to_string(i) + ".example/");
@@ -285,7 +274,7 @@ TEST_F(TickedRowCommandsTest, UndoPutsAWholeFullListBackInTableAndFile) {
   EXPECT_TRUE(store.UndoPageChange(kBlocked));
   EXPECT_EQ(Entries(kBlocked), before);
   std::sort(blocked.begin(), blocked.end());
-  EXPECT_EQ(SortedLines(File("blockedurls.lst")), blocked);
+  EXPECT_EQ(test::SortedLines(File("blockedurls.lst")), blocked);
   EXPECT_TRUE(store.IsBlockedURL(blocked[123]));
   EXPECT_TRUE(views[1].Current());
   EXPECT_FALSE(store.CanUndo(kBlocked)) << "once";
@@ -317,7 +306,7 @@ TEST_F(TickedRowCommandsTest, UndoOfAMoveTakesOutOnlyWhatTheMoveAdded) {
   store.MoveTicked(kAllowed, kNotify);
   ASSERT_EQ(File("notifyurls.lst"), Lines({"http://y/"}));
   EXPECT_TRUE(store.UndoPageChange(kAllowed));
-  EXPECT_EQ(SortedLines(File("allowedurls.lst")), (Texts{"http://x/", "http://y/"}));
+  EXPECT_EQ(test::SortedLines(File("allowedurls.lst")), (Texts{"http://x/", "http://y/"}));
   EXPECT_EQ(File("notifyurls.lst"), "");
   EXPECT_EQ(Entries(kNotify), Texts{});
   EXPECT_TRUE(reporter.reports.empty());
