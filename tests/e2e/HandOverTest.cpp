@@ -14,6 +14,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/HandOver.h"
 #include "support/BrowserFlags.h"
@@ -127,6 +129,39 @@ TEST(HandOverTest, OnlyOneProgramListensAtAName) {
   first.reset();
   HandOver third(name, dir.Path(), [](const QString&) {});
   EXPECT_TRUE(third.Listen());
+}
+
+// A program of an earlier version knows only the plain request: it refuses the one with an id,
+// and the sender asks again the old way.
+TEST(HandOverTest, AProgramThatKnowsOnlyThePlainRequestIsAskedThatWay) {
+  TempDir dir;
+  const std::string path = dir / "gobbleroo-socket";
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  std::vector<std::string> asked;
+  std::thread older([&] {
+    for (int i = 0; i < 2; ++i) {
+      const int client = ::accept(listener, nullptr, nullptr);
+      if (client < 0) return;
+      std::string line;
+      char c = 0;
+      while (::read(client, &c, 1) == 1 && c != '\n') line += c;
+      asked.push_back(line);
+      if (line.rfind("open ", 0) == 0 && ::write(client, "ok\n", 3) != 3) asked.push_back("?");
+      ::close(client);
+    }
+  });
+  EXPECT_EQ(HandOver::Request(QString::fromStdString(path), QStringLiteral("http://a.localhost/")),
+            0);
+  older.join();
+  ::close(listener);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].rfind("open-once ", 0), 0u) << asked[0];
+  EXPECT_EQ(asked[1], "open http://a.localhost/");
 }
 
 // A program busy for seconds finds every try of a "--browser" waiting when it comes back: the
