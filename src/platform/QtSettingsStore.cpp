@@ -13,7 +13,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <cerrno>
-#include <cstdlib>
 #include <optional>
 #include <utility>
 
@@ -21,6 +20,7 @@
 #include "core/Failure.h"
 #include "core/FileDescriptor.h"
 #include "core/PathFailure.h"
+#include "core/lists/ListFile.h"
 
 namespace gobbleroo {
 
@@ -84,7 +84,7 @@ bool AsUtf8(QByteArray& bytes) {
 }
 
 // The settings as they are now, in a scratch copy of our own that Qt reads and writes: the real
-// file is only ever replaced whole, by WriteWhole, which says why when it cannot be.
+// file is only ever replaced whole, as a list file is, which says why when it cannot be.
 class ScratchCopy {
  public:
   // bytes: the real file's, or nullopt when there is none.
@@ -126,35 +126,6 @@ class ScratchCopy {
   std::optional<QSettings> settings_;
   bool readable_ = true;
 };
-
-// A link's target is written, so the link stays a link (settings kept with the user's dotfiles).
-std::string RealTarget(const std::string& path) {
-  char* real = ::realpath(path.c_str(), nullptr);
-  if (real == nullptr) return path;
-  std::string target(real);
-  std::free(real);
-  return target;
-}
-
-// Replaces the file by bytes in one step (a file beside it, renamed over it), the user's alone.
-void WriteWhole(const std::string& path, const QByteArray& bytes) {
-  const std::string target = RealTarget(path);
-  std::string temp = target + ".new-XXXXXX";
-  FileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
-  if (fd.Get() < 0) throw PathFailure::FromErrno(errno, "writing", path);
-  try {
-    if (::fchmod(fd.Get(), 0600) != 0) throw PathFailure::FromErrno(errno, "writing", path);
-    WriteAll(fd.Get(), bytes, path);
-    if (::fsync(fd.Get()) != 0) throw PathFailure::FromErrno(errno, "writing", path);
-    if (fd.Close() != 0) throw PathFailure::FromErrno(errno, "writing", path);
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-      throw PathFailure::FromErrno(errno, "writing", path);
-    }
-  } catch (...) {
-    ::unlink(temp.c_str());
-    throw;
-  }
-}
 
 // A copy of a file that cannot be read, beside it, named so that its user finds it; its path.
 std::string KeepAside(const std::string& path, const QByteArray& bytes) {
@@ -231,7 +202,10 @@ void QtSettingsStore::SaveSetting(const std::string& key, const std::string& val
     throw PathFailure::FromErrno(0, "writing", Local(copy.Path()));
   }
   std::optional<QByteArray> written = ReadBytes(Local(copy.Path()));
-  WriteWhole(path, written.value_or(QByteArray()));
+  // In one step, through a file beside it (one a killed save left is removed), the user's alone;
+  // a link in its place stays a link. Each write, flush and close is checked.
+  const QByteArray text = written.value_or(QByteArray());
+  ListFile(path).Replace(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
   if (!keptAt.empty()) {
     throw Failure(Failure::kPathFileAccessError,
                   "Settings file is damaged (" + path + "): what could not be read of it is back " +

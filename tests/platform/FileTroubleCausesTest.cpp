@@ -98,7 +98,7 @@ TEST(FileTroubleCausesTest, EachFailureSaysWhatIsInTheWay) {
        [](const std::string& root) { ::mkdir((root + "/lists").c_str(), 0700); }, Fault::kFull,
        appendList, Failure::kDiskFull, "Disk full (writing "},
       {"a read-only file system, settings", [](const std::string&) {}, Fault::kReadOnly,
-       saveSetting, Failure::kPathFileAccessError, "Read-only file system (writing "},
+       saveSetting, Failure::kPathFileAccessError, "Read-only file system (rewriting "},
       {"a read-only file system, list",
        [](const std::string& root) { ::mkdir((root + "/lists").c_str(), 0700); }, Fault::kReadOnly,
        appendList, Failure::kPathFileAccessError, "Read-only file system (opening "},
