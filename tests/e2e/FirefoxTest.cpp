@@ -2,6 +2,8 @@
 // extension in a headless Firefox against loopback pages.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <QStandardPaths>
 #include <cstdlib>
 #include <string>
@@ -85,6 +87,32 @@ TEST_F(FirefoxTest, AHostBlockedWhileTheBrowserRunsIsRefusedFromThen) {
   ASSERT_TRUE(f.WaitForRequest(f.Url("site.localhost", "/two")));
   Settle(1000);
   EXPECT_FALSE(f.server.WasAsked(f.Url("late.localhost", "/2.png")));
+  EXPECT_EQ(f.Count().intAdsBlocked, 1);
+  EXPECT_TRUE(f.reporter.reports.empty()) << Reports();
+}
+
+// A browser that ended (killed, or its last window closed) is started again by the next address,
+// with the rules in place before that address loads.
+TEST_F(FirefoxTest, TheNextAddressStartsAnEndedBrowserAgain) {
+  f.pages[QStringLiteral("/ad.png")] = {
+      200, QByteArray::fromHex("89504e470d0a1a0a"), {}, "image/png"};
+  f.Page("/", "<title>Site</title>");
+  f.Page("/two", "<img src=\"" + f.Url("ads.localhost", "/ad.png").toUtf8() + "\">");
+  f.WriteList("blockedurls.lst", {f.Url("ads.localhost")});
+  f.Start();
+  f.Open(f.Url("site.localhost"));
+  ASSERT_TRUE(f.WaitForRequest(f.Url("site.localhost"), 60000));
+  FirefoxBrowser& firefox = *f.program->Firefox();
+  const qint64 first = firefox.ProcessId();
+  ASSERT_GT(first, 0);
+  ::kill(static_cast<pid_t>(first), SIGKILL);
+  ASSERT_TRUE(WaitUntil([&] { return !firefox.RulesInPlace() && firefox.ProcessId() == 0; }));
+
+  f.Open(f.Url("site.localhost", "/two"));
+  ASSERT_TRUE(f.WaitForRequest(f.Url("site.localhost", "/two"), 60000));
+  EXPECT_NE(firefox.ProcessId(), first);
+  Settle(1000);
+  EXPECT_FALSE(f.server.WasAsked(f.Url("ads.localhost", "/ad.png")));
   EXPECT_EQ(f.Count().intAdsBlocked, 1);
   EXPECT_TRUE(f.reporter.reports.empty()) << Reports();
 }
