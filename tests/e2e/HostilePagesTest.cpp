@@ -228,6 +228,28 @@ TEST_F(HostilePagesTest, ControlHeldLetsThroughNothingAPageStartsByItself) {
   f.keyboard.control = false;
 }
 
+// A frame nested in a sandboxed frame (which the browser may run in a process of its own) is
+// screened as any frame: a notify host's is asked about first, with scripts allowed or not.
+TEST_F(HostilePagesTest, AFrameInASandboxedFrameIsScreened) {
+  f.WriteList("notifyurls.lst", {f.Url("notify.localhost"), f.Url("notify2.localhost")});
+  f.Page("/",
+         "<title>Sandboxed</title><iframe sandbox srcdoc=\"<iframe src='" +
+             U("notify.localhost", "/frame") +
+             "'></iframe>\"></iframe><iframe sandbox='allow-scripts' srcdoc=\"<script>"
+             "const e = document.createElement('iframe'); e.src = '" +
+             U("notify2.localhost", "/frame") +
+             "'; document.documentElement.append(e);</script>\"></iframe><img src='/own.png'>");
+  f.dialog.answers = {3, 3};  // "Block URL"
+  f.Start();
+  f.Open(f.Url("sandboxed.localhost"));
+  ASSERT_TRUE(f.WaitForRequest(f.Url("sandboxed.localhost", "/own.png")));
+  EXPECT_TRUE(WaitUntil([&] { return f.dialog.asked.size() == 2; }, 10000))
+      << ::testing::PrintToString(f.dialog.asked) << f.server.Requests().join(' ').toStdString();
+  Settle(500);
+  EXPECT_EQ(f.server.CountFrom("notify.localhost") + f.server.CountFrom("notify2.localhost"), 0)
+      << f.server.Requests().join(' ').toStdString();
+}
+
 // A blob: page asks the network for nothing to show itself, so no paused request announces its
 // window: windows that Shift-clicks open on blob: pages their opener made are decided before the
 // pages run, and nothing the pages load (an image and a script from the opener's host) gets out.

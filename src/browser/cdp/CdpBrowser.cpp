@@ -80,6 +80,7 @@ void CdpBrowser::Disconnected() {
   // Paused requests were released by the browser.
   requests_.Clear();
   refusals_.Disconnected();
+  pages_.Disconnected();
   targets_.ForgetSessionsAndFrames();
   popUps_.Disconnected();
   opener_.Disconnected();
@@ -374,6 +375,11 @@ void CdpBrowser::ClosePopUp(const std::shared_ptr<CdpWindow>& popUp) {
 
 void CdpBrowser::OnRequestPaused(const QJsonObject& params, const QString& session) {
   const QString requestId = Text(params, "requestId");
+  const bool document = Text(params, "resourceType") == QLatin1String("Document");
+  if (document && !targets_.PageOfFrame(Text(params, "frameId")) && pages_.ListingFrames()) {
+    pages_.WhenFramesListed([this, params, session] { OnRequestPaused(params, session); });
+    return;
+  }
   if (!requests_.Hold(session, requestId)) return;
   // Exactly one answer, whatever happens below: what Cancel holds when the handlers are done
   // (or when one of them fails), unless a handler took the answer over to give it later (a
@@ -388,7 +394,7 @@ void CdpBrowser::OnRequestPaused(const QJsonObject& params, const QString& sessi
   const QString frameId = Text(params, "frameId");
   const std::shared_ptr<CdpWindow> page = targets_.PageOfFrame(frameId);
   const QJsonObject request = params.value(QLatin1String("request")).toObject();
-  if (!page || Text(params, "resourceType") != QLatin1String("Document")) {
+  if (!page || !document) {
     reason = "BlockedByClient";
     // A page that came without a request (blob:, data:) is decided before anything it asks for.
     if (page && popUps_.Undecided(page->TargetId()) && DecidePopUp(page)) ClosePopUp(page);

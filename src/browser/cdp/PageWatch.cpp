@@ -1,6 +1,7 @@
 #include "PageWatch.h"
 
 #include <QJsonArray>
+#include <utility>
 
 namespace gobbleroo {
 
@@ -34,6 +35,14 @@ const char kControlClickWatch[] = R"JS((() => {
 
 QString Text(const QJsonObject& object, const char* key) {
   return object.value(QLatin1String(key)).toString();
+}
+
+// Every frame under tree (a frame tree as the browser gives it) is one of page's.
+void AddFrames(CdpTargets& targets, const QJsonObject& tree, const QString& page) {
+  targets.AddFrame(Text(tree.value(QLatin1String("frame")).toObject(), "id"), page);
+  for (const QJsonValue child : tree.value(QLatin1String("childFrames")).toArray()) {
+    AddFrames(targets, child.toObject(), page);
+  }
 }
 
 }  // namespace
@@ -71,10 +80,26 @@ void PageWatch::SetUp(const std::shared_ptr<CdpWindow>& page, const QString& ses
           sessionId);
     }
   }
+  if (!top) {
+    ++listing_;
+    session_.Command("Page.getFrameTree", {}, sessionId,
+                     [this, pageId = page->TargetId()](const CdpMessage& reply) {
+                       if (listing_ == 0) return;  // disconnected meanwhile
+                       AddFrames(targets_,
+                                 reply.result.value(QLatin1String("frameTree")).toObject(), pageId);
+                       if (--listing_ > 0) return;
+                       for (const auto& then : std::exchange(listed_, {})) then();
+                     });
+  }
   // Out-of-process frames of this page attach through its own session.
   session_.Command("Target.setAutoAttach",
                    {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}},
                    sessionId);
+}
+
+void PageWatch::Disconnected() {
+  listing_ = 0;
+  listed_.clear();
 }
 
 // Refused in the page's own renderer: what an opener writes into a blank pop-up is asked for in

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "CdpMessage.h"
 #include "CdpSession.h"
@@ -28,6 +31,12 @@ class PageWatch {
   // is told when the page's navigations and requests are screened.
   void SetUp(const std::shared_ptr<CdpWindow>& page, const QString& sessionId, bool top,
              const CdpSession::Reply& setUp);
+  // The frames of out-of-process frames are being listed: a frame made before its session was
+  // watched (a sandboxed document's own frames) is told by no event. then runs once they are.
+  bool ListingFrames() const { return listing_ > 0; }
+  void WhenFramesListed(std::function<void()> then) { listed_.push_back(std::move(then)); }
+  // The connection ended: no list will come.
+  void Disconnected();
   // The page of sessionId fetches nothing more, not even what another page writes into it.
   void ShutOff(const QString& sessionId);
   // Raises on page the window event message reports; false when it reports none of them.
@@ -37,6 +46,8 @@ class PageWatch {
   CdpSession& session_;
   CdpTargets& targets_;
   const PopUpPairing& popUps_;
+  int listing_ = 0;
+  std::vector<std::function<void()>> listed_;
 };
 
 }  // namespace gobbleroo
