@@ -270,10 +270,15 @@ TEST_F(BrowserMonitoringTest, TheNotifyPromptDecidesThroughTheDialog) {
 }
 
 // Every request of a window whose address is allowed goes: the page let through by "Allow Display"
-// loads its banners in that very load, not only from the next one.
+// loads its banners in that very load, not only from the next one. The banner is asked for once
+// the page's document is in: one written into the page's text may reach the browser before it has
+// taken the new page as the window's, and then it is refused (the README says so).
 TEST_F(BrowserMonitoringTest, APageAllowedByItsQuestionLoadsItsBannersAtOnce) {
-  f.Page("/", "<title>Notify</title><img src=\"" + f.Url("ads.localhost", "/banner.png").toUtf8() +
-                  "\">");
+  f.Page("/",
+         "<title>Notify</title><script>document.addEventListener('DOMContentLoaded', () => {"
+         "const banner = new Image(); banner.src = '" +
+             f.Url("ads.localhost", "/banner.png").toUtf8() +
+             "'; document.body.append(banner); });</script>");
   f.Page("/other", "<img src=\"" + f.Url("ads.localhost", "/other.png").toUtf8() + "\">");
   f.WriteList("notifyurls.lst", {f.Url("notify.localhost")});
   f.WriteList("blockedurls.lst", {f.Url("ads.localhost")});
