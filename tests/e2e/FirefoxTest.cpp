@@ -117,6 +117,18 @@ TEST_F(FirefoxTest, TheNextAddressStartsAnEndedBrowserAgain) {
   EXPECT_TRUE(f.reporter.reports.empty()) << Reports();
 }
 
+// An extension that cannot reach the program is said, and nothing is opened unscreened meanwhile.
+TEST_F(FirefoxTest, AGuardThatNeverComesIsSaidAndNothingOpens) {
+  f.firefoxHost = QStringLiteral("/bin/false");
+  f.Page("/", "<title>Site</title>");
+  f.Start();
+  f.Open(f.Url("site.localhost"));
+  ASSERT_TRUE(WaitUntil([&] { return !f.reporter.reports.empty(); }, 40000));
+  EXPECT_EQ(f.reporter.reports.front().location, 322) << Reports();
+  EXPECT_FALSE(f.server.WasAsked(f.Url("site.localhost")));
+  EXPECT_FALSE(f.program->Firefox()->RulesInPlace());
+}
+
 // Every request of a page whose address is allowed goes: the page let through by "Allow Display"
 // loads its banner in that very load, once the browser holds the allowance.
 TEST_F(FirefoxTest, APageAllowedByItsQuestionLoadsItsBannerAtOnce) {

@@ -32,7 +32,7 @@ void WriteFrame(QLocalSocket& socket, const QByteArray& json) {
 }  // namespace
 
 FirefoxBrowser::FirefoxBrowser(Options options, BrowserScreening& documents,
-                               RequestScreening& requests, ErrorReporter& reporter)
+                               RequestScreening& requests, ErrorReporter& reporter, int startMs)
     : options_(std::move(options)),
       documents_(documents),
       requests_(requests),
@@ -40,6 +40,15 @@ FirefoxBrowser::FirefoxBrowser(Options options, BrowserScreening& documents,
       answerTo_(std::make_shared<QLocalSocket*>(nullptr)) {
   server_.setSocketOptions(QLocalServer::UserAccessOption);
   connect(&server_, &QLocalServer::newConnection, this, [this] { Accept(); });
+  startTimer_.setSingleShot(true);
+  startTimer_.setInterval(startMs);
+  connect(&startTimer_, &QTimer::timeout, this, [this] {
+    if (RulesInPlace()) return;
+    Report(loc::kFirefoxGuard,
+           QStringLiteral("The protected Firefox's extension did not take the rules within %1 s: "
+                          "nothing is opened in it until it does")
+               .arg(startTimer_.interval() / 1000));
+  });
   currentTimer_.setSingleShot(true);
   currentTimer_.setInterval(kCurrentMs);
   connect(&currentTimer_, &QTimer::timeout, this, [this] { RunWaitingForCurrent(); });
@@ -60,6 +69,8 @@ FirefoxBrowser::~FirefoxBrowser() {
 }
 
 bool FirefoxBrowser::Launch() {
+  // A new browser starts a new host: whatever the old one still says goes nowhere.
+  if (host_ != nullptr) host_->abort();
   QString problem;
   if (!FirefoxProfile::Write(options_.profileDir, options_.hostProgram, options_.nativeHostsFolder,
                              problem)) {
@@ -107,6 +118,7 @@ bool FirefoxBrowser::Launch() {
     return false;
   }
   check_.start();
+  startTimer_.start();
   return true;
 }
 
@@ -129,6 +141,7 @@ void FirefoxBrowser::OpenWaiting() {
 
 void FirefoxBrowser::Stop() {
   check_.stop();
+  startTimer_.stop();
   if (process_.state() != QProcess::NotRunning) {
     process_.terminate();
     if (!process_.waitForFinished(5000)) {
@@ -203,6 +216,7 @@ void FirefoxBrowser::Take(const QJsonObject& message) {
     sending_ = false;
     sentVersion_ = sendingVersion_;
     inPlace_ = true;
+    startTimer_.stop();
     OpenWaiting();
     if (RulesCurrent()) RunWaitingForCurrent();
   } else if (message.contains(QLatin1String("rulesRefused"))) {

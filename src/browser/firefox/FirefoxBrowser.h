@@ -31,6 +31,9 @@ class FirefoxBrowser : public QObject {
  public:
   // How often the rules are compared with the lists.
   static constexpr int kCheckMs = 500;
+  // How long the extension may take to hold the rules after the browser started before the
+  // program says so; the addresses asked for wait all the same, never opened unscreened.
+  static constexpr int kStartMs = 10000;
   // How long a document let go waits for the browser to hold the lists' current rules.
   static constexpr int kCurrentMs = 2000;
   // The browser takes at most 1 MiB in one message from the host: rules go in pieces below it.
@@ -55,7 +58,7 @@ class FirefoxBrowser : public QObject {
   static constexpr char kSocketVariable[] = "GOBBLEROO_GUARD_SOCKET";
 
   FirefoxBrowser(Options options, BrowserScreening& documents, RequestScreening& requests,
-                 ErrorReporter& reporter);
+                 ErrorReporter& reporter, int startMs = kStartMs);
   ~FirefoxBrowser() override;
 
   // Opens address (or an empty tab), starting the browser when it is not running.
@@ -104,6 +107,7 @@ class FirefoxBrowser : public QObject {
   QTimer check_;
   std::vector<std::function<void()>> waitingForCurrent_;
   QTimer currentTimer_;
+  QTimer startTimer_;
 };
 
 }  // namespace gobbleroo
