@@ -229,23 +229,32 @@ TEST_F(HostilePagesTest, ControlHeldLetsThroughNothingAPageStartsByItself) {
 }
 
 // A frame nested in a sandboxed frame (which the browser may run in a process of its own) is
-// screened as any frame: a notify host's is asked about first, with scripts allowed or not.
+// screened as any frame: a notify host's is asked about first, with scripts allowed or not, and
+// so is one whose address meets a learn keyword.
 TEST_F(HostilePagesTest, AFrameInASandboxedFrameIsScreened) {
   f.WriteList("notifyurls.lst", {f.Url("notify.localhost"), f.Url("notify2.localhost")});
-  f.Page("/",
-         "<title>Sandboxed</title><iframe sandbox srcdoc=\"<iframe src='" +
-             U("notify.localhost", "/frame") +
-             "'></iframe>\"></iframe><iframe sandbox='allow-scripts' srcdoc=\"<script>"
-             "const e = document.createElement('iframe'); e.src = '" +
-             U("notify2.localhost", "/frame") +
-             "'; document.documentElement.append(e);</script>\"></iframe><img src='/own.png'>");
-  f.dialog.answers = {3, 3};  // "Block URL"
+  f.WriteList("learn.lst", {QStringLiteral("casino")});
+  f.Page("/", "<title>Sandboxed</title><iframe sandbox srcdoc=\"<iframe src='" +
+                  U("notify.localhost", "/frame") +
+                  "'></iframe>\"></iframe><iframe sandbox='allow-scripts' srcdoc=\"<script>"
+                  "const e = document.createElement('iframe'); e.src = '" +
+                  U("notify2.localhost", "/frame") +
+                  "'; document.documentElement.append(e);</script>\"></iframe>"
+                  "<iframe sandbox srcdoc=\"<iframe src='" +
+                  U("casino.localhost", "/frame") + "'></iframe>\"></iframe><img src='/own.png'>");
+  f.dialog.answers = {3, 3, 3};
   f.Start();
   f.Open(f.Url("sandboxed.localhost"));
   ASSERT_TRUE(f.WaitForRequest(f.Url("sandboxed.localhost", "/own.png")));
-  EXPECT_TRUE(WaitUntil([&] { return f.dialog.asked.size() == 2; }, 10000))
+  ASSERT_TRUE(WaitUntil([&] { return f.dialog.asked.size() == 3; }, 10000))
       << ::testing::PrintToString(f.dialog.asked) << f.server.Requests().join(' ').toStdString();
+  for (const char* host : {"notify.localhost", "notify2.localhost", "casino.localhost"}) {
+    EXPECT_TRUE(std::any_of(f.dialog.asked.begin(), f.dialog.asked.end(),
+                            [&](const std::string& m) { return m.find(f.Key(host)) != m.npos; }))
+        << host;
+  }
   Settle(500);
+  // "Block URL" for both notify hosts.
   EXPECT_EQ(f.server.CountFrom("notify.localhost") + f.server.CountFrom("notify2.localhost"), 0)
       << f.server.Requests().join(' ').toStdString();
 }
