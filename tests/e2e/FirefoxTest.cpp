@@ -33,6 +33,11 @@ class FirefoxTest : public ::testing::Test {
     }
   }
 
+  // Serves a picture at path, on every host.
+  void Image(const char* path) {
+    f.pages[QLatin1String(path)] = {200, QByteArray::fromHex("89504e470d0a1a0a"), {}, "image/png"};
+  }
+
   std::string Reports() const {
     std::string text;
     for (const auto& report : f.reporter.reports) {
@@ -47,9 +52,8 @@ class FirefoxTest : public ::testing::Test {
 };
 
 TEST_F(FirefoxTest, ABlockedHostsImageAndFrameAreRefusedAndTheRestLoads) {
-  const QByteArray png = QByteArray::fromHex("89504e470d0a1a0a");
-  f.pages[QStringLiteral("/ok.png")] = {200, png, {}, "image/png"};
-  f.pages[QStringLiteral("/ad.png")] = {200, png, {}, "image/png"};
+  Image("/ok.png");
+  Image("/ad.png");
   f.Page("/", "<title>Site</title><img src=\"" + f.Url("ads.localhost", "/ad.png").toUtf8() +
                   "\"><iframe src=\"" + f.Url("frames.localhost", "/frame").toUtf8() +
                   "\"></iframe><img src=\"" + f.Url("ok.localhost", "/ok.png").toUtf8() + "\">");
@@ -73,9 +77,8 @@ TEST_F(FirefoxTest, ABlockedHostsImageAndFrameAreRefusedAndTheRestLoads) {
 
 // A host blocked while the browser runs has its requests refused from the next page on.
 TEST_F(FirefoxTest, AHostBlockedWhileTheBrowserRunsIsRefusedFromThen) {
-  const QByteArray png = QByteArray::fromHex("89504e470d0a1a0a");
-  for (const char* path : {"/1.png", "/2.png"})
-    f.pages[QLatin1String(path)] = {200, png, {}, "image/png"};
+  Image("/1.png");
+  Image("/2.png");
   f.Page("/one", "<img src=\"" + f.Url("late.localhost", "/1.png").toUtf8() + "\">");
   f.Page("/two", "<img src=\"" + f.Url("late.localhost", "/2.png").toUtf8() + "\">");
   f.Start();
@@ -94,8 +97,7 @@ TEST_F(FirefoxTest, AHostBlockedWhileTheBrowserRunsIsRefusedFromThen) {
 // A browser that ended (killed, or its last window closed) is started again by the next address,
 // with the rules in place before that address loads.
 TEST_F(FirefoxTest, TheNextAddressStartsAnEndedBrowserAgain) {
-  f.pages[QStringLiteral("/ad.png")] = {
-      200, QByteArray::fromHex("89504e470d0a1a0a"), {}, "image/png"};
+  Image("/ad.png");
   f.Page("/", "<title>Site</title>");
   f.Page("/two", "<img src=\"" + f.Url("ads.localhost", "/ad.png").toUtf8() + "\">");
   f.WriteList("blockedurls.lst", {f.Url("ads.localhost")});
@@ -132,8 +134,7 @@ TEST_F(FirefoxTest, AGuardThatNeverComesIsSaidAndNothingOpens) {
 // Every request of a page whose address is allowed goes: the page let through by "Allow Display"
 // loads its banner in that very load, once the browser holds the allowance.
 TEST_F(FirefoxTest, APageAllowedByItsQuestionLoadsItsBannerAtOnce) {
-  f.pages[QStringLiteral("/banner.png")] = {
-      200, QByteArray::fromHex("89504e470d0a1a0a"), {}, "image/png"};
+  Image("/banner.png");
   f.Page("/", "<title>Notify</title><img src=\"" + f.Url("ads.localhost", "/banner.png").toUtf8() +
                   "\">");
   f.WriteList("notifyurls.lst", {f.Url("notify.localhost")});
