@@ -270,6 +270,47 @@ TEST_F(CdpBrowserTest, FramesAtAnyDepthAreRaisedOnTheirWindow) {
                         }));
 }
 
+// A frame that its out-of-process parent made before the parent's session was watched (a sandboxed
+// document's frame) is told by no event: its document waits for the parent's list of frames, then
+// is raised on its window. A list that fails names no frame.
+TEST_F(CdpBrowserTest, AFrameMadeBeforeItsParentWasWatchedIsPlacedByItsParentsFrameList) {
+  FakeRequestScreening requests;
+  browser.SetRequestScreening(&requests);
+  const auto listAsked = [&](const char* session) {
+    for (const QJsonObject& m : transport.sent) {
+      if (m.value("method") == "Page.getFrameTree" && m.value("sessionId") == session) {
+        return m.value("id");
+      }
+    }
+    return QJsonValue();
+  };
+  browser.HandleMessage(Attached("S3", "F1", "iframe", "S1"));
+  browser.HandleMessage(Attached("S4", "F3", "iframe", "S1"));
+  const QJsonValue list = listAsked("S3");
+  const QJsonValue failing = listAsked("S4");
+  ASSERT_FALSE(list.isUndefined());
+  ASSERT_FALSE(failing.isUndefined());
+  transport.Take();
+
+  browser.HandleMessage(Paused("R1", "F2", "http://other.localhost/"));
+  EXPECT_TRUE(transport.Take().empty());
+  browser.HandleMessage(
+      QJsonDocument(QJsonObject{{"id", failing},
+                                {"error", QJsonObject{{"code", -32001}, {"message", "gone"}}}})
+          .toJson(QJsonDocument::Compact));
+  browser.HandleMessage(Reply(
+      list, {{"frameTree",
+              QJsonObject{{"frame", QJsonObject{{"id", "F1"}}},
+                          {"childFrames",
+                           QJsonArray{QJsonObject{{"frame", QJsonObject{{"id", "F2"}}}}}}}}}));
+  EXPECT_EQ(sink->seen,
+            std::vector<std::string>{"BeforeNavigate2 http://other.localhost/ (frame)"});
+  EXPECT_EQ(transport.Take(), std::vector<std::string>{"Fetch.continueRequest R1"});
+  // A request no frame names belongs to no window.
+  browser.HandleMessage(Paused("R2", "", "http://cdn.localhost/w.js", "Script"));
+  EXPECT_EQ(requests.asked, std::vector<std::string>{"http://cdn.localhost/w.js on "});
+}
+
 // Announces the next window with a message of its own, as a pass of the window tracker lets
 // events run while a window is announced.
 class NestedOnRegistered : public WindowListEvents {

@@ -2,6 +2,7 @@
 
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 #include "browser/BrowserFailure.h"
 #include "browser/BrowserLocation.h"
@@ -377,7 +378,14 @@ void CdpBrowser::OnRequestPaused(const QJsonObject& params, const QString& sessi
   const QString requestId = Text(params, "requestId");
   const bool document = Text(params, "resourceType") == QLatin1String("Document");
   if (document && !targets_.PageOfFrame(Text(params, "frameId")) && pages_.ListingFrames()) {
-    pages_.WhenFramesListed([this, params, session] { OnRequestPaused(params, session); });
+    // Placed once the frames are listed; a list that never comes holds it no longer than that.
+    const auto taken = std::make_shared<bool>(false);
+    const auto again = [this, params, session, taken, connection = session_.Connection()] {
+      if (std::exchange(*taken, true) || session_.Connection() != connection) return;
+      OnRequestPaused(params, session);
+    };
+    pages_.WhenFramesListed(again);
+    QTimer::singleShot(kFrameListMs, &timers_, again);
     return;
   }
   if (!requests_.Hold(session, requestId)) return;

@@ -47,6 +47,8 @@ class CdpBrowser : public WindowList {
   // How long after the user's Control-click what it started may still come (the browser tells of
   // the click before the window or navigation it starts).
   static constexpr int kControlClickMs = 1000;
+  // How long a frame's document waits for the frame to be placed in its window.
+  static constexpr int kFrameListMs = 2000;
 
   // workerRecord: where the scripts of service workers are recorded (empty: not kept).
   // refusalGuard: the folder of the extension whose rules refuse requests that are no documents

@@ -39,7 +39,10 @@ QString Text(const QJsonObject& object, const char* key) {
 
 // Every frame under tree (a frame tree as the browser gives it) is one of page's.
 void AddFrames(CdpTargets& targets, const QJsonObject& tree, const QString& page) {
-  targets.AddFrame(Text(tree.value(QLatin1String("frame")).toObject(), "id"), page);
+  // A session gone meanwhile lists nothing.
+  const QString id = Text(tree.value(QLatin1String("frame")).toObject(), "id");
+  if (id.isEmpty()) return;
+  targets.AddFrame(id, page);
   for (const QJsonValue child : tree.value(QLatin1String("childFrames")).toArray()) {
     AddFrames(targets, child.toObject(), page);
   }
