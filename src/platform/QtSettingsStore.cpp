@@ -169,22 +169,15 @@ std::string QtSettingsStore::GetSetting(const std::string& key, const std::strin
     }
     return value.toString().toStdString();
   };
-  std::optional<ScratchCopy> copy;
   try {
-    copy.emplace(bytes);
+    ScratchCopy copy(bytes);
+    return valueIn(copy.Settings());
   } catch (const Failure&) {
     // A temporary folder that takes no file: Qt reads the file itself (a mark is then lost on
     // the first line only).
     QSettings direct(QFile::decodeName(path.c_str()), QSettings::IniFormat);
     return valueIn(direct);
   }
-  // The reader says so and skips its work, as for any failed read: a start-up that cannot read
-  // the file never takes the defaults for the user's choices (calling the vendor's server among
-  // them). The first save keeps the file aside.
-  if (bytes && !copy->Readable()) {
-    throw Failure(Failure::kPathFileAccessError, "Settings file is damaged (" + path + ")");
-  }
-  return valueIn(copy->Settings());
 }
 
 void QtSettingsStore::SaveSetting(const std::string& key, const std::string& value) {

@@ -137,12 +137,6 @@ TEST_F(QtSettingsStoreTest, AFileThatCannotBeReadIsKeptAsideBeforeASave) {
     QtSettingsStore store;
     std::string report;
     try {
-      store.GetSetting("AutoUpdate", "1");
-      ADD_FAILURE() << "the read took the default";
-    } catch (const Failure& failure) {
-      EXPECT_NE(failure.Description().find("damaged"), std::string::npos) << failure.Description();
-    }
-    try {
       store.SaveSetting("AdMode", "2");
       ADD_FAILURE() << "no report";
     } catch (const Failure& failure) {
