@@ -26,7 +26,9 @@ class PolicyScreening : public BrowserScreening, public RequestScreening {
   }
   std::uint64_t RefusalRulesVersion() override { return veto_.RefusalRulesVersion(); }
   std::vector<RefusalRule> RefusalRules() override { return veto_.RefusalRules(); }
-  void RefusedByBrowser(int count) override { veto_.RefusedByBrowser(count); }
+  void RefusedByBrowser(int count, int documents) override {
+    veto_.RefusedByBrowser(count, documents);
+  }
 
  private:
   NavigationScreening& screening_;

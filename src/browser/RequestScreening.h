@@ -20,10 +20,10 @@ class RequestScreening {
   // The browser refuses requests that are no documents itself, web socket handshakes included
   // (it never lets the adapter hold those), by rules: RefusalRules gives them, and
   // RefusalRulesVersion differs whenever they would differ. RefusedByBrowser counts what those
-  // rules refused.
+  // rules refused; documents of them (pages and frames) were also accessed.
   virtual std::uint64_t RefusalRulesVersion() { return 0; }
   virtual std::vector<RefusalRule> RefusalRules() { return {}; }
-  virtual void RefusedByBrowser(int /*count*/) {}
+  virtual void RefusedByBrowser(int /*count*/, int /*documents*/) {}
 };
 
 }  // namespace gobbleroo

@@ -27,11 +27,15 @@ class RulesScreening : public RequestScreening {
   bool Refuses(const std::string&, const std::string&) override { return false; }
   std::uint64_t RefusalRulesVersion() override { return version; }
   std::vector<RefusalRule> RefusalRules() override { return rules; }
-  void RefusedByBrowser(int count) override { refused += count; }
+  void RefusedByBrowser(int count, int documents) override {
+    refused += count;
+    refusedDocuments += documents;
+  }
 
   std::uint64_t version = 1;
   std::vector<RefusalRule> rules;
   int refused = 0;
+  int refusedDocuments = 0;
 };
 
 RefusalRule Rule(const char* name, RefusalRule::Action action, std::uint64_t digest) {
@@ -63,7 +67,8 @@ class RefusalGuardTest : public ::testing::Test {
   }
   // The expressions sent since the last call; each is answered with value (a JSON text), or with
   // a thrown error when value is empty.
-  std::vector<std::string> Answer(const std::string& rulesValue, int refused = 0) {
+  // taken: what the worker answers when its refusals are taken.
+  std::vector<std::string> Answer(const std::string& rulesValue, const std::string& taken = "0") {
     std::vector<std::string> expressions;
     std::vector<QJsonObject> sent;
     sent.swap(transport.sent);
@@ -86,7 +91,7 @@ class RefusalGuardTest : public ::testing::Test {
           m.value("params").toObject().value("expression").toString().toStdString();
       expressions.push_back(expression);
       const bool take = expression.find("takeRefused") != std::string::npos;
-      const std::string value = take ? std::to_string(refused) : rulesValue;
+      const std::string value = take ? taken : rulesValue;
       const std::string result =
           value.empty() ? R"({"result":{"type":"object","description":"Error: rule 1 is bad"},)"
                           R"("exceptionDetails":{"text":"Uncaught"}})"
@@ -145,8 +150,7 @@ TEST_F(RefusalGuardTest, WithoutARulesetEveryRuleIsAddedFirstAndLaterOnlyTheChan
   const std::string first = RulesCall(Answer("\"ok\""));
   EXPECT_EQ(first.rfind("self.gobbleroo ? gobbleroo.start(\"\",[],[", 0), 0u) << first;
   // Refusing rules have odd numbers (the worker counts what they refuse), the others even; the
-  // priorities put a window's allowed address over an allowed address over a refusal. Documents
-  // are the program's to decide.
+  // priorities put a window's allowed address over an allowed address over a refusal.
   EXPECT_NE(
       first.find(R"({"id":1,"priority":1,"action":{"type":"block"},"condition":{)"
                  R"("excludedResourceTypes":["main_frame","sub_frame"],"urlFilter":"|http://",)"
@@ -154,6 +158,19 @@ TEST_F(RefusalGuardTest, WithoutARulesetEveryRuleIsAddedFirstAndLaterOnlyTheChan
       std::string::npos)
       << first;
   EXPECT_NE(first.find(R"({"id":2,"priority":2,"action":{"type":"allow"})"), std::string::npos);
+  // Frames are refused by the browser too, by their own address: their rules rank over a
+  // window's allowance, which would let its frames through, an allowed address over a refusal.
+  // Pages stay the program's.
+  EXPECT_NE(first.find(R"({"id":268435457,"priority":4,"action":{"type":"block"},"condition":{)"
+                       R"("resourceTypes":["sub_frame"],"urlFilter":"|http://",)"
+                       R"("requestDomains":["ads.localhost"]}})"),
+            std::string::npos)
+      << first;
+  EXPECT_NE(first.find(R"({"id":268435458,"priority":5,"action":{"type":"allow"},"condition":{)"
+                       R"("resourceTypes":["sub_frame"])"),
+            std::string::npos)
+      << first;
+  EXPECT_EQ(first.find(R"({"id":268435460,)"), std::string::npos) << first;
   EXPECT_NE(first.find(R"({"id":4,"priority":3,"action":{"type":"allowAllRequests"},)"
                        R"("condition":{"resourceTypes":["main_frame"])"),
             std::string::npos);
@@ -168,7 +185,8 @@ TEST_F(RefusalGuardTest, WithoutARulesetEveryRuleIsAddedFirstAndLaterOnlyTheChan
   const std::string update = RulesCall(Answer("\"ok\""));
   // The changed rule goes and comes back under its number; the new one takes the next odd one.
   EXPECT_EQ(update.rfind("self.gobbleroo ? gobbleroo.update([],[],[", 0), 0u) << update;
-  EXPECT_EQ(NumberLists(update, 3)[2], "[1,4]") << update;
+  // Each goes with its twin for documents (a window's allowance has none; removing it is a no-op).
+  EXPECT_EQ(NumberLists(update, 3)[2], "[1,4,268435457,268435460]") << update;
   EXPECT_NE(update.find(R"({"id":1,)"), std::string::npos);
   EXPECT_NE(update.find(R"({"id":3,)"), std::string::npos);
   EXPECT_EQ(update.find(R"({"id":2,)"), std::string::npos);
@@ -222,7 +240,7 @@ TEST_F(RefusalGuardTest, TheRulesetsHoldTheRulesAtStartAndChangesGoOnTop) {
   screening.rules[0].digest = 1;
   written.Check();
   const std::string back = RulesCall(Answer("\"ok\""));
-  EXPECT_EQ(NumberLists(back, 3), (std::vector<std::string>{"[0]", "[]", "[1]"})) << back;
+  EXPECT_EQ(NumberLists(back, 3), (std::vector<std::string>{"[0]", "[]", "[1,268435457]"})) << back;
   EXPECT_EQ(back.find(R"({"id":)"), std::string::npos) << back;
 
   // A browser that loaded rulesets other than the ones written (they could not be written, say):
@@ -340,10 +358,12 @@ TEST_F(RefusalGuardTest, RulesOfEveryVersionAreSent) {
 TEST_F(RefusalGuardTest, RefusalsAreCountedAndAGoneWorkerIsNotAsked) {
   guard.Attached("G", Worker());
   guard.Check();
-  Answer("\"ok\"", 3);
+  Answer("\"ok\"", "3");
   guard.Check();
-  Answer("\"ok\"", 2);
+  // The pages and frames among them were also accessed.
+  Answer("\"ok\"", "[2,1]");
   EXPECT_EQ(screening.refused, 5);
+  EXPECT_EQ(screening.refusedDocuments, 1);
   guard.Detached("G");
   guard.Check();
   EXPECT_TRUE(transport.sent.empty());

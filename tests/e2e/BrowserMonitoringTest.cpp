@@ -31,21 +31,21 @@ TEST_F(BrowserMonitoringTest, BlockedFramesAreNeverRequestedAtAnyDepthAndUnknown
   ASSERT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked >= 2; }));
   Settle(300);
   EXPECT_EQ(f.server.CountFrom("ads.localhost"), 0) << f.server.Requests().join(' ').toStdString();
-  // One refusal per time the browser asked for a banner.
-  std::int64_t bannerAsks = 0;
+  // One refusal per banner frame: the browser refuses them itself, and none reaches the control.
+  EXPECT_EQ(f.Count().intAdsBlocked, 2);
   for (const std::string& e : f.observer.Matching("BrowserNavigating")) {
-    bannerAsks += e.find(f.Key("ads.localhost")) != std::string::npos;
+    EXPECT_EQ(e.find(f.Key("ads.localhost")), std::string::npos) << e;
   }
-  EXPECT_EQ(f.Count().intAdsBlocked, bannerAsks);
   auto& lists = f.program->State().lists;
   for (const char* host : {"site.localhost", "other.localhost", "deep.sub.other.localhost"}) {
     EXPECT_TRUE(lists.IsNewURL(f.Key(host))) << host;
   }
   EXPECT_FALSE(lists.IsNewURL(f.Key("ads.localhost")));
   EXPECT_EQ(f.Count().intNewURLs, 3);
+  // The refused frames were accessed too.
   EXPECT_GE(f.Count().intURLsAccessed, 5);
-  // Every navigation, the refused ones too, reached the control first.
-  EXPECT_GE(f.observer.Matching("BrowserNavigating").size(), 5u);
+  // Every navigation let go reached the control first.
+  EXPECT_GE(f.observer.Matching("BrowserNavigating").size(), 3u);
   EXPECT_EQ(f.program->Browser().PausedRequests(), 0);
   EXPECT_TRUE(f.reporter.reports.empty());
 }

@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
 #include <algorithm>
@@ -42,13 +43,17 @@ constexpr char kManifest[] = R"({
 }
 )";
 
-// Odd rule numbers refuse; what they refused is counted until the program takes the count.
+// Odd rule numbers refuse; what they refused is counted until the program takes the count, the
+// documents (pages and frames) of it apart.
 constexpr char kWorker[] =
     R"(// Rules written by Gobbleroo over its debugging connection to this worker.
 const rules = chrome.declarativeNetRequest;
 let refused = 0;
+let documents = 0;
 rules.onRuleMatchedDebug.addListener((match) => {
-  if (match.rule.ruleId % 2 === 1) ++refused;
+  if (match.rule.ruleId % 2 !== 1) return;
+  ++refused;
+  if (match.request.type === 'main_frame' || match.request.type === 'sub_frame') ++documents;
 });
 const sets = (numbers) => numbers.map((n) => 'r' + n);
 self.gobbleroo = {
@@ -76,8 +81,9 @@ self.gobbleroo = {
     return 'ok';
   },
   takeRefused() {
-    const n = refused;
+    const n = [refused, documents];
     refused = 0;
+    documents = 0;
     return n;
   },
 };
@@ -103,15 +109,23 @@ void AppendString(QByteArray& json, std::string_view text) {
 
 }  // namespace
 
-void RefusalGuard::AppendRule(QByteArray& json, const RefusalRule& rule, int number) {
+void RefusalGuard::AppendRule(QByteArray& json, const RefusalRule& rule, int number,
+                              bool documents) {
   static const char* const kActions[] = {"block", "allow", "allowAllRequests"};
   const int action = static_cast<int>(rule.action);
-  json += "{\"id\":" + QByteArray::number(number) +
-          ",\"priority\":" + QByteArray::number(action + 1) + ",\"action\":{\"type\":\"" +
-          kActions[action] + "\"},\"condition\":{" +
-          (rule.action == RefusalRule::Action::kAllowPage
-               ? "\"resourceTypes\":[\"main_frame\"],"
-               : "\"excludedResourceTypes\":[\"main_frame\",\"sub_frame\"],");
+  // A window's allowance covers its frames too; a frame is decided by its own address, so the
+  // rules for frames rank over it, an allowed address over a refused one. Pages stay the
+  // program's: a page the browser refuses shows its error page, which names the refused address.
+  const int priority = documents ? action + 4 : action + 1;
+  const char* types = "\"excludedResourceTypes\":[\"main_frame\",\"sub_frame\"],";
+  if (rule.action == RefusalRule::Action::kAllowPage) {
+    types = "\"resourceTypes\":[\"main_frame\"],";
+  } else if (documents) {
+    types = "\"resourceTypes\":[\"sub_frame\"],";
+  }
+  json += "{\"id\":" + QByteArray::number(documents ? number + kDocumentRule : number) +
+          ",\"priority\":" + QByteArray::number(priority) + ",\"action\":{\"type\":\"" +
+          kActions[action] + "\"},\"condition\":{" + types;
   if (rule.pattern.empty()) {
     json += "\"urlFilter\":";
     AppendString(json, "|" + rule.urlPrefix);
@@ -127,6 +141,13 @@ void RefusalGuard::AppendRule(QByteArray& json, const RefusalRule& rule, int num
     AppendString(json, std::string_view(rule.hosts).substr(start, end - start));
   }
   json += "]}}";
+}
+
+void RefusalGuard::AppendRules(QByteArray& json, const RefusalRule& rule, int number) {
+  AppendRule(json, rule, number);
+  if (rule.action == RefusalRule::Action::kAllowPage) return;
+  json += ',';
+  AppendRule(json, rule, number, true);
 }
 
 namespace {
@@ -213,7 +234,7 @@ void RefusalGuard::WriteExtension() {
       tag += (rule.digest ^ static_cast<std::uint64_t>(number)) * 0x9e3779b97f4a7c15ULL;
       QByteArray& ruleset = rulesets[static_cast<std::size_t>(Home(number))];
       if (ruleset.size() > 1) ruleset += ',';
-      AppendRule(ruleset, rule, number);
+      AppendRules(ruleset, rule, number);
     }
   }
   for (QByteArray& ruleset : rulesets) ruleset += ']';
@@ -408,13 +429,16 @@ void RefusalGuard::SendRules() {
     const auto held = added.constFind(number);
     if (held != added.cend() && held.value() == rule.digest) continue;
     if (add.size() > 1) add += ',';
-    AppendRule(add, rule, number);
+    AppendRules(add, rule, number);
   }
   add += ']';
   QList<int> remove;
   for (auto it = added.cbegin(); it != added.cend(); ++it) {
     const auto held = nowAdded.constFind(it.key());
-    if (held == nowAdded.cend() || held.value() != it.value()) remove.append(it.key());
+    if (held == nowAdded.cend() || held.value() != it.value()) {
+      remove.append(it.key());
+      remove.append(it.key() + kDocumentRule);  // none for a window's allowance: ignored
+    }
   }
   const QList<int> enable = QSet<int>(disabled).subtract(nowDisabled).values();
   const QList<int> disable = QSet<int>(nowDisabled).subtract(disabled).values();
@@ -485,18 +509,23 @@ void RefusalGuard::TakeRefusals() {
   if (taking_) return;
   taking_ = true;
   const int round = round_;
-  cdp_.Command("Runtime.evaluate",
-               {{"expression", QStringLiteral("self.gobbleroo ? gobbleroo.takeRefused() : 0")},
-                {"returnByValue", true}},
-               session_, [this, round](const CdpMessage& reply) {
-                 if (round != round_) return;
-                 taking_ = false;
-                 const int refused = reply.result.value(QLatin1String("result"))
-                                         .toObject()
-                                         .value(QLatin1String("value"))
-                                         .toInt();
-                 if (refused > 0 && screening_ != nullptr) screening_->RefusedByBrowser(refused);
-               });
+  cdp_.Command(
+      "Runtime.evaluate",
+      {{"expression", QStringLiteral("self.gobbleroo ? gobbleroo.takeRefused() : 0")},
+       {"returnByValue", true}},
+      session_, [this, round](const CdpMessage& reply) {
+        if (round != round_) return;
+        taking_ = false;
+        const QJsonValue value =
+            reply.result.value(QLatin1String("result")).toObject().value(QLatin1String("value"));
+        // [refused, documents of them]; a plain number from a worker of an older start.
+        const QJsonArray counts = value.toArray();
+        const int refused = value.isArray() ? counts.at(0).toInt() : value.toInt();
+        const int documents = value.isArray() ? counts.at(1).toInt() : 0;
+        if (refused > 0 && screening_ != nullptr) {
+          screening_->RefusedByBrowser(refused, documents);
+        }
+      });
 }
 
 void RefusalGuard::Report(const QString& problem) {

@@ -42,8 +42,13 @@ class RefusalGuard {
   static void WriteExtension(const QString& folder, const std::vector<QByteArray>& rulesets,
                              const QString& tag);
   // Appends rule as a declarativeNetRequest rule numbered number (the same form for every browser
-  // that takes such rules).
-  static void AppendRule(QByteArray& json, const RefusalRule& rule, int number);
+  // that takes such rules) for requests that are no documents; documents: its twin for frames
+  // instead, numbered number + kDocumentRule (a window's allowance has none).
+  static void AppendRule(QByteArray& json, const RefusalRule& rule, int number,
+                         bool documents = false);
+  // The number of a rule's twin for documents is its own plus this: even, so a refusing twin
+  // counts as its rule does.
+  static constexpr int kDocumentRule = 1 << 28;
   // The browser's name for the extension loaded from folder (a hash of its full path).
   static QString ExtensionId(const QString& folder);
 
@@ -91,6 +96,8 @@ class RefusalGuard {
   void OnChange(std::function<void()> changed) { changed_ = std::move(changed); }
 
  private:
+  // Appends the rule and, unless it is a window's allowance, its twin for documents.
+  static void AppendRules(QByteArray& json, const RefusalRule& rule, int number);
   // The rule's number: the same for the same name as long as the program runs.
   int Number(const RefusalRule& rule);
   // The ruleset a rule is written into.

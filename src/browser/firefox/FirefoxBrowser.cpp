@@ -229,7 +229,7 @@ void FirefoxBrowser::Take(const QJsonObject& message) {
                message.value(QLatin1String("problem")).toString());
   } else if (message.value(QLatin1String("refused")).isDouble()) {
     const int refused = message.value(QLatin1String("refused")).toInt();
-    if (refused > 0) requests_.RefusedByBrowser(refused);
+    if (refused > 0) requests_.RefusedByBrowser(refused, 0);
   } else if (message.value(QLatin1String("ask")).isDouble() &&
              message.value(QLatin1String("url")).isString()) {
     Ask(message.value(QLatin1String("ask")).toInt(),

@@ -33,8 +33,10 @@ std::vector<RefusalRule> RequestVeto::RefusalRules() {
   return rules;
 }
 
-void RequestVeto::RefusedByBrowser(int count) {
+void RequestVeto::RefusedByBrowser(int count, int documents) {
   if (count > 0) state_.counters.intAdsBlocked += count;
+  // A refused document was still an address the user's browser went to.
+  if (documents > 0) state_.counters.intURLsAccessed += documents;
 }
 
 }  // namespace gobbleroo

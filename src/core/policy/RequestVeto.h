@@ -29,7 +29,7 @@ class RequestVeto {
   std::uint64_t RefusalRulesVersion() const;
   std::vector<RefusalRule> RefusalRules();
   // Requests those rules refused: counted as refused here.
-  void RefusedByBrowser(int count);
+  void RefusedByBrowser(int count, int documents = 0);
 
  private:
   ProgramState& state_;

@@ -1,0 +1,162 @@
+// The refusal rules as the browser itself matches them: the extension is written with a few rules
+// of each kind and its worker is asked, by the browser's own matcher, what each would do to a
+// request of each type.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <memory>
+#include <string>
+
+#include "browser/cdp/CdpSession.h"
+#include "browser/cdp/ChromiumLauncher.h"
+#include "browser/cdp/RefusalGuard.h"
+#include "support/BrowserFlags.h"
+#include "support/TestSupport.h"
+
+namespace gobbleroo::test {
+namespace {
+
+RefusalRule Rule(RefusalRule::Action action, const char* host) {
+  RefusalRule rule;
+  rule.name = host;
+  rule.action = action;
+  rule.urlPrefix = "http://";
+  rule.hosts = std::string(host) + "\n";
+  rule.hostCount = 1;
+  rule.digest = 1;
+  return rule;
+}
+
+class BrowserRulesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const QString folder = RefusalGuard::FolderIn(QString::fromStdString(dir.Path()) + "/profile");
+    // Numbered as the guard numbers them: refusing rules odd.
+    QByteArray ruleset = "[";
+    const struct {
+      RefusalRule rule;
+      int number;
+    } rules[] = {{Rule(RefusalRule::Action::kRefuse, "ads.localhost"), 1},
+                 {Rule(RefusalRule::Action::kLetThrough, "ok.ads.localhost"), 2},
+                 {Rule(RefusalRule::Action::kAllowPage, "site.localhost"), 4}};
+    for (const auto& r : rules) {
+      if (ruleset.size() > 1) ruleset += ',';
+      RefusalGuard::AppendRule(ruleset, r.rule, r.number);
+      if (r.rule.action == RefusalRule::Action::kAllowPage) continue;
+      ruleset += ',';
+      RefusalGuard::AppendRule(ruleset, r.rule, r.number, true);
+    }
+    ruleset += ']';
+    std::vector<QByteArray> rulesets(RefusalGuard::kRulesets, "[]");
+    rulesets[0] = ruleset;
+    ChromiumLauncher::Options options;
+    options.profileDir = QString::fromStdString(dir.Path()) + "/profile";
+    options.extraFlags = TestBrowserFlags();
+    options.extensionDir = folder;
+    launcher = std::make_unique<ChromiumLauncher>(options, reporter);
+    launcher->writeExtension = [folder, rulesets] {
+      RefusalGuard::WriteExtension(folder, rulesets, QStringLiteral("t"));
+    };
+    transport = launcher->Start();
+    ASSERT_TRUE(transport);
+    transport->onMessage = [this](const QByteArray& bytes) {
+      session.TakeReply(CdpMessage::Decode(bytes));
+    };
+    session.Open(*transport);
+    const QString origin =
+        QStringLiteral("chrome-extension://") + RefusalGuard::ExtensionId(folder) + '/';
+    // The worker: found among the targets, then attached.
+    QString target;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          bool asked = false;
+          session.Command("Target.getTargets", {}, {}, [&](const CdpMessage& reply) {
+            for (const auto& t : reply.result.value("targetInfos").toArray()) {
+              const QJsonObject info = t.toObject();
+              if (info.value("type").toString() == "service_worker" &&
+                  info.value("url").toString().startsWith(origin)) {
+                target = info.value("targetId").toString();
+              }
+            }
+            asked = true;
+          });
+          WaitUntil([&] { return asked; }, 5000);
+          return !target.isEmpty();
+        },
+        30000));
+    session.Command(
+        "Target.attachToTarget", {{"targetId", target}, {"flatten", true}}, {},
+        [this](const CdpMessage& reply) { worker = reply.result.value("sessionId").toString(); });
+    ASSERT_TRUE(WaitUntil([&] { return !worker.isEmpty(); }));
+    // Its script may still be starting.
+    ASSERT_TRUE(WaitUntil([&] { return Evaluate("typeof self.gobbleroo") == "object"; }))
+        << Evaluate("typeof chrome");
+  }
+  void TearDown() override {
+    if (launcher) launcher->Stop(transport.get());
+  }
+
+  // The numbers of the rules the browser would apply to a request of type to url, as text.
+  std::string Matched(const char* url, const char* type) {
+    return Evaluate(
+        QStringLiteral("chrome.declarativeNetRequest.testMatchOutcome({url: '%1', type: '%2'})"
+                       ".then((o) => o.matchedRules.map((r) => r.ruleId).join(' '))")
+            .arg(QLatin1String(url), QLatin1String(type)));
+  }
+  // What expression gives in the worker, as text; what went wrong, when it throws.
+  std::string Evaluate(const QString& expression) {
+    std::string matched = "(no answer)";
+    bool done = false;
+    session.Command("Runtime.evaluate",
+                    {{"expression", expression}, {"awaitPromise", true}, {"returnByValue", true}},
+                    worker, [&](const CdpMessage& reply) {
+                      const QJsonObject result = reply.result.value("result").toObject();
+                      matched = reply.failed ? reply.errorMessage.toStdString()
+                                : result.contains("value")
+                                    ? result.value("value").toString().toStdString()
+                                    : QJsonDocument(reply.result).toJson().toStdString();
+                      done = true;
+                    });
+    WaitUntil([&] { return done; });
+    return matched;
+  }
+
+  TempDir dir;
+  RecordingReporter reporter;
+  std::unique_ptr<ChromiumLauncher> launcher;
+  std::unique_ptr<PipeTransport> transport;
+  CdpSession session;
+  QString worker;
+};
+
+TEST_F(BrowserRulesTest, FramesAreRefusedByTheirOwnAddressLikeEverythingButPages) {
+  const std::string refuse = "1";
+  const std::string refuseDocument = std::to_string(1 + RefusalGuard::kDocumentRule);
+  const std::string letThrough = "2";
+  const std::string letThroughDocument = std::to_string(2 + RefusalGuard::kDocumentRule);
+  const struct {
+    const char* url;
+    const char* type;
+    std::string matched;
+  } cases[] = {
+      {"http://ads.localhost/banner.gif", "image", refuse},
+      {"http://x.ads.localhost:8080/s.js", "script", refuse},
+      {"http://ads.localhost/frame", "sub_frame", refuseDocument},
+      {"http://ads.localhost/", "main_frame", ""},  // the program's
+      {"https://ads.localhost/", "sub_frame", ""},  // another scheme, another rule
+      {"http://ok.ads.localhost/", "image", letThrough},
+      {"http://ok.ads.localhost/frame", "sub_frame", letThroughDocument},
+      {"http://ok.ads.localhost/", "main_frame", ""},
+      {"http://site.localhost/", "main_frame", "4"},
+      {"http://site.localhost/frame", "sub_frame", ""},
+      {"http://other.localhost/", "sub_frame", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Matched(c.url, c.type), c.matched) << c.url << " as " << c.type;
+  }
+  EXPECT_TRUE(reporter.reports.empty());
+}
+
+}  // namespace
+}  // namespace gobbleroo::test
