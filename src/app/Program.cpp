@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "HandOver.h"
+#include "browser/cdp/GuardExtension.h"
 #include "browser/firefox/FirefoxProfile.h"
 #include "core/DataRoot.h"
 #include "core/ErrorLocation.h"
@@ -30,7 +31,7 @@ ProtectedBrowser::Options BrowserOptions(const Program::Environment& environment
   options.launch.stderrFile = QString::fromStdString(logs + "/browser.log");
   options.devToolsUrl = environment.devToolsUrl;
   if (environment.devToolsUrl.isEmpty()) {
-    options.launch.extensionDir = RefusalGuard::FolderIn(options.launch.profileDir);
+    options.launch.extensionDir = GuardExtension::FolderIn(options.launch.profileDir);
   }
   return options;
 }

@@ -11,9 +11,9 @@
 
 #include "browser/RequestScreening.h"
 #include "browser/cdp/CdpBrowser.h"
+#include "browser/cdp/GuardExtension.h"
 #include "browser/cdp/MessageSkimmer.h"
 #include "browser/cdp/PipeTransport.h"
-#include "browser/cdp/RefusalGuard.h"
 #include "browser/cdp/WebSocketTransport.h"
 #include "cdp/FakeTransport.h"
 #include "core/Failure.h"
@@ -602,10 +602,10 @@ TEST(CdpBrowserHoldTest, OnlyDocumentsAreHeldWhileTheBrowsersRulesRefuseTheRest)
     guarded.HandleMessage(Event(
         "Target.attachedToTarget",
         {{"sessionId", "G"},
-         {"targetInfo", QJsonObject{{"targetId", "W"},
-                                    {"type", "service_worker"},
-                                    {"url", "chrome-extension://" +
-                                                RefusalGuard::ExtensionId(folder) + "/guard.js"}}},
+         {"targetInfo",
+          QJsonObject{{"targetId", "W"},
+                      {"type", "service_worker"},
+                      {"url", "chrome-extension://" + GuardExtension::Id(folder) + "/guard.js"}}},
          {"waitingForDebugger", true}}));
     QElapsedTimer timer;
     timer.start();

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/cdp/RefusalGuard.h"
+#include "browser/cdp/GuardExtension.h"
 #include "core/Failure.h"
 #include "support/TestSupport.h"
 
@@ -15,10 +15,10 @@ namespace {
 // What keeps the refusal guard's files from being written is said as what it is: Qt's own words
 // for a read-only file system are "is not writable".
 TEST(GuardFileTroubleTest, WhatKeepsTheExtensionFromBeingWrittenIsSaid) {
-  const std::vector<QByteArray> rulesets(RefusalGuard::kRulesets, "[]");
+  const std::vector<QByteArray> rulesets(GuardExtension::kRulesets, "[]");
   const auto said = [&](const std::string& folder, const char* tag) {
     try {
-      RefusalGuard::WriteExtension(QString::fromStdString(folder), rulesets, tag);
+      GuardExtension::Write(QString::fromStdString(folder), rulesets, tag);
     } catch (const Failure& failure) {
       return failure.Description();
     }

@@ -6,8 +6,8 @@
 #include <QJsonObject>
 
 #include "browser/cdp/ChromiumLauncher.h"
+#include "browser/cdp/GuardExtension.h"
 #include "browser/cdp/ProfilePreferences.h"
-#include "browser/cdp/RefusalGuard.h"
 #include "core/Failure.h"
 #include "support/TestSupport.h"
 
@@ -119,7 +119,7 @@ TEST(ProfilePreferencesTest, AProfileThatCannotBeWrittenIsReportedAndTheBrowserS
   ChromiumLauncher::Options options;
   options.program = QStringLiteral("true");
   options.profileDir = QString::fromStdString(root / "profile");
-  options.extensionDir = RefusalGuard::FolderIn(options.profileDir);
+  options.extensionDir = GuardExtension::FolderIn(options.profileDir);
   ChromiumLauncher launcher(options, reporter);
   EXPECT_TRUE(launcher.Arguments().contains("--load-extension=" + options.extensionDir));
   const auto transport = launcher.Start();

@@ -1,3 +1,4 @@
+#include "browser/cdp/GuardExtension.h"
 #include "browser/cdp/RefusalGuard.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +63,7 @@ class RefusalGuardTest : public ::testing::Test {
                        Rule("page", RefusalRule::Action::kAllowPage, 3)};
   }
   QString Worker() const {
-    return QStringLiteral("chrome-extension://") + RefusalGuard::ExtensionId(kFolder) +
+    return QStringLiteral("chrome-extension://") + GuardExtension::Id(kFolder) +
            QStringLiteral("/guard.js");
   }
   // The expressions sent since the last call; each is answered with value (a JSON text), or with
@@ -214,11 +215,11 @@ TEST_F(RefusalGuardTest, TheRulesetsHoldTheRulesAtStartAndChangesGoOnTop) {
   EXPECT_FALSE(tag.empty());
   const QJsonArray rulesets =
       manifest.value("declarative_net_request").toObject().value("rule_resources").toArray();
-  ASSERT_EQ(rulesets.size(), RefusalGuard::kRulesets);
+  ASSERT_EQ(rulesets.size(), GuardExtension::kRulesets);
   EXPECT_EQ(rulesets[1].toObject(),
             QJsonDocument::fromJson(R"({"id":"r1","enabled":true,"path":"r1.json"})").object());
 
-  const QString worker = QStringLiteral("chrome-extension://") + RefusalGuard::ExtensionId(folder) +
+  const QString worker = QStringLiteral("chrome-extension://") + GuardExtension::Id(folder) +
                          QStringLiteral("/guard.js");
   ASSERT_TRUE(written.Attached("G", worker));
   written.Check();
@@ -274,7 +275,7 @@ TEST_F(RefusalGuardTest, TheExtensionsFilesAreTheUsersAloneAndAFullDiskLeavesThe
   EXPECT_EQ(mode(folder), 0700u);
   EXPECT_EQ(mode(dir.path() + QStringLiteral("/profile")), 0700u);
   const QStringList files = QDir(folder).entryList(QDir::Files);
-  EXPECT_EQ(files.size(), RefusalGuard::kRulesets + 2);
+  EXPECT_EQ(files.size(), GuardExtension::kRulesets + 2);
   for (const QString& name : files)
     EXPECT_EQ(mode(folder + '/' + name), 0600u) << name.toStdString();
 
@@ -299,7 +300,7 @@ TEST_F(RefusalGuardTest, TheExtensionsFilesAreTheUsersAloneAndAFullDiskLeavesThe
   for (const QString& name : after) {
     EXPECT_EQ(ReadFile(folder + '/' + name), before[name]) << name.toStdString();
   }
-  written.Attached("G", QStringLiteral("chrome-extension://") + RefusalGuard::ExtensionId(folder) +
+  written.Attached("G", QStringLiteral("chrome-extension://") + GuardExtension::Id(folder) +
                             QStringLiteral("/guard.js"));
   written.Check();
   const std::string call = RulesCall(Answer("\"ok\""));

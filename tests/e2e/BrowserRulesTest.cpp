@@ -10,7 +10,7 @@
 
 #include "browser/cdp/CdpSession.h"
 #include "browser/cdp/ChromiumLauncher.h"
-#include "browser/cdp/RefusalGuard.h"
+#include "browser/cdp/GuardExtension.h"
 #include "support/BrowserFlags.h"
 #include "support/TestSupport.h"
 
@@ -31,7 +31,8 @@ RefusalRule Rule(RefusalRule::Action action, const char* host) {
 class BrowserRulesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const QString folder = RefusalGuard::FolderIn(QString::fromStdString(dir.Path()) + "/profile");
+    const QString folder =
+        GuardExtension::FolderIn(QString::fromStdString(dir.Path()) + "/profile");
     // Numbered as the guard numbers them: refusing rules odd.
     QByteArray ruleset = "[";
     const struct {
@@ -42,13 +43,13 @@ class BrowserRulesTest : public ::testing::Test {
                  {Rule(RefusalRule::Action::kAllowPage, "site.localhost"), 4}};
     for (const auto& r : rules) {
       if (ruleset.size() > 1) ruleset += ',';
-      RefusalGuard::AppendRule(ruleset, r.rule, r.number);
+      GuardExtension::AppendRule(ruleset, r.rule, r.number);
       if (r.rule.action == RefusalRule::Action::kAllowPage) continue;
       ruleset += ',';
-      RefusalGuard::AppendRule(ruleset, r.rule, r.number, true);
+      GuardExtension::AppendRule(ruleset, r.rule, r.number, true);
     }
     ruleset += ']';
-    std::vector<QByteArray> rulesets(RefusalGuard::kRulesets, "[]");
+    std::vector<QByteArray> rulesets(GuardExtension::kRulesets, "[]");
     rulesets[0] = ruleset;
     ChromiumLauncher::Options options;
     options.profileDir = QString::fromStdString(dir.Path()) + "/profile";
@@ -56,7 +57,7 @@ class BrowserRulesTest : public ::testing::Test {
     options.extensionDir = folder;
     launcher = std::make_unique<ChromiumLauncher>(options, reporter);
     launcher->writeExtension = [folder, rulesets] {
-      RefusalGuard::WriteExtension(folder, rulesets, QStringLiteral("t"));
+      GuardExtension::Write(folder, rulesets, QStringLiteral("t"));
     };
     transport = launcher->Start();
     ASSERT_TRUE(transport);
@@ -64,8 +65,7 @@ class BrowserRulesTest : public ::testing::Test {
       session.TakeReply(CdpMessage::Decode(bytes));
     };
     session.Open(*transport);
-    const QString origin =
-        QStringLiteral("chrome-extension://") + RefusalGuard::ExtensionId(folder) + '/';
+    const QString origin = QStringLiteral("chrome-extension://") + GuardExtension::Id(folder) + '/';
     // The worker: found among the targets, then attached.
     QString target;
     ASSERT_TRUE(WaitUntil(
@@ -132,9 +132,9 @@ class BrowserRulesTest : public ::testing::Test {
 
 TEST_F(BrowserRulesTest, FramesAreRefusedByTheirOwnAddressLikeEverythingButPages) {
   const std::string refuse = "1";
-  const std::string refuseDocument = std::to_string(1 + RefusalGuard::kDocumentRule);
+  const std::string refuseDocument = std::to_string(1 + GuardExtension::kDocumentRule);
   const std::string letThrough = "2";
-  const std::string letThroughDocument = std::to_string(2 + RefusalGuard::kDocumentRule);
+  const std::string letThroughDocument = std::to_string(2 + GuardExtension::kDocumentRule);
   const struct {
     const char* url;
     const char* type;

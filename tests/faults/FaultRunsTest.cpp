@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "browser/BrowserLocation.h"
-#include "browser/cdp/RefusalGuard.h"
+#include "browser/cdp/GuardExtension.h"
 #include "core/Failure.h"
 #include "core/ReportError.h"
 #include "core/lists/KeywordLists.h"
@@ -390,11 +390,11 @@ std::vector<FileOperation> FileOperations() {
       // As the launcher writes the browser's refusal extension before each start.
       {"refusal extension", "refusal-guard/r0.json",
        [](const std::string& folder, ErrorReporter& reporter) {
-         std::vector<QByteArray> rulesets(RefusalGuard::kRulesets, "[]");
+         std::vector<QByteArray> rulesets(GuardExtension::kRulesets, "[]");
          rulesets[0] = "[" + QByteArray(20000, ' ') + "]";
          Trap(reporter, loc::kCdpRefusalRules, [&] {
-           RefusalGuard::WriteExtension(QString::fromStdString(folder + "/refusal-guard"), rulesets,
-                                        QStringLiteral("fault run"));
+           GuardExtension::Write(QString::fromStdString(folder + "/refusal-guard"), rulesets,
+                                 QStringLiteral("fault run"));
          });
        },
        [](const std::string& c) { return c.size() == 20002; }},

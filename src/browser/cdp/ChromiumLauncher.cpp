@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "GuardExtension.h"
 #include "ProfilePreferences.h"
-#include "RefusalGuard.h"
 #include "browser/BrowserLocation.h"
 #include "core/DataRoot.h"
 #include "core/Failure.h"
@@ -117,9 +117,9 @@ std::unique_ptr<PipeTransport> ChromiumLauncher::Start() {
       if (writeExtension) {
         writeExtension();
       } else {
-        RefusalGuard::WriteExtension(options_.extensionDir,
-                                     std::vector<QByteArray>(RefusalGuard::kRulesets, "[]"),
-                                     QStringLiteral("none"));
+        GuardExtension::Write(options_.extensionDir,
+                              std::vector<QByteArray>(GuardExtension::kRulesets, "[]"),
+                              QStringLiteral("none"));
       }
     });
   }

@@ -31,27 +31,6 @@ class RefusalGuard {
   // How often a worker whose process ended is asked to start again.
   static constexpr int kWakeMs = 1000;
 
-  // Where the extension is kept in a profile folder.
-  static QString FolderIn(const QString& profileDir);
-  // The extension's rulesets: a change of the rules turns off the ones it touches.
-  static constexpr int kRulesets = 32;
-  // Writes the extension into folder, with the rulesets it starts with (a JSON array of rules
-  // each, kRulesets of them) and the tag that names them. Its files are the user's alone; each is
-  // replaced whole or not at all. Failures are thrown as Failure, named for what they are (a full
-  // disk: "Disk full").
-  static void WriteExtension(const QString& folder, const std::vector<QByteArray>& rulesets,
-                             const QString& tag);
-  // Appends rule as a declarativeNetRequest rule numbered number (the same form for every browser
-  // that takes such rules) for requests that are no documents; documents: its twin for frames
-  // instead, numbered number + kDocumentRule (a window's allowance has none).
-  static void AppendRule(QByteArray& json, const RefusalRule& rule, int number,
-                         bool documents = false);
-  // The number of a rule's twin for documents is its own plus this: even, so a refusing twin
-  // counts as its rule does.
-  static constexpr int kDocumentRule = 1 << 28;
-  // The browser's name for the extension loaded from folder (a hash of its full path).
-  static QString ExtensionId(const QString& folder);
-
   // folder: the extension's, as given to the browser; empty: none is loaded.
   RefusalGuard(CdpSession& session, ErrorReporter& reporter, const QString& folder,
                int startMs = kStartMs);
@@ -96,8 +75,6 @@ class RefusalGuard {
   void OnChange(std::function<void()> changed) { changed_ = std::move(changed); }
 
  private:
-  // Appends the rule and, unless it is a window's allowance, its twin for documents.
-  static void AppendRules(QByteArray& json, const RefusalRule& rule, int number);
   // The rule's number: the same for the same name as long as the program runs.
   int Number(const RefusalRule& rule);
   // The ruleset a rule is written into.

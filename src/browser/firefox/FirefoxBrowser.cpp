@@ -12,7 +12,7 @@
 
 #include "FirefoxProfile.h"
 #include "browser/BrowserLocation.h"
-#include "browser/cdp/RefusalGuard.h"
+#include "browser/cdp/GuardExtension.h"
 #include "core/Failure.h"
 #include "core/ReportError.h"
 #include "core/ports/LaterAnswer.h"
@@ -289,8 +289,8 @@ void FirefoxBrowser::SendRules() {
   int pair = 0;
   for (const RefusalRule& rule : requests_.RefusalRules()) {
     QByteArray one;
-    RefusalGuard::AppendRule(one, rule,
-                             2 * pair++ + (rule.action == RefusalRule::Action::kRefuse ? 1 : 2));
+    GuardExtension::AppendRule(one, rule,
+                               2 * pair++ + (rule.action == RefusalRule::Action::kRefuse ? 1 : 2));
     if (piece.size() > 1 && piece.size() + one.size() > kRulesPiece) {
       Send("{\"rules\":" + piece + "],\"last\":false}");
       piece = "[";

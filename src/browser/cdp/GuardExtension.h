@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+#include "core/policy/RefusalRule.h"
+
+namespace gobbleroo {
+
+// The extension of ours that the protected browser loads: its files (the manifest, the worker
+// and the rulesets it starts with) and the form of its rules. What it holds while the browser runs
+// is the RefusalGuard's.
+class GuardExtension {
+ public:
+  // Where the extension is kept in a profile folder.
+  static QString FolderIn(const QString& profileDir);
+  // The extension's rulesets: a change of the rules turns off the ones it touches.
+  static constexpr int kRulesets = 32;
+  // Writes the extension into folder, with the rulesets it starts with (a JSON array of rules
+  // each, kRulesets of them) and the tag that names them. Its files are the user's alone; each is
+  // replaced whole or not at all. Failures are thrown as Failure, named for what they are (a full
+  // disk: "Disk full").
+  static void Write(const QString& folder, const std::vector<QByteArray>& rulesets,
+                    const QString& tag);
+  // Appends rule as a declarativeNetRequest rule numbered number (the same form for every browser
+  // that takes such rules) for requests that are no documents; documents: its twin for frames
+  // instead, numbered number + kDocumentRule (a window's allowance has none).
+  static void AppendRule(QByteArray& json, const RefusalRule& rule, int number,
+                         bool documents = false);
+  // Appends the rule and, unless it is a window's allowance, its twin for frames.
+  static void AppendRules(QByteArray& json, const RefusalRule& rule, int number);
+  // The number of a rule's twin for documents is its own plus this: even, so a refusing twin
+  // counts as its rule does.
+  static constexpr int kDocumentRule = 1 << 28;
+  // The browser's name for the extension loaded from folder (a hash of its full path).
+  static QString Id(const QString& folder);
+};
+
+}  // namespace gobbleroo
