@@ -63,7 +63,9 @@ TEST(LoadTest, TenWindowsOfAHundredNavigationsWithPopUpBursts) {
     EXPECT_FALSE(r.contains("ads.localhost")) << r.toStdString();
   }
   EXPECT_GE(f.server.Requests().filter(QStringLiteral("/pixel/")).size(), kWindows * kNavigations);
-  EXPECT_GE(f.Count().intAdsBlocked, kWindows * kNavigations);
+  // What the browser refused itself is counted from its report, taken every half second.
+  EXPECT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked >= kWindows * kNavigations; }))
+      << f.Count().intAdsBlocked;
   EXPECT_EQ(f.Count().intPopUpsAllowed, 0);
   EXPECT_GE(f.Count().intURLsAccessed, kWindows * (kNavigations + 1));
   EXPECT_GT(ticks, 0);
