@@ -151,27 +151,14 @@ TEST_F(RefusalGuardTest, WithoutARulesetEveryRuleIsAddedFirstAndLaterOnlyTheChan
   const std::string first = RulesCall(Answer("\"ok\""));
   EXPECT_EQ(first.rfind("self.gobbleroo ? gobbleroo.start(\"\",[],[", 0), 0u) << first;
   // Refusing rules have odd numbers (the worker counts what they refuse), the others even; the
-  // priorities put a window's allowed address over an allowed address over a refusal.
-  EXPECT_NE(
-      first.find(R"({"id":1,"priority":1,"action":{"type":"block"},"condition":{)"
-                 R"("excludedResourceTypes":["main_frame","sub_frame"],"urlFilter":"|http://",)"
-                 R"("requestDomains":["ads.localhost"]}})"),
-      std::string::npos)
-      << first;
-  EXPECT_NE(first.find(R"({"id":2,"priority":2,"action":{"type":"allow"})"), std::string::npos);
-  // Frames are refused by the browser too, by their own address: their rules rank over a
-  // window's allowance, which would let its frames through, an allowed address over a refusal.
-  // Pages stay the program's.
-  EXPECT_NE(first.find(R"({"id":268435457,"priority":4,"action":{"type":"block"},"condition":{)"
-                       R"("resourceTypes":["sub_frame"],"urlFilter":"|http://",)"
+  // priorities put a window's allowed address over an allowed address over a refusal. Frames are
+  // refused too; pages are the program's.
+  EXPECT_NE(first.find(R"({"id":1,"priority":1,"action":{"type":"block"},"condition":{)"
+                       R"("excludedResourceTypes":["main_frame"],"urlFilter":"|http://",)"
                        R"("requestDomains":["ads.localhost"]}})"),
             std::string::npos)
       << first;
-  EXPECT_NE(first.find(R"({"id":268435458,"priority":5,"action":{"type":"allow"},"condition":{)"
-                       R"("resourceTypes":["sub_frame"])"),
-            std::string::npos)
-      << first;
-  EXPECT_EQ(first.find(R"({"id":268435460,)"), std::string::npos) << first;
+  EXPECT_NE(first.find(R"({"id":2,"priority":2,"action":{"type":"allow"})"), std::string::npos);
   EXPECT_NE(first.find(R"({"id":4,"priority":3,"action":{"type":"allowAllRequests"},)"
                        R"("condition":{"resourceTypes":["main_frame"])"),
             std::string::npos);
@@ -186,8 +173,7 @@ TEST_F(RefusalGuardTest, WithoutARulesetEveryRuleIsAddedFirstAndLaterOnlyTheChan
   const std::string update = RulesCall(Answer("\"ok\""));
   // The changed rule goes and comes back under its number; the new one takes the next odd one.
   EXPECT_EQ(update.rfind("self.gobbleroo ? gobbleroo.update([],[],[", 0), 0u) << update;
-  // Each goes with its twin for documents (a window's allowance has none; removing it is a no-op).
-  EXPECT_EQ(NumberLists(update, 3)[2], "[1,4,268435457,268435460]") << update;
+  EXPECT_EQ(NumberLists(update, 3)[2], "[1,4]") << update;
   EXPECT_NE(update.find(R"({"id":1,)"), std::string::npos);
   EXPECT_NE(update.find(R"({"id":3,)"), std::string::npos);
   EXPECT_EQ(update.find(R"({"id":2,)"), std::string::npos);
@@ -241,7 +227,7 @@ TEST_F(RefusalGuardTest, TheRulesetsHoldTheRulesAtStartAndChangesGoOnTop) {
   screening.rules[0].digest = 1;
   written.Check();
   const std::string back = RulesCall(Answer("\"ok\""));
-  EXPECT_EQ(NumberLists(back, 3), (std::vector<std::string>{"[0]", "[]", "[1,268435457]"})) << back;
+  EXPECT_EQ(NumberLists(back, 3), (std::vector<std::string>{"[0]", "[]", "[1]"})) << back;
   EXPECT_EQ(back.find(R"({"id":)"), std::string::npos) << back;
 
   // A browser that loaded rulesets other than the ones written (they could not be written, say):

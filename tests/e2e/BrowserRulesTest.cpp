@@ -44,9 +44,6 @@ class BrowserRulesTest : public ::testing::Test {
     for (const auto& r : rules) {
       if (ruleset.size() > 1) ruleset += ',';
       GuardExtension::AppendRule(ruleset, r.rule, r.number);
-      if (r.rule.action == RefusalRule::Action::kAllowPage) continue;
-      ruleset += ',';
-      GuardExtension::AppendRule(ruleset, r.rule, r.number, true);
     }
     ruleset += ']';
     std::vector<QByteArray> rulesets(GuardExtension::kRulesets, "[]");
@@ -130,23 +127,21 @@ class BrowserRulesTest : public ::testing::Test {
   QString worker;
 };
 
+// A frame of a blocked host is refused like an image of it; pages are the program's, and so is a
+// frame the rules let go in a window whose address is allowed (testMatchOutcome knows no window).
 TEST_F(BrowserRulesTest, FramesAreRefusedByTheirOwnAddressLikeEverythingButPages) {
-  const std::string refuse = "1";
-  const std::string refuseDocument = std::to_string(1 + GuardExtension::kDocumentRule);
-  const std::string letThrough = "2";
-  const std::string letThroughDocument = std::to_string(2 + GuardExtension::kDocumentRule);
   const struct {
     const char* url;
     const char* type;
-    std::string matched;
+    const char* matched;
   } cases[] = {
-      {"http://ads.localhost/banner.gif", "image", refuse},
-      {"http://x.ads.localhost:8080/s.js", "script", refuse},
-      {"http://ads.localhost/frame", "sub_frame", refuseDocument},
-      {"http://ads.localhost/", "main_frame", ""},  // the program's
+      {"http://ads.localhost/banner.gif", "image", "1"},
+      {"http://x.ads.localhost:8080/s.js", "script", "1"},
+      {"http://ads.localhost/frame", "sub_frame", "1"},
+      {"http://ads.localhost/", "main_frame", ""},
       {"https://ads.localhost/", "sub_frame", ""},  // another scheme, another rule
-      {"http://ok.ads.localhost/", "image", letThrough},
-      {"http://ok.ads.localhost/frame", "sub_frame", letThroughDocument},
+      {"http://ok.ads.localhost/", "image", "2"},
+      {"http://ok.ads.localhost/frame", "sub_frame", "2"},
       {"http://ok.ads.localhost/", "main_frame", ""},
       {"http://site.localhost/", "main_frame", "4"},
       {"http://site.localhost/frame", "sub_frame", ""},

@@ -101,23 +101,18 @@ void AppendString(QByteArray& json, std::string_view text) {
 
 }  // namespace
 
-void GuardExtension::AppendRule(QByteArray& json, const RefusalRule& rule, int number,
-                                bool documents) {
+void GuardExtension::AppendRule(QByteArray& json, const RefusalRule& rule, int number) {
   static const char* const kActions[] = {"block", "allow", "allowAllRequests"};
   const int action = static_cast<int>(rule.action);
-  // A window's allowance covers its frames too; a frame is decided by its own address, so the
-  // rules for frames rank over it, an allowed address over a refused one. Pages stay the
+  // Frames too: one the rules let go (in a window whose address is allowed, whose allowance
+  // covers its frames) is still decided by the program by its own address. Pages stay the
   // program's: a page the browser refuses shows its error page, which names the refused address.
-  const int priority = documents ? action + 4 : action + 1;
-  const char* types = "\"excludedResourceTypes\":[\"main_frame\",\"sub_frame\"],";
-  if (rule.action == RefusalRule::Action::kAllowPage) {
-    types = "\"resourceTypes\":[\"main_frame\"],";
-  } else if (documents) {
-    types = "\"resourceTypes\":[\"sub_frame\"],";
-  }
-  json += "{\"id\":" + QByteArray::number(documents ? number + kDocumentRule : number) +
-          ",\"priority\":" + QByteArray::number(priority) + ",\"action\":{\"type\":\"" +
-          kActions[action] + "\"},\"condition\":{" + types;
+  json += "{\"id\":" + QByteArray::number(number) +
+          ",\"priority\":" + QByteArray::number(action + 1) + ",\"action\":{\"type\":\"" +
+          kActions[action] + "\"},\"condition\":{" +
+          (rule.action == RefusalRule::Action::kAllowPage
+               ? "\"resourceTypes\":[\"main_frame\"],"
+               : "\"excludedResourceTypes\":[\"main_frame\"],");
   if (rule.pattern.empty()) {
     json += "\"urlFilter\":";
     AppendString(json, "|" + rule.urlPrefix);
@@ -133,13 +128,6 @@ void GuardExtension::AppendRule(QByteArray& json, const RefusalRule& rule, int n
     AppendString(json, std::string_view(rule.hosts).substr(start, end - start));
   }
   json += "]}}";
-}
-
-void GuardExtension::AppendRules(QByteArray& json, const RefusalRule& rule, int number) {
-  AppendRule(json, rule, number);
-  if (rule.action == RefusalRule::Action::kAllowPage) return;
-  json += ',';
-  AppendRule(json, rule, number, true);
 }
 
 namespace {

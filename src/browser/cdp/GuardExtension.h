@@ -24,15 +24,8 @@ class GuardExtension {
   static void Write(const QString& folder, const std::vector<QByteArray>& rulesets,
                     const QString& tag);
   // Appends rule as a declarativeNetRequest rule numbered number (the same form for every browser
-  // that takes such rules) for requests that are no documents; documents: its twin for frames
-  // instead, numbered number + kDocumentRule (a window's allowance has none).
-  static void AppendRule(QByteArray& json, const RefusalRule& rule, int number,
-                         bool documents = false);
-  // Appends the rule and, unless it is a window's allowance, its twin for frames.
-  static void AppendRules(QByteArray& json, const RefusalRule& rule, int number);
-  // The number of a rule's twin for documents is its own plus this: even, so a refusing twin
-  // counts as its rule does.
-  static constexpr int kDocumentRule = 1 << 28;
+  // that takes such rules).
+  static void AppendRule(QByteArray& json, const RefusalRule& rule, int number);
   // The browser's name for the extension loaded from folder (a hash of its full path).
   static QString Id(const QString& folder);
 };

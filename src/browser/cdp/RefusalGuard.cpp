@@ -38,7 +38,7 @@ void RefusalGuard::WriteExtension() {
       tag += (rule.digest ^ static_cast<std::uint64_t>(number)) * 0x9e3779b97f4a7c15ULL;
       QByteArray& ruleset = rulesets[static_cast<std::size_t>(Home(number))];
       if (ruleset.size() > 1) ruleset += ',';
-      GuardExtension::AppendRules(ruleset, rule, number);
+      GuardExtension::AppendRule(ruleset, rule, number);
     }
   }
   for (QByteArray& ruleset : rulesets) ruleset += ']';
@@ -219,17 +219,13 @@ void RefusalGuard::SendRules() {
     const auto held = added.constFind(number);
     if (held != added.cend() && held.value() == rule.digest) continue;
     if (add.size() > 1) add += ',';
-    GuardExtension::AppendRules(add, rule, number);
+    GuardExtension::AppendRule(add, rule, number);
   }
   add += ']';
   QList<int> remove;
   for (auto it = added.cbegin(); it != added.cend(); ++it) {
     const auto held = nowAdded.constFind(it.key());
-    if (held == nowAdded.cend() || held.value() != it.value()) {
-      remove.append(it.key());
-      remove.append(it.key() +
-                    GuardExtension::kDocumentRule);  // none for a window's allowance: ignored
-    }
+    if (held == nowAdded.cend() || held.value() != it.value()) remove.append(it.key());
   }
   const QList<int> enable = QSet<int>(disabled).subtract(nowDisabled).values();
   const QList<int> disable = QSet<int>(nowDisabled).subtract(disabled).values();
