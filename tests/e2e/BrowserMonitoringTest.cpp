@@ -50,6 +50,23 @@ TEST_F(BrowserMonitoringTest, BlockedFramesAreNeverRequestedAtAnyDepthAndUnknown
   EXPECT_TRUE(f.reporter.reports.empty());
 }
 
+// A frame is decided by its own address, also in a window whose address is allowed: the browser's
+// rules let it go with the window's allowance, and the program refuses it.
+TEST_F(BrowserMonitoringTest, ABlockedFrameInAnAllowedWindowIsStillRefused) {
+  f.Page("/", "<title>Own</title>" + Frame(f.Url("ads.localhost", "/banner")));
+  f.WriteList("blockedurls.lst", {f.Url("ads.localhost")});
+  f.WriteList("allowedurls.lst", {f.Url("own.localhost")});
+  f.Start();
+  f.Open(f.Url("own.localhost"));
+  ASSERT_TRUE(f.WaitForRequest(f.Url("own.localhost")));
+  ASSERT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked >= 1; }));
+  Settle(500);
+  EXPECT_FALSE(f.server.WasAsked(f.Url("ads.localhost", "/banner")))
+      << f.server.Requests().join(' ').toStdString();
+  EXPECT_EQ(f.Count().intAdsBlocked, 1);
+  EXPECT_TRUE(f.reporter.reports.empty());
+}
+
 // The fixture starts the program as the executable does: the main window's load switches
 // monitoring on and reads the options (a pop-up mode out of range is reported and takes its
 // default, and the ad mode after it is still read), and writes back the switches that are on; a
