@@ -17,8 +17,8 @@ class RequestScreening {
   // pageUrl: the address of the window the request belongs to; empty when not known.
   virtual bool Refuses(const std::string& URL, const std::string& pageUrl) = 0;
 
-  // The browser refuses requests that are no documents itself, web socket handshakes included
-  // (it never lets the adapter hold those), by rules: RefusalRules gives them, and
+  // The browser refuses requests that are no pages itself, frames and web socket handshakes
+  // included (it never lets the adapter hold those), by rules: RefusalRules gives them, and
   // RefusalRulesVersion differs whenever they would differ. RefusedByBrowser counts what those
   // rules refused; documents of them (pages and frames) were also accessed.
   virtual std::uint64_t RefusalRulesVersion() { return 0; }

@@ -15,12 +15,12 @@
 
 namespace gobbleroo {
 
-// Requests that are no documents are refused by the browser itself, much faster than a pause on
-// the debugging connection could; web socket handshakes it never lets the program hold at all. The
-// rules are an extension's of ours, loaded into the protected profile, and the screening writes
-// them: into the extension's rulesets before the browser starts, and on top of them later. The
-// extension's worker is reached over its debugging session; every kCheckMs the rules are brought up
-// to date (only the changed ones travel) and what they refused is counted.
+// Requests that are no pages (frames included) are refused by the browser itself, much faster than
+// a pause on the debugging connection could; web socket handshakes it never lets the program hold
+// at all. The rules are an extension's of ours, loaded into the protected profile, and the
+// screening writes them: into the extension's rulesets before the browser starts, and on top of
+// them later. The extension's worker is reached over its debugging session; every kCheckMs the
+// rules are brought up to date (only the changed ones travel) and what they refused is counted.
 class RefusalGuard {
  public:
   static constexpr int kCheckMs = 500;

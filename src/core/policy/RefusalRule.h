@@ -6,10 +6,10 @@
 
 namespace gobbleroo {
 
-// One rule the browser applies by itself to the requests of pages that are no documents. A rule
-// matches an address whose host is one of hosts or under one of them, and that starts with
-// urlPrefix (when pattern is empty) or matches pattern, a regular expression over the whole
-// address.
+// One rule the browser applies by itself to the requests of pages other than the pages themselves
+// (frames included). A rule matches an address whose host is one of hosts or under one of them, and
+// that starts with urlPrefix (when pattern is empty) or matches pattern, a regular expression over
+// the whole address.
 struct RefusalRule {
   enum class Action : std::uint8_t {
     kRefuse,      // the request is refused
