@@ -231,8 +231,7 @@ TEST_F(TypingDesktopTest, AControlClickOfTheUsersLetsItsPopUpThrough) {
                 .isEmpty();
   }));
   Start(opener, {QStringLiteral("--browser"), server.Url("home.localhost", "/")});
-  ASSERT_TRUE(
-      WaitUntil([&] { return server.WasAsked(server.Url("home.localhost", "/")); }, 60000));
+  ASSERT_TRUE(WaitUntil([&] { return server.WasAsked(server.Url("home.localhost", "/")); }, 60000));
   // The page begins about 87 pixels below the window's top, under the tabs and the address bar.
   constexpr int kTop = 87;
   struct Case {

@@ -13,8 +13,9 @@ namespace {
 
 // xpinstall.signatures.required and extensions.autoDisableScopes: without either, this ESR does
 // not run our extension at all. extensions.dnr.feedback lets the extension ask which rule refused a
-// request (this ESR has no event for it), to count it. Nothing is restored or shown at the start: a page restored before
-// the extension runs would load unscreened, so the program opens every page itself.
+// request (this ESR has no event for it), to count it. Nothing is restored or shown at the start: a
+// page restored before the extension runs would load unscreened, so the program opens every page
+// itself.
 constexpr char kPreferences[] =
     R"(// Written by Gobbleroo before each start of its protected Firefox.
 user_pref("xpinstall.signatures.required", false);
