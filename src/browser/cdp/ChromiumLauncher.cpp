@@ -1,7 +1,6 @@
 #include "ChromiumLauncher.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
@@ -9,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "BrowserLog.h"
 #include "GuardExtension.h"
 #include "ProfilePreferences.h"
 #include "browser/BrowserLocation.h"
@@ -96,15 +96,7 @@ std::unique_ptr<PipeTransport> ChromiumLauncher::Start() {
     DataRoot::MakeFolders(profile);
     DataRoot::KeepToUser(profile);
   });
-  if (!options_.stderrFile.isEmpty()) {
-    // The log is the user's alone too, whatever the umask.
-    const int log = ::open(QFile::encodeName(options_.stderrFile).constData(),
-                           O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (log >= 0) {
-      ::fchmod(log, 0600);
-      ::close(log);
-    }
-  }
+  if (!options_.stderrFile.isEmpty()) BrowserLog::MakePrivate(options_.stderrFile);
   // Not written: the browser starts all the same, with what it fetches of its own accord screened
   // where it can be.
   Trap(reporter_, loc::kCdpProfile,

@@ -1,9 +1,5 @@
 #include "FirefoxBrowser.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcessEnvironment>
@@ -12,6 +8,7 @@
 
 #include "FirefoxProfile.h"
 #include "browser/BrowserLocation.h"
+#include "browser/cdp/BrowserLog.h"
 #include "browser/cdp/GuardExtension.h"
 #include "core/Failure.h"
 #include "core/ReportError.h"
@@ -98,15 +95,8 @@ bool FirefoxBrowser::Launch() {
   process_.setProcessEnvironment(environment);
   process_.setStandardOutputFile(QProcess::nullDevice());
   process_.setStandardErrorFile(QProcess::nullDevice());
-  if (!options_.stderrFile.isEmpty()) {
-    // The log is the user's alone, whatever the umask; never written through a link.
-    const int log = ::open(QFile::encodeName(options_.stderrFile).constData(),
-                           O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (log >= 0) {
-      ::fchmod(log, 0600);
-      ::close(log);
-      process_.setStandardErrorFile(options_.stderrFile, QIODevice::Append);
-    }
+  if (!options_.stderrFile.isEmpty() && BrowserLog::MakePrivate(options_.stderrFile)) {
+    process_.setStandardErrorFile(options_.stderrFile, QIODevice::Append);
   }
   // No address on the command line: the extension would not be screening it yet.
   process_.start(options_.program,
