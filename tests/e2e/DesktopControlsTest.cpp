@@ -25,12 +25,7 @@ class DesktopControlsTest : public ::testing::Test {
               "[Settings]\nShowTips=0\nTutorial=1\nMinimizeToTrayOnStartup=0\n"
               "MinimizeToTrayOnExit=0\nAutoUpdate=0\n");
   }
-  ~DesktopControlsTest() override {
-    if (program.state() == QProcess::NotRunning) return;
-    program.terminate();
-    if (!program.waitForFinished(15000)) program.kill();
-    program.waitForFinished(5000);
-  }
+  ~DesktopControlsTest() override { RealDesktop::End(program, 15000); }
 
   // Starts the program on the desktop and waits for its main window with the options loaded.
   void StartProgram() {

@@ -9,16 +9,12 @@
 
 namespace gobbleroo::test {
 
-namespace {
-
-void End(QProcess& process) {
+void RealDesktop::End(QProcess& process, int graceMs) {
   if (process.state() == QProcess::NotRunning) return;
   process.terminate();
-  if (!process.waitForFinished(5000)) process.kill();
+  if (!process.waitForFinished(graceMs)) process.kill();
   process.waitForFinished(5000);
 }
-
-}  // namespace
 
 RealDesktop::~RealDesktop() {
   End(manager_);

@@ -40,6 +40,8 @@ class RealDesktop {
   // The window manager's states of window (_NET_WM_STATE), as xprop prints them.
   QString States(const QString& window) const;
 
+  // Asks process to end, and kills it when it has not within graceMs.
+  static void End(QProcess& process, int graceMs = 5000);
   // QT_SCALE_FACTOR (1 without it): the program's windows are drawn that much larger.
   static double Scale();
   // Moves the real pointer to x, y of window (in the program's unscaled pixels).

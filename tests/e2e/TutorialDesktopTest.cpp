@@ -22,12 +22,7 @@ class TutorialDesktopTest : public ::testing::Test {
     WriteFile(config / "Gobbleroo2004.ini",
               "[Settings]\nShowTips=0\nTutorial=0\nMinimizeToTrayOnStartup=0\nAutoUpdate=0\n");
   }
-  ~TutorialDesktopTest() override {
-    if (program.state() == QProcess::NotRunning) return;
-    program.terminate();
-    if (!program.waitForFinished(15000)) program.kill();
-    program.waitForFinished(5000);
-  }
+  ~TutorialDesktopTest() override { RealDesktop::End(program, 15000); }
 
   void StartProgram() {
     QProcessEnvironment env =

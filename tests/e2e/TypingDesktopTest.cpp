@@ -26,12 +26,8 @@ class TypingDesktopTest : public ::testing::Test {
     WriteFile(config / "Gobbleroo2004.ini", "[Settings]\nAdMode=1\nShowTips=0\n");
   }
   ~TypingDesktopTest() override {
-    for (QProcess* p : {&program, &opener}) {
-      if (p->state() == QProcess::NotRunning) continue;
-      p->terminate();
-      if (!p->waitForFinished(15000)) p->kill();
-      p->waitForFinished(5000);
-    }
+    RealDesktop::End(program, 15000);
+    RealDesktop::End(opener, 15000);
   }
 
   std::string Key(const char* host) const { return server.Key(QLatin1String(host)).toStdString(); }
@@ -90,6 +86,19 @@ class TypingDesktopTest : public ::testing::Test {
     process.start(QStringLiteral(GOBBLEROO_EXECUTABLE), arguments);
     ASSERT_TRUE(process.waitForStarted(10000));
   }
+  // Starts the resident program, then has a second start open host's page in its browser, as the
+  // desktop entry would.
+  void OpenInProtectedBrowser(const char* host) {
+    Start(program, {});
+    ASSERT_TRUE(WaitUntil([&] {
+      return !QDir(QString::fromStdString(runtime.Path()))
+                  .entryList({QStringLiteral("gobbleroo-*")}, QDir::System)
+                  .isEmpty();
+    }));
+    const QString page = server.Url(QLatin1String(host));
+    Start(opener, {QStringLiteral("--browser"), page});
+    ASSERT_TRUE(WaitUntil([&] { return server.WasAsked(page); }, 60000));
+  }
   // Finds the browser window whose title starts with title, and gives it the keyboard.
   QString Activate(const QString& title) {
     QString window;
@@ -136,14 +145,7 @@ class TypingDesktopTest : public ::testing::Test {
 
 TEST_F(TypingDesktopTest, AQuestionThatComesUpWhileTheUserTypesTakesNoKey) {
   if (!desktop.Start()) GTEST_SKIP() << desktop.Missing().toStdString();
-  Start(program, {});
-  ASSERT_TRUE(WaitUntil([&] {
-    return !QDir(QString::fromStdString(runtime.Path()))
-                .entryList({QStringLiteral("gobbleroo-*")}, QDir::System)
-                .isEmpty();
-  }));
-  Start(opener, {QStringLiteral("--browser"), server.Url("site.localhost", "/")});
-  ASSERT_TRUE(WaitUntil([&] { return server.WasAsked(server.Url("site.localhost", "/")); }, 60000));
+  ASSERT_NO_FATAL_FAILURE(OpenInProtectedBrowser("site.localhost"));
   QString browser;
   ASSERT_TRUE(WaitUntil(
       [&] {
@@ -224,14 +226,7 @@ TEST_F(TypingDesktopTest, AQuestionThatComesUpWhileTheUserTypesTakesNoKey) {
 // window.open and a link into a new window; the same button-opened pop-up without Control is eaten.
 TEST_F(TypingDesktopTest, AControlClickOfTheUsersLetsItsPopUpThrough) {
   if (!desktop.Start()) GTEST_SKIP() << desktop.Missing().toStdString();
-  Start(program, {});
-  ASSERT_TRUE(WaitUntil([&] {
-    return !QDir(QString::fromStdString(runtime.Path()))
-                .entryList({QStringLiteral("gobbleroo-*")}, QDir::System)
-                .isEmpty();
-  }));
-  Start(opener, {QStringLiteral("--browser"), server.Url("home.localhost", "/")});
-  ASSERT_TRUE(WaitUntil([&] { return server.WasAsked(server.Url("home.localhost", "/")); }, 60000));
+  ASSERT_NO_FATAL_FAILURE(OpenInProtectedBrowser("home.localhost"));
   // The page begins about 87 pixels below the window's top, under the tabs and the address bar.
   constexpr int kTop = 87;
   struct Case {
