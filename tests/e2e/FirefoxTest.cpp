@@ -119,6 +119,37 @@ TEST_F(FirefoxTest, TheNextAddressStartsAnEndedBrowserAgain) {
   EXPECT_TRUE(f.reporter.reports.empty()) << Reports();
 }
 
+// The host that carries the extension's messages killed: the browser starts another, the rules
+// come back over it, and the next page's banner of a blocked host is refused.
+TEST_F(FirefoxTest, AKilledMessageHostIsReplacedAndTheRulesHold) {
+  Image("/ad.png");
+  f.Page("/", "<title>Site</title>");
+  f.Page("/two", "<img src=\"" + f.Url("ads.localhost", "/ad.png").toUtf8() + "\">");
+  f.WriteList("blockedurls.lst", {f.Url("ads.localhost")});
+  f.Start();
+  f.Open(f.Url("site.localhost"));
+  ASSERT_TRUE(f.WaitForRequest(f.Url("site.localhost"), 60000));
+  FirefoxBrowser& firefox = *f.program->Firefox();
+  const std::vector<pid_t> hosts =
+      ProcessesUnder(static_cast<pid_t>(firefox.ProcessId()), "gobbleroo_guard");
+  ASSERT_EQ(hosts.size(), 1u);
+  ::kill(hosts[0], SIGKILL);
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const std::vector<pid_t> now =
+            ProcessesUnder(static_cast<pid_t>(firefox.ProcessId()), "gobbleroo_guard");
+        return now.size() == 1 && now[0] != hosts[0] && firefox.RulesInPlace();
+      },
+      20000));
+
+  f.Open(f.Url("site.localhost", "/two"));
+  ASSERT_TRUE(f.WaitForRequest(f.Url("site.localhost", "/two"), 60000));
+  Settle(1000);
+  EXPECT_FALSE(f.server.WasAsked(f.Url("ads.localhost", "/ad.png")));
+  EXPECT_EQ(f.Count().intAdsBlocked, 1);
+  EXPECT_TRUE(f.reporter.reports.empty()) << Reports();
+}
+
 // An extension that cannot reach the program is said, and nothing is opened unscreened meanwhile.
 TEST_F(FirefoxTest, AGuardThatNeverComesIsSaidAndNothingOpens) {
   f.firefoxHost = QStringLiteral("/bin/false");
