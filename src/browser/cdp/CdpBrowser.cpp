@@ -29,7 +29,7 @@ CdpBrowser::CdpBrowser(ErrorReporter& reporter, const QString& workerRecord,
     : reporter_(reporter),
       workers_(session_, targets_, reporter_, workerRecord),
       refusals_(session_, reporter_, refusalGuard) {
-  refusals_.OnChange([this] { UpdateHold(); });
+  refusals_.OnChange([this] { documents_.Update(); });
   refusals_.SetPageSession([this] {
     for (const auto& window : targets_.Windows()) {
       if (!window->IsGone() && !window->SessionId().isEmpty()) return window->SessionId();
@@ -135,7 +135,7 @@ void CdpBrowser::Dispatch(const CdpMessage& message) {
   const QString& method = message.method;
   const QJsonObject& params = message.params;
   if (method == QLatin1String("Fetch.requestPaused")) {
-    OnRequestPaused(params, message.sessionId);
+    documents_.Paused(params, message.sessionId);
   } else if (method == QLatin1String("Target.targetCreated")) {
     OnTargetCreated(params.value(QLatin1String("targetInfo")).toObject());
   } else if (method == QLatin1String("Target.targetInfoChanged")) {
@@ -212,21 +212,9 @@ void CdpBrowser::OnTargetCreated(const QJsonObject& info) {
   if (atOnce && popUps_.Undecided(id) && DecidePopUp(window)) ClosePopUp(window);
   // It runs once the requests its decision needs are held.
   if (popUp)
-    UpdateHold([this, id] {
+    documents_.Update([this, id] {
       if (const auto attached = held_.Release(id)) OnAttached(*attached);
     });
-}
-
-// Documents alone are held while the browser refuses the rest itself. Every request is held while
-// it does not, while a pop-up waits to be decided by its first request, and while a window that
-// opened an eaten pop-up is there: what it wrote into the pop-up is asked for in its name, and
-// only a held request tells the two apart.
-void CdpBrowser::UpdateHold(std::function<void()> then) {
-  if (!session_.IsOpen()) {
-    if (then) then();
-    return;
-  }
-  requests_.HoldOnBrowser(!refusals_.Refuses() || popUps_.AnyPending(), std::move(then));
 }
 
 void CdpBrowser::OnTargetInfoChanged(const QJsonObject& info) {
@@ -262,7 +250,7 @@ void CdpBrowser::Remove(const std::shared_ptr<CdpWindow>& window) {
   opener_.Forget(window->TargetId());
   window->Detach();
   Announce(false);
-  UpdateHold();
+  documents_.Update();
 }
 
 void CdpBrowser::ReleaseOpener(const QString& openerId) {
@@ -343,7 +331,7 @@ bool CdpBrowser::DecidePopUp(const std::shared_ptr<CdpWindow>& popUp) {
   // Control counts for a pop-up only where the user's Control-click opened it: one click, one
   // window.
   const std::int64_t click = opener->ControlClick();
-  const bool byUser = JustControlClicked(*opener);
+  const bool byUser = opener->JustControlClicked();
   if (byUser) opener->NoteControlClick(0);
   {
     const ControlClickGate::Opening opening(controlClicks_, byUser);
@@ -357,13 +345,8 @@ bool CdpBrowser::DecidePopUp(const std::shared_ptr<CdpWindow>& popUp) {
   if (!asked.empty() && opener->LocationURL() == asked) opener->SetLocation(now);
   popUps_.SetEaten(id, cancel);
   ReleaseOpener(opener->TargetId());
-  UpdateHold();
+  documents_.Update();
   return cancel;
-}
-
-bool CdpBrowser::JustControlClicked(const CdpWindow& window) {
-  const std::int64_t click = window.ControlClick();
-  return click > 0 && CdpWindow::Now() - click <= kControlClickMs;
 }
 
 void CdpBrowser::ClosePopUp(const std::shared_ptr<CdpWindow>& popUp) {
@@ -372,70 +355,6 @@ void CdpBrowser::ClosePopUp(const std::shared_ptr<CdpWindow>& popUp) {
   if (popUp->SessionId().isEmpty()) return;
   pages_.ShutOff(popUp->SessionId());
   CloseTarget(popUp->TargetId());
-}
-
-void CdpBrowser::OnRequestPaused(const QJsonObject& params, const QString& session) {
-  const QString requestId = Text(params, "requestId");
-  const bool document = Text(params, "resourceType") == QLatin1String("Document");
-  if (document && !targets_.PageOfFrame(Text(params, "frameId")) && pages_.ListingFrames()) {
-    // Placed once the frames are listed; a list that never comes holds it no longer than that.
-    const auto taken = std::make_shared<bool>(false);
-    const auto again = [this, params, session, taken, connection = session_.Connection()] {
-      if (std::exchange(*taken, true) || session_.Connection() != connection) return;
-      OnRequestPaused(params, session);
-    };
-    pages_.WhenFramesListed(again);
-    QTimer::singleShot(kFrameListMs, &timers_, again);
-    return;
-  }
-  if (!requests_.Hold(session, requestId)) return;
-  // Exactly one answer, whatever happens below: what Cancel holds when the handlers are done
-  // (or when one of them fails), unless a handler took the answer over to give it later (a
-  // question to the user); a refusal still goes at once. Aborted keeps the old page: a true
-  // cancel, with no error page.
-  bool cancel = false;
-  const char* reason = "Aborted";
-  LaterAnswer later(requests_.Later(session, requestId, reason));
-  const RequestInterception::AnswerOnExit answer(requests_, session, requestId, cancel, reason,
-                                                 later);
-
-  const QString frameId = Text(params, "frameId");
-  const std::shared_ptr<CdpWindow> page = targets_.PageOfFrame(frameId);
-  const QJsonObject request = params.value(QLatin1String("request")).toObject();
-  if (!page || !document) {
-    reason = "BlockedByClient";
-    // A page that came without a request (blob:, data:) is decided before anything it asks for.
-    if (page && popUps_.Undecided(page->TargetId()) && DecidePopUp(page)) ClosePopUp(page);
-    cancel = requests_.Refuses(page, Text(request, "url"), !Text(params, "networkId").isEmpty());
-    if (!cancel) workers_.LetThrough(session, Text(params, "resourceType"), Text(request, "url"));
-    return;
-  }
-  const bool top = frameId == page->TargetId();
-  if (top && popUps_.Undecided(page->TargetId())) {
-    popUps_.FirstRequest(page->TargetId(), request.value(QLatin1String("headers")).toObject());
-    if (DecidePopUp(page)) {
-      // Its page never reaches the server; then the window goes.
-      cancel = true;
-      requests_.Answer(session, requestId, true, reason);
-      ClosePopUp(page);
-      return;
-    }
-  }
-  if (popUps_.IsEaten(page->TargetId())) {
-    cancel = true;
-    return;
-  }
-  const FrameRef frame{Std(frameId), top};
-  const std::string url = Std(Text(request, "url"));
-  const std::string postData = Std(Text(request, "postData"));
-  const std::string headers =
-      RequestInterception::HeaderText(request.value(QLatin1String("headers")).toObject());
-  // Control counts for the page of the user's Control-click, or the pop-up it opened, just after
-  // the click; never for a frame.
-  const ControlClickGate::Opening byUser(controlClicks_, top && JustControlClicked(*page));
-  page->Raise([&](WebBrowserEvents& e) {
-    e.BeforeNavigate2(frame, url, 0, std::string(), postData, headers, cancel, &later);
-  });
 }
 
 void CdpBrowser::OnFrameNavigated(const QString& page, const QJsonObject& frame) {

@@ -16,6 +16,7 @@
 #include "CdpTargets.h"
 #include "CdpTransport.h"
 #include "CdpWindow.h"
+#include "DocumentHold.h"
 #include "PageWatch.h"
 #include "PopUpOrigin.h"
 #include "PopUpPairing.h"
@@ -31,24 +32,18 @@
 namespace gobbleroo {
 
 // Watches a Chromium browser through the DevTools protocol and presents its page targets as the
-// list of browser windows, raising their events: a paused document request is BeforeNavigate2 and
-// is answered with what the handlers leave in Cancel (every other request is put to the request
-// screening); a pop-up's first document request (or its creation, when it makes none) is
-// NewWindow2 on the window that opened it; a title observer installed in every document brings
+// list of browser windows, raising their events: a paused request goes to the document hold; a
+// pop-up's creation (or its first document request, when its asking was not seen) is NewWindow2 on
+// the window that opened it; a title observer installed in every document brings
 // TitleChange. Lives across browser restarts: Connect starts watching a browser, Disconnected
 // ends it. It routes each message to its parts: the protocol session, the registry of targets,
-// sessions and frames, the pop-up pairing, the request interception, the watch on each page and
-// the opening of windows.
+// sessions and frames, the pop-up pairing, the request interception and the document hold, the
+// watch on each page and the opening of windows.
 class CdpBrowser : public WindowList {
  public:
   static constexpr const char* kTitleBinding = PageWatch::kTitleBinding;
   // How long a closed opener stays listed for a pop-up that never makes its first request.
   static constexpr int kOpenerGraceMs = 10000;
-  // How long after the user's Control-click what it started may still come (the browser tells of
-  // the click before the window or navigation it starts).
-  static constexpr int kControlClickMs = 1000;
-  // How long a frame's document waits for the frame to be placed in its window.
-  static constexpr int kFrameListMs = 2000;
 
   // workerRecord: where the scripts of service workers are recorded (empty: not kept).
   // refusalGuard: the folder of the extension whose rules refuse requests that are no documents
@@ -80,7 +75,10 @@ class CdpBrowser : public WindowList {
 
   // Opened (may be null: never) while the adapter raises what the user's own Control-click started:
   // the pop-up it opened, and the first documents of that pop-up and of the page clicked in.
-  void SetControlClickGate(ControlClickGate* gate) { controlClicks_ = gate; }
+  void SetControlClickGate(ControlClickGate* gate) {
+    controlClicks_ = gate;
+    documents_.SetControlClickGate(gate);
+  }
 
   // Opens address in a new window once monitoring is in place.
   void OpenUrl(const QString& address) { opener_.Open(address); }
@@ -101,9 +99,6 @@ class CdpBrowser : public WindowList {
   void SetUp();
 
   void OnTargetCreated(const QJsonObject& info);
-  // Has the browser hold every request, or documents alone, as the refusals and the pending pop-up
-  // decisions need now; then runs once that is in force.
-  void UpdateHold(std::function<void()> then = {});
   void OnTargetInfoChanged(const QJsonObject& info);
   void OnTargetDestroyed(const QString& targetId);
   // Takes a window off the list: its closing is raised and it is revoked.
@@ -112,15 +107,12 @@ class CdpBrowser : public WindowList {
   void ReleaseOpener(const QString& openerId);
   void OnAttached(const CdpMessage& message);
   void OnDetached(const QString& sessionId);
-  void OnRequestPaused(const QJsonObject& params, const QString& session);
   void OnFrameNavigated(const QString& page, const QJsonObject& frame);
   void OnPageEvent(const CdpMessage& message);
   void OnDownload(const QJsonObject& params);
 
   // Decides a pop-up on the window that opened it; true when it is eaten.
   bool DecidePopUp(const std::shared_ptr<CdpWindow>& popUp);
-  // The user Control-clicked in window's page (or in the page that opened it) just now.
-  static bool JustControlClicked(const CdpWindow& window);
   // Lets an eaten pop-up run (never close one held at the debugger), then closes it.
   void ClosePopUp(const std::shared_ptr<CdpWindow>& popUp);
   void RevokeAll();
@@ -137,6 +129,16 @@ class CdpBrowser : public WindowList {
   WindowOpener opener_{session_, targets_};
   WorkerImports workers_;
   RefusalGuard refusals_;
+  DocumentHold documents_{
+      session_,
+      targets_,
+      pages_,
+      popUps_,
+      requests_,
+      workers_,
+      refusals_,
+      [this](const std::shared_ptr<CdpWindow>& popUp) { return DecidePopUp(popUp); },
+      [this](const std::shared_ptr<CdpWindow>& popUp) { ClosePopUp(popUp); }};
   std::vector<WindowListEvents*> sinks_;
   ControlClickGate* controlClicks_ = nullptr;
   QObject timers_;

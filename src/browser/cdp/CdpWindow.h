@@ -62,10 +62,17 @@ class CdpWindow : public WebBrowser {
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
   }
+  // How long after the user's Control-click what it started may still come (the browser tells of
+  // the click before the window or navigation it starts).
+  static constexpr int kControlClickMs = 1000;
   // When the user last clicked in its page with Control held (0: never, or the click was taken by
   // the pop-up it opened); for a window such a click opened, the time of that click.
   std::int64_t ControlClick() const { return controlClick_; }
   void NoteControlClick(std::int64_t at) { controlClick_ = at; }
+  // The user Control-clicked in its page (or in the page that opened it) just now.
+  bool JustControlClicked() const {
+    return controlClick_ > 0 && Now() - controlClick_ <= kControlClickMs;
+  }
   // A Control-click of the user opened it: it shows what the user asked for.
   bool OpenedByControlClick() const { return openedByControlClick_; }
   void MarkOpenedByControlClick() { openedByControlClick_ = true; }

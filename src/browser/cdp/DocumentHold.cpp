@@ -1,0 +1,96 @@
+#include "DocumentHold.h"
+
+#include <QTimer>
+#include <utility>
+
+namespace gobbleroo {
+
+namespace {
+
+QString Text(const QJsonObject& object, const char* key) {
+  return object.value(QLatin1String(key)).toString();
+}
+
+std::string Std(const QString& text) {
+  return text.toStdString();
+}
+
+}  // namespace
+
+void DocumentHold::Paused(const QJsonObject& params, const QString& session) {
+  const QString requestId = Text(params, "requestId");
+  const bool document = Text(params, "resourceType") == QLatin1String("Document");
+  if (document && !targets_.PageOfFrame(Text(params, "frameId")) && pages_.ListingFrames()) {
+    // Placed once the frames are listed; a list that never comes holds it no longer than that.
+    const auto taken = std::make_shared<bool>(false);
+    const auto again = [this, params, session, taken, connection = session_.Connection()] {
+      if (std::exchange(*taken, true) || session_.Connection() != connection) return;
+      Paused(params, session);
+    };
+    pages_.WhenFramesListed(again);
+    QTimer::singleShot(kFrameListMs, &timers_, again);
+    return;
+  }
+  if (!requests_.Hold(session, requestId)) return;
+  // Exactly one answer, whatever happens below: what Cancel holds when the handlers are done
+  // (or when one of them fails), unless a handler took the answer over to give it later (a
+  // question to the user); a refusal still goes at once. Aborted keeps the old page: a true
+  // cancel, with no error page.
+  bool cancel = false;
+  const char* reason = "Aborted";
+  LaterAnswer later(requests_.Later(session, requestId, reason));
+  const RequestInterception::AnswerOnExit answer(requests_, session, requestId, cancel, reason,
+                                                 later);
+
+  const QString frameId = Text(params, "frameId");
+  const std::shared_ptr<CdpWindow> page = targets_.PageOfFrame(frameId);
+  const QJsonObject request = params.value(QLatin1String("request")).toObject();
+  if (!page || !document) {
+    reason = "BlockedByClient";
+    // A page that came without a request (blob:, data:) is decided before anything it asks for.
+    if (page && popUps_.Undecided(page->TargetId()) && decide_(page)) close_(page);
+    cancel = requests_.Refuses(page, Text(request, "url"), !Text(params, "networkId").isEmpty());
+    if (!cancel) workers_.LetThrough(session, Text(params, "resourceType"), Text(request, "url"));
+    return;
+  }
+  const bool top = frameId == page->TargetId();
+  if (top && popUps_.Undecided(page->TargetId())) {
+    popUps_.FirstRequest(page->TargetId(), request.value(QLatin1String("headers")).toObject());
+    if (decide_(page)) {
+      // Its page never reaches the server; then the window goes.
+      cancel = true;
+      requests_.Answer(session, requestId, true, reason);
+      close_(page);
+      return;
+    }
+  }
+  if (popUps_.IsEaten(page->TargetId())) {
+    cancel = true;
+    return;
+  }
+  const FrameRef frame{Std(frameId), top};
+  const std::string url = Std(Text(request, "url"));
+  const std::string postData = Std(Text(request, "postData"));
+  const std::string headers =
+      RequestInterception::HeaderText(request.value(QLatin1String("headers")).toObject());
+  // Control counts for the page of the user's Control-click, or the pop-up it opened, just after
+  // the click; never for a frame.
+  const ControlClickGate::Opening byUser(controlClicks_, top && page->JustControlClicked());
+  page->Raise([&](WebBrowserEvents& e) {
+    e.BeforeNavigate2(frame, url, 0, std::string(), postData, headers, cancel, &later);
+  });
+}
+
+// Documents alone are held while the browser refuses the rest itself. Every request is held while
+// it does not, while a pop-up waits to be decided by its first request, and while a window that
+// opened an eaten pop-up is there: what it wrote into the pop-up is asked for in its name, and
+// only a held request tells the two apart.
+void DocumentHold::Update(std::function<void()> then) {
+  if (!session_.IsOpen()) {
+    if (then) then();
+    return;
+  }
+  requests_.HoldOnBrowser(!refusals_.Refuses() || popUps_.AnyPending(), std::move(then));
+}
+
+}  // namespace gobbleroo
