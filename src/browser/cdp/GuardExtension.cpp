@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "BuiltInFile.h"
 #include "core/DataRoot.h"
+#include "core/Failure.h"
 #include "core/PathFailure.h"
 
 namespace gobbleroo {
@@ -24,62 +26,19 @@ namespace {
 // session rules, which it keeps in memory. (Single rules of a ruleset cannot be turned off: the
 // browser ignores that for rules with a regular expression.) version_name tells the guard which
 // rules the rulesets hold.
-constexpr char kManifest[] = R"({
-  "manifest_version": 3,
-  "name": "Gobbleroo refusal guard",
-  "version": "1",
-  "version_name": "%1",
-  "permissions": ["declarativeNetRequest", "declarativeNetRequestFeedback"],
-  "declarative_net_request": {"rule_resources": [%2]},
-  "background": {"service_worker": "guard.js"}
-}
-)";
+constexpr char kManifest[] = ":/gobbleroo/chromium/manifest.json";
 
 // Odd rule numbers refuse; what they refused is counted until the program takes the count, the
 // documents (pages and frames) of it apart.
-constexpr char kWorker[] =
-    R"(// Rules written by Gobbleroo over its debugging connection to this worker.
-const rules = chrome.declarativeNetRequest;
-let refused = 0;
-let documents = 0;
-rules.onRuleMatchedDebug.addListener((match) => {
-  if (match.rule.ruleId % 2 !== 1) return;
-  ++refused;
-  if (match.request.type === 'main_frame' || match.request.type === 'sub_frame') ++documents;
-});
-const sets = (numbers) => numbers.map((n) => 'r' + n);
-self.gobbleroo = {
-  // The first call: undoes what an earlier run left, turns off the rulesets with rules that
-  // changed since they were written and adds the rules on top. The rulesets are used only when
-  // they are the ones the program wrote (tag); with tag '' they are not used at all.
-  async start(tag, disable, add) {
-    const own = tag !== '' && chrome.runtime.getManifest().version_name === tag;
-    if (!own && tag !== '') return 'not ours';
-    const kept = await rules.getDynamicRules();
-    if (kept.length > 0) await rules.updateDynamicRules({removeRuleIds: kept.map((r) => r.id)});
-    const all = chrome.runtime.getManifest().declarative_net_request.rule_resources.map((r) => r.id);
-    const off = own ? sets(disable) : all;
-    await rules.updateEnabledRulesets(
-        {enableRulesetIds: all.filter((id) => !off.includes(id)), disableRulesetIds: off});
-    const old = await rules.getSessionRules();
-    await rules.updateSessionRules({removeRuleIds: old.map((r) => r.id), addRules: add});
-    return 'ok';
-  },
-  // A ruleset goes off only once the rules that take its place are there.
-  async update(enable, disable, remove, add) {
-    if (enable.length > 0) await rules.updateEnabledRulesets({enableRulesetIds: sets(enable)});
-    await rules.updateSessionRules({removeRuleIds: remove, addRules: add});
-    if (disable.length > 0) await rules.updateEnabledRulesets({disableRulesetIds: sets(disable)});
-    return 'ok';
-  },
-  takeRefused() {
-    const n = [refused, documents];
-    refused = 0;
-    documents = 0;
-    return n;
-  },
-};
-)";
+constexpr char kWorker[] = ":/gobbleroo/chromium/guard.js";
+
+QByteArray BuiltIn(const char* name) {
+  QByteArray text;
+  QString problem;
+  if (!BuiltInFile::Read(QLatin1String(name), text, problem))
+    throw Failure(Failure::kInternalError, problem.toStdString());
+  return text;
+}
 
 void AppendString(QByteArray& json, std::string_view text) {
   json += '"';
@@ -188,9 +147,9 @@ void GuardExtension::Write(const QString& folder, const std::vector<QByteArray>&
     resources += QStringLiteral(R"({"id": "%1", "enabled": true, "path": "%1.json"})").arg(name);
   }
   // The manifest last: it names the rules, so an older one never vouches for newer rules.
-  WriteFile(folder + QStringLiteral("/guard.js"), kWorker);
+  WriteFile(folder + QStringLiteral("/guard.js"), BuiltIn(kWorker));
   WriteFile(folder + QStringLiteral("/manifest.json"),
-            QString::fromLatin1(kManifest).arg(tag, resources).toUtf8());
+            QString::fromUtf8(BuiltIn(kManifest)).arg(tag, resources).toUtf8());
 }
 
 QString GuardExtension::Id(const QString& folder) {

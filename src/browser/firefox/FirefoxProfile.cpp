@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include "browser/cdp/BuiltInFile.h"
+
 namespace gobbleroo {
 
 namespace {
@@ -36,120 +38,13 @@ user_pref("network.prefetch-next", false);
 user_pref("network.predictor.enabled", false);
 )";
 
-constexpr char kManifest[] = R"({
-  "manifest_version": 2,
-  "name": "Gobbleroo guard",
-  "version": "1",
-  "browser_specific_settings": {"gecko": {"id": "guard@gobbleroo.invalid"}},
-  "permissions": ["webRequest", "webRequestBlocking", "declarativeNetRequest",
-                  "declarativeNetRequestFeedback", "nativeMessaging", "<all_urls>"],
-  "background": {"scripts": ["guard.js"]}
-}
-)";
+constexpr char kManifest[] = ":/gobbleroo/firefox/manifest.json";
 
 // The lists' rules come from the program as session rules; documents (pages and frames) are asked
 // of it, each held until its answer. Until the rules are in, documents wait and other requests are
 // refused; without the program every document is refused. A request that ended aborted is counted
 // when a refusing rule (odd number) matches it.
-constexpr char kGuard[] = R"(// Written by Gobbleroo: its guard in the protected Firefox.
-const rules = browser.declarativeNetRequest;
-let port = null;
-let inPlace = false;
-let waitingForRules = [];
-let incoming = [];
-const asked = new Map();
-let nextAsk = 1;
-
-function rulesInPlace() {
-  return inPlace ? Promise.resolve(true) : new Promise((go) => waitingForRules.push(go));
-}
-
-// The rules replace the session's whole set. Right after a change the browser may still read the
-// set as it was before (the program saw "Duplicate rule ID"), so the rules this script put there
-// are removed by their numbers too, and a refused write is tried again on a fresh read.
-let ours = [];
-async function replaceRules(add) {
-  for (let attempt = 1; ; ++attempt) {
-    const old = await rules.getSessionRules();
-    const remove = [...new Set(ours.concat(old.map((r) => r.id)))];
-    try {
-      await rules.updateSessionRules({removeRuleIds: remove, addRules: add});
-      ours = add.map((r) => r.id);
-      return;
-    } catch (e) {
-      if (attempt === 3) throw e;
-    }
-  }
-}
-
-let replacing = Promise.resolve();
-function takeRules(message) {
-  incoming = incoming.concat(message.rules);
-  if (!message.last) return;
-  const add = incoming;
-  incoming = [];
-  const to = port;
-  replacing = replacing.then(() => replaceRules(add)).then(() => {
-    inPlace = true;
-    waitingForRules.splice(0).forEach((go) => go(true));
-    if (to === port && port !== null) port.postMessage({rulesTaken: message.version});
-  }, (e) => {
-    if (to === port && port !== null) port.postMessage({rulesRefused: message.version, problem: String(e)});
-  });
-}
-
-function connect() {
-  port = browser.runtime.connectNative('gobbleroo_guard');
-  port.onMessage.addListener((message) => {
-    if (message.rules !== undefined) {
-      takeRules(message);
-    } else if (message.answer !== undefined) {
-      const give = asked.get(message.answer);
-      asked.delete(message.answer);
-      if (give) give(message.refuse === true);
-    } else if (message.open !== undefined) {
-      browser.tabs.create(message.open === '' ? {} : {url: message.open});
-    }
-  });
-  port.onDisconnect.addListener(() => {
-    port = null;
-    inPlace = false;
-    asked.forEach((give) => give(true));
-    asked.clear();
-    waitingForRules.splice(0).forEach((go) => go(false));
-    setTimeout(connect, 1000);
-  });
-  port.postMessage({hello: 1});
-}
-connect();
-
-browser.webRequest.onBeforeRequest.addListener((request) => {
-  const document = request.type === 'main_frame' || request.type === 'sub_frame';
-  if (!document) return inPlace ? {} : {cancel: true};
-  return rulesInPlace().then((connected) => {
-    if (!connected || port === null) return {cancel: true};
-    return new Promise((answer) => {
-      const id = nextAsk++;
-      asked.set(id, (refuse) => answer(refuse ? {cancel: true} : {}));
-      port.postMessage({ask: id, url: request.url});
-    });
-  });
-}, {urls: ['<all_urls>']}, ['blocking']);
-
-browser.webRequest.onErrorOccurred.addListener((request) => {
-  if (port === null || request.error !== 'NS_ERROR_ABORT' || request.type === 'main_frame' ||
-      request.type === 'sub_frame') {
-    return;
-  }
-  rules.testMatchOutcome({url: request.url, type: request.type, tabId: request.tabId,
-                          initiator: request.originUrl})
-      .then((outcome) => {
-        if (port !== null && outcome.matchedRules.some((r) => r.ruleId % 2 === 1)) {
-          port.postMessage({refused: 1});
-        }
-      }, () => {});
-}, {urls: ['<all_urls>']});
-)";
+constexpr char kGuard[] = ":/gobbleroo/firefox/guard.js";
 
 bool WriteIfChanged(const QString& path, const QByteArray& text, QString& problem) {
   QFile current(path);
@@ -199,10 +94,16 @@ bool FirefoxProfile::Write(const QString& profileDir, const QString& hostProgram
   host[QStringLiteral("path")] = hostProgram;
   host[QStringLiteral("type")] = QStringLiteral("stdio");
   host[QStringLiteral("allowed_extensions")] = QJsonArray{QLatin1String(kExtensionId)};
+  QByteArray guard;
+  QByteArray manifest;
+  if (!BuiltInFile::Read(QLatin1String(kGuard), guard, problem) ||
+      !BuiltInFile::Read(QLatin1String(kManifest), manifest, problem)) {
+    return false;
+  }
   // The manifest last: once it is there, the extension may start.
   return WriteIfChanged(profileDir + QStringLiteral("/user.js"), kPreferences, problem) &&
-         WriteIfChanged(extension + QStringLiteral("/guard.js"), kGuard, problem) &&
-         WriteIfChanged(extension + QStringLiteral("/manifest.json"), kManifest, problem) &&
+         WriteIfChanged(extension + QStringLiteral("/guard.js"), guard, problem) &&
+         WriteIfChanged(extension + QStringLiteral("/manifest.json"), manifest, problem) &&
          WriteIfChanged(proxies + QLatin1Char('/') + QLatin1String(kExtensionId),
                         extension.toUtf8() + '\n', problem) &&
          WriteIfChanged(nativeHostsFolder + QLatin1Char('/') + QLatin1String(kHostName) +
