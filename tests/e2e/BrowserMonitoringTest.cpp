@@ -12,12 +12,11 @@ QByteArray Frame(const QString& url) {
   return "<iframe src=\"" + url.toUtf8() + "\"></iframe>";
 }
 
-class BrowserMonitoringTest : public ::testing::Test {
+class BrowserMonitoringTest : public BrowserTest {
  protected:
-  ProgramFixture f;
 };
 
-TEST_F(BrowserMonitoringTest, BlockedFramesAreNeverRequestedAtAnyDepthAndUnknownHostsAreNew) {
+TEST_P(BrowserMonitoringTest, BlockedFramesAreNeverRequestedAtAnyDepthAndUnknownHostsAreNew) {
   f.Page("/", "<title>Site</title>" + Frame(f.Url("other.localhost", "/frame")) +
                   Frame(f.Url("ads.localhost", "/top-banner")));
   f.Page("/frame", Frame(f.Url("ads.localhost", "/nested-banner")) +
@@ -44,15 +43,15 @@ TEST_F(BrowserMonitoringTest, BlockedFramesAreNeverRequestedAtAnyDepthAndUnknown
   EXPECT_EQ(f.Count().intNewURLs, 3);
   // The refused frames were accessed too.
   EXPECT_GE(f.Count().intURLsAccessed, 5);
-  // Every navigation let go reached the control first.
-  EXPECT_GE(f.observer.Matching("BrowserNavigating").size(), 3u);
-  EXPECT_EQ(f.program->Browser().PausedRequests(), 0);
+  // Every navigation let go reached the control first (Firefox's reach the screening directly).
+  if (!Firefox()) EXPECT_GE(f.observer.Matching("BrowserNavigating").size(), 3u);
+  EXPECT_EQ(f.Paused(), 0);
   EXPECT_TRUE(f.reporter.reports.empty());
 }
 
 // A frame is decided by its own address, also in a window whose address is allowed: the browser's
 // rules let it go with the window's allowance, and the program refuses it.
-TEST_F(BrowserMonitoringTest, ABlockedFrameInAnAllowedWindowIsStillRefused) {
+TEST_P(BrowserMonitoringTest, ABlockedFrameInAnAllowedWindowIsStillRefused) {
   f.Page("/", "<title>Own</title>" + Frame(f.Url("ads.localhost", "/banner")));
   f.WriteList("blockedurls.lst", {f.Url("ads.localhost")});
   f.WriteList("allowedurls.lst", {f.Url("own.localhost")});
@@ -71,7 +70,7 @@ TEST_F(BrowserMonitoringTest, ABlockedFrameInAnAllowedWindowIsStillRefused) {
 // monitoring on and reads the options (a pop-up mode out of range is reported and takes its
 // default, and the ad mode after it is still read), and writes back the switches that are on; a
 // first start then keeps the window in the tray.
-TEST_F(BrowserMonitoringTest, TheProgramStartsAsTheExecutableDoes) {
+TEST_P(BrowserMonitoringTest, TheProgramStartsAsTheExecutableDoes) {
   f.SetOption("PopUpMode", 7);
   f.SetOption("AdMode", 2);
   f.Start();
@@ -91,7 +90,7 @@ TEST_F(BrowserMonitoringTest, TheProgramStartsAsTheExecutableDoes) {
   EXPECT_TRUE(f.reporter.reports.empty());
 }
 
-TEST_F(BrowserMonitoringTest, ARedirectIntoABlockedHostIsRefused) {
+TEST_P(BrowserMonitoringTest, ARedirectIntoABlockedHostIsRefused) {
   f.Redirect("/go", f.Url("ads.localhost", "/landing"));
   f.WriteList("blockedurls.lst", {f.Url("ads.localhost")});
   f.Start();
@@ -102,7 +101,8 @@ TEST_F(BrowserMonitoringTest, ARedirectIntoABlockedHostIsRefused) {
   EXPECT_FALSE(f.server.WasAsked(f.Url("ads.localhost", "/landing")));
 }
 
-TEST_F(BrowserMonitoringTest, ARefusedNavigationLeavesTheOldPageInPlace) {
+TEST_P(BrowserMonitoringTest, ARefusedNavigationLeavesTheOldPageInPlace) {
+  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   f.Page("/", "<title>Before</title><script>setTimeout(() => { location = '" +
                   f.Url("ads.localhost", "/landing").toUtf8() +
                   "'; setTimeout(() => { document.title = 'still here'; }, 300); }, 50)</script>");
@@ -123,7 +123,8 @@ TEST_F(BrowserMonitoringTest, ARefusedNavigationLeavesTheOldPageInPlace) {
   }
 }
 
-TEST_F(BrowserMonitoringTest, AFreshBrowserShowsTheFirstAddressInItsOnlyWindow) {
+TEST_P(BrowserMonitoringTest, AFreshBrowserShowsTheFirstAddressInItsOnlyWindow) {
+  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   f.Page("/", "<title>First</title>");
   f.Start();
   f.Open(f.Url("site.localhost"));
@@ -133,7 +134,7 @@ TEST_F(BrowserMonitoringTest, AFreshBrowserShowsTheFirstAddressInItsOnlyWindow) 
   EXPECT_EQ(f.Windows(), 1);
 }
 
-TEST_F(BrowserMonitoringTest, SecureAddressesGetKeysOfTheirOwn) {
+TEST_P(BrowserMonitoringTest, SecureAddressesGetKeysOfTheirOwn) {
   // The server speaks no TLS: the load fails, but the navigation is keyed before it starts.
   const QString secure = QStringLiteral("https://secure.localhost:%1/").arg(f.server.Port());
   f.Page("/", "<title>Site</title>" + Frame(secure + "page"));
@@ -142,7 +143,8 @@ TEST_F(BrowserMonitoringTest, SecureAddressesGetKeysOfTheirOwn) {
   EXPECT_TRUE(WaitUntil([&] { return f.program->State().lists.IsNewURL(secure.toStdString()); }));
 }
 
-TEST_F(BrowserMonitoringTest, PopUpsFollowTheModeAndTheListsOfTheOpener) {
+TEST_P(BrowserMonitoringTest, PopUpsFollowTheModeAndTheListsOfTheOpener) {
+  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   // Ads are not blocked here, so that an opener on the blocked list still loads.
   f.SetOption("AdMode", 2);
   f.WriteList("allowedurls.lst", {f.Url("allowed-opener.localhost")});
@@ -191,7 +193,8 @@ TEST_F(BrowserMonitoringTest, PopUpsFollowTheModeAndTheListsOfTheOpener) {
       << asked[0];
 }
 
-TEST_F(BrowserMonitoringTest, PopUpsWithoutOpenerAccessAreDecidedToo) {
+TEST_P(BrowserMonitoringTest, PopUpsWithoutOpenerAccessAreDecidedToo) {
+  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   f.Page("/",
          "<title>Opener</title><script>window.open('/p1', '_blank', 'noopener');"
          "</script><a id=l href='/p2' target=_blank rel=noopener>x</a>"
@@ -209,7 +212,8 @@ TEST_F(BrowserMonitoringTest, PopUpsWithoutOpenerAccessAreDecidedToo) {
 
 // Control lets through only what the user's own Control-click opened (the real-desktop test
 // clicks); a pop-up the page opens by itself is decided, and counted, while Control is held.
-TEST_F(BrowserMonitoringTest, TheControlKeyLetsNoPopUpThroughThatThePageOpensByItself) {
+TEST_P(BrowserMonitoringTest, TheControlKeyLetsNoPopUpThroughThatThePageOpensByItself) {
+  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   f.Page("/", "<title>Opener</title><script>window.open('/popup')</script>");
   f.Page("/popup", "<title>Pop-up</title>");
   f.Start();
@@ -221,7 +225,8 @@ TEST_F(BrowserMonitoringTest, TheControlKeyLetsNoPopUpThroughThatThePageOpensByI
   EXPECT_EQ(f.Count().intPopUpsAllowed, 0);
 }
 
-TEST_F(BrowserMonitoringTest, AScriptWrittenBlankPopUpIsDecidedWhenItOpens) {
+TEST_P(BrowserMonitoringTest, AScriptWrittenBlankPopUpIsDecidedWhenItOpens) {
+  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   f.Page("/",
          "<title>Opener</title><script>const w = window.open('');"
          "w.document.write('<title>Written</title>');w.document.close();</script>");
@@ -254,7 +259,7 @@ TEST_F(BrowserMonitoringTest, AScriptWrittenBlankPopUpIsDecidedWhenItOpens) {
   }
 }
 
-TEST_F(BrowserMonitoringTest, TheNotifyPromptDecidesThroughTheDialog) {
+TEST_P(BrowserMonitoringTest, TheNotifyPromptDecidesThroughTheDialog) {
   f.Page("/", "<title>Notify</title>");
   f.WriteList("notifyurls.lst", {f.Url("ok.localhost"), f.Url("block.localhost")});
   f.Start();
@@ -277,6 +282,11 @@ TEST_F(BrowserMonitoringTest, TheNotifyPromptDecidesThroughTheDialog) {
   EXPECT_NE(f.dialog.asked[0].find(f.Key("ok.localhost")), std::string::npos);
   // The answer itself counts nothing; the browser may ask for the address again, or a title
   // change may screen a window that is on it, and that is refused as blocked.
+  // Firefox asks for each document once, and no title is screened yet.
+  if (Firefox()) {
+    EXPECT_EQ(f.Count().intAdsBlocked, 0);
+    return;
+  }
   std::int64_t blockScreenings = 0;
   for (const char* event : {"BrowserNavigating", "LocationOnTitle"}) {
     for (const std::string& e : f.observer.Matching(event)) {
@@ -290,7 +300,7 @@ TEST_F(BrowserMonitoringTest, TheNotifyPromptDecidesThroughTheDialog) {
 // loads its banners in that very load, not only from the next one. The banner is asked for once
 // the page's document is in: one written into the page's text may reach the browser before it has
 // taken the new page as the window's, and then it is refused (the README says so).
-TEST_F(BrowserMonitoringTest, APageAllowedByItsQuestionLoadsItsBannersAtOnce) {
+TEST_P(BrowserMonitoringTest, APageAllowedByItsQuestionLoadsItsBannersAtOnce) {
   f.Page("/",
          "<title>Notify</title><script>document.addEventListener('DOMContentLoaded', () => {"
          "const banner = new Image(); banner.src = '" +
@@ -310,10 +320,10 @@ TEST_F(BrowserMonitoringTest, APageAllowedByItsQuestionLoadsItsBannersAtOnce) {
   ASSERT_TRUE(f.WaitForRequest(f.Url("site.localhost", "/other")));
   Settle(500);
   EXPECT_FALSE(f.server.WasAsked(f.Url("ads.localhost", "/other.png")));
-  EXPECT_EQ(f.program->Browser().PausedRequests(), 0);
+  EXPECT_EQ(f.Paused(), 0);
 }
 
-TEST_F(BrowserMonitoringTest, OtherWindowsAreScreenedWhileAQuestionIsOpen) {
+TEST_P(BrowserMonitoringTest, OtherWindowsAreScreenedWhileAQuestionIsOpen) {
   f.Page("/", "<title>Page</title>" + Frame(f.Url("ads.localhost", "/banner")));
   f.WriteList("notifyurls.lst", {f.Url("notify.localhost")});
   f.WriteList("blockedurls.lst", {f.Url("ads.localhost")});
@@ -330,10 +340,11 @@ TEST_F(BrowserMonitoringTest, OtherWindowsAreScreenedWhileAQuestionIsOpen) {
   ASSERT_TRUE(f.WaitForRequest(f.Url("notify.localhost")));
   EXPECT_TRUE(screenedMeanwhile);
   EXPECT_EQ(f.server.CountFrom("ads.localhost"), 0);
-  EXPECT_EQ(f.program->Browser().PausedRequests(), 0);
+  EXPECT_EQ(f.Paused(), 0);
 }
 
-TEST_F(BrowserMonitoringTest, ATitleChangeWhileShowingABlockedAddressClosesTheWindow) {
+TEST_P(BrowserMonitoringTest, ATitleChangeWhileShowingABlockedAddressClosesTheWindow) {
+  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   f.Page("/",
          "<title>t0</title><script>let n = 0;"
          "setInterval(() => { document.title = 't' + (++n); }, 100);</script>");
@@ -353,7 +364,8 @@ TEST_F(BrowserMonitoringTest, ATitleChangeWhileShowingABlockedAddressClosesTheWi
   EXPECT_GE(f.Count().intAdsBlocked, 1);
 }
 
-TEST_F(BrowserMonitoringTest, InterleavedWindowsEachNameTheirOwnWindow) {
+TEST_P(BrowserMonitoringTest, InterleavedWindowsEachNameTheirOwnWindow) {
+  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   for (int i = 0; i < 8; ++i) {
     f.Page("/c" + QString::number(i), "<script>setTimeout(() => { location = '/c" +
                                           QByteArray::number(i + 1) + "'; }, 5)</script>");
@@ -377,7 +389,7 @@ TEST_F(BrowserMonitoringTest, InterleavedWindowsEachNameTheirOwnWindow) {
   EXPECT_NE(*windowsOfHost["a"].begin(), *windowsOfHost["b"].begin());
 }
 
-TEST_F(BrowserMonitoringTest, MonitoringResumesWhenTheBrowserIsStartedAgain) {
+TEST_P(BrowserMonitoringTest, MonitoringResumesWhenTheBrowserIsStartedAgain) {
   f.Page("/", "<title>Site</title>" + Frame(f.Url("ads.localhost", "/banner")));
   f.Page("/again", "<title>Again</title>" + Frame(f.Url("ads.localhost", "/banner")));
   f.WriteList("blockedurls.lst", {f.Url("ads.localhost")});
@@ -385,11 +397,16 @@ TEST_F(BrowserMonitoringTest, MonitoringResumesWhenTheBrowserIsStartedAgain) {
   f.Open(f.Url("site.localhost"));
   ASSERT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked >= 1; }));
 
-  const qint64 pid = f.program->Protected().BrowserProcessId();
+  const qint64 pid = f.BrowserProcessId();
   ASSERT_GT(pid, 0);
   ::kill(static_cast<pid_t>(pid), SIGKILL);
-  ASSERT_TRUE(WaitUntil([&] { return !f.program->Browser().IsConnected(); }));
-  EXPECT_EQ(f.Windows(), 0);
+  if (Firefox()) {
+    ASSERT_TRUE(WaitUntil([&] { return f.BrowserProcessId() == 0; }));
+    EXPECT_FALSE(f.program->Firefox()->RulesInPlace());
+  } else {
+    ASSERT_TRUE(WaitUntil([&] { return !f.program->Browser().IsConnected(); }));
+    EXPECT_EQ(f.Windows(), 0);
+  }
   EXPECT_TRUE(f.program->Events().Enabled());
 
   const auto blocked = f.Count().intAdsBlocked;
@@ -398,6 +415,8 @@ TEST_F(BrowserMonitoringTest, MonitoringResumesWhenTheBrowserIsStartedAgain) {
   ASSERT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked > blocked; }));
   EXPECT_EQ(f.server.CountFrom("ads.localhost"), 0);
 }
+
+GOBBLEROO_FOR_EACH_BROWSER(BrowserMonitoringTest);
 
 }  // namespace
 }  // namespace gobbleroo::test

@@ -5,7 +5,6 @@
 #include <signal.h>
 
 #include <QStandardPaths>
-#include <cstdlib>
 #include <string>
 
 #include "support/E2eSupport.h"
@@ -13,24 +12,13 @@
 namespace gobbleroo::test {
 namespace {
 
-// The browser looks for the host's manifest under $HOME only: the test's own, not the user's.
 class FirefoxTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (QStandardPaths::findExecutable(QStringLiteral("firefox-esr")).isEmpty()) {
       GTEST_SKIP() << "firefox-esr is not installed";
     }
-    const char* home = std::getenv("HOME");
-    if (home != nullptr) oldHome_ = home;
-    ::setenv("HOME", home_.Path().c_str(), 1);
-    f.firefoxHost = QStringLiteral(GOBBLEROO_EXECUTABLE);
-  }
-  void TearDown() override {
-    if (oldHome_.empty()) {
-      ::unsetenv("HOME");
-    } else {
-      ::setenv("HOME", oldHome_.c_str(), 1);
-    }
+    f.UseFirefox(QStringLiteral(GOBBLEROO_EXECUTABLE));
   }
 
   // Serves a picture at path, on every host.
@@ -46,8 +34,6 @@ class FirefoxTest : public ::testing::Test {
     return text;
   }
 
-  TempDir home_;
-  std::string oldHome_;
   ProgramFixture f;
 };
 

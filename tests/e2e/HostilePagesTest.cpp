@@ -12,7 +12,7 @@ namespace {
 
 // Pages written to get past the monitoring, each beside a control that must still load. The
 // blocked host is ads.localhost.
-class HostilePagesTest : public ::testing::Test {
+class HostilePagesTest : public BrowserTest {
  protected:
   HostilePagesTest() { f.WriteList("blockedurls.lst", {f.Url("ads.localhost")}); }
 
@@ -52,7 +52,7 @@ class HostilePagesTest : public ::testing::Test {
     Settle(300);
     EXPECT_EQ(f.server.CountFrom("ads.localhost"), 0)
         << f.server.Requests().join(' ').toStdString();
-    EXPECT_EQ(f.program->Browser().PausedRequests(), 0);
+    EXPECT_EQ(f.Paused(), 0);
   }
 
   // A worker installed while the host of the script it imports was still allowed (in this run of
@@ -98,11 +98,9 @@ class HostilePagesTest : public ::testing::Test {
     EXPECT_EQ(f.server.CountFrom("lib.localhost"), libAsked)
         << f.server.Requests().join(' ').toStdString();
   }
-
-  ProgramFixture f;
 };
 
-TEST_F(HostilePagesTest, CrossSiteFramesAreScreenedOnEveryLaterNavigation) {
+TEST_P(HostilePagesTest, CrossSiteFramesAreScreenedOnEveryLaterNavigation) {
   // A rotating slot: the frame moves itself on, first to an unblocked host, then to the ad.
   f.Page("/rotate", "<script>setTimeout(() => { location = '" + U("next.localhost", "/rotate2") +
                         "'; }, 200)</script>");
@@ -125,7 +123,8 @@ TEST_F(HostilePagesTest, CrossSiteFramesAreScreenedOnEveryLaterNavigation) {
   ExpectNothingFromAds();
 }
 
-TEST_F(HostilePagesTest, APopUpWhoseOpenerClosesAtOnceIsStillDecided) {
+TEST_P(HostilePagesTest, APopUpWhoseOpenerClosesAtOnceIsStillDecided) {
+  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   f.Page("/", "<title>Opener</title><script>window.open('/popup'); window.close();</script>");
   f.Page("/popup", "<title>Pop-up</title>");
   f.Start();
@@ -153,7 +152,8 @@ TEST_F(HostilePagesTest, APopUpWhoseOpenerClosesAtOnceIsStillDecided) {
   EXPECT_EQ(f.Count().intPopUpsAllowed, 1);
 }
 
-TEST_F(HostilePagesTest, WindowsOpenedByModifierClicksArePopUps) {
+TEST_P(HostilePagesTest, WindowsOpenedByModifierClicksArePopUps) {
+  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   f.Page(
       "/",
       "<title>Clicks</title><a id=c href='/ctrl'>c</a><a id=s href='/shift'>s</a>"
@@ -197,7 +197,8 @@ TEST_F(HostilePagesTest, WindowsOpenedByModifierClicksArePopUps) {
 // Control held (the user copying text, or pressing it in another window) lets through nothing a
 // page starts by itself: frames of a blocked host, a frame of a notify host (asked about as ever),
 // a pop-up, a Control-click the page dispatches, and the page's own move to a blocked host.
-TEST_F(HostilePagesTest, ControlHeldLetsThroughNothingAPageStartsByItself) {
+TEST_P(HostilePagesTest, ControlHeldLetsThroughNothingAPageStartsByItself) {
+  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   f.WriteList("notifyurls.lst", {f.Url("notify.localhost")});
   f.Page("/",
          "<title>Copying</title><a id=l href='/clicked' target=_blank>l</a><script>"
@@ -231,7 +232,7 @@ TEST_F(HostilePagesTest, ControlHeldLetsThroughNothingAPageStartsByItself) {
 // A frame nested in a sandboxed frame (which the browser may run in a process of its own) is
 // screened as any frame: a notify host's is asked about first, with scripts allowed or not, and
 // so is one whose address meets a learn keyword.
-TEST_F(HostilePagesTest, AFrameInASandboxedFrameIsScreened) {
+TEST_P(HostilePagesTest, AFrameInASandboxedFrameIsScreened) {
   f.WriteList("notifyurls.lst", {f.Url("notify.localhost"), f.Url("notify2.localhost")});
   f.WriteList("learn.lst", {QStringLiteral("casino")});
   f.Page("/", "<title>Sandboxed</title><iframe sandbox srcdoc=\"<iframe src='" +
@@ -263,7 +264,8 @@ TEST_F(HostilePagesTest, AFrameInASandboxedFrameIsScreened) {
 // window: windows that Shift-clicks open on blob: pages their opener made are decided before the
 // pages run, and nothing the pages load (an image and a script from the opener's host) gets out.
 // A page that is leaving clicks unseen: the browser then reports neither the clicks nor an opener.
-TEST_F(HostilePagesTest, ShiftClickedBlobPagesAreDecidedBeforeTheyLoadAnything) {
+TEST_P(HostilePagesTest, ShiftClickedBlobPagesAreDecidedBeforeTheyLoadAnything) {
+  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   constexpr int kLinks = 10;
   const auto clicker = [&](const char* first) {
     return "<title>Blobs</title><body><script>" + QByteArray(first) + "for (let i = 0; i < " +
@@ -306,12 +308,13 @@ TEST_F(HostilePagesTest, ShiftClickedBlobPagesAreDecidedBeforeTheyLoadAnything) 
     EXPECT_TRUE(WaitUntil([&] { return f.Windows() == windows + 1 + (c.opens ? kLinks : 0); }))
         << f.Windows() - windows;
   }
-  EXPECT_EQ(f.program->Browser().PausedRequests(), 0);
+  EXPECT_EQ(f.Paused(), 0);
 }
 
 // The opener writes into its pop-up before the pop-up's page is asked for, which stops that
 // request: the pop-up is still decided.
-TEST_F(HostilePagesTest, APopUpWrittenIntoBeforeItsPageIsStillDecided) {
+TEST_P(HostilePagesTest, APopUpWrittenIntoBeforeItsPageIsStillDecided) {
+  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   f.Page("/",
          "<title>Writer</title><script>const w = open('/popped');"
          "w.document.write('<title>written</title><img src=\"/written.png\">');"
@@ -348,7 +351,8 @@ TEST_F(HostilePagesTest, APopUpWrittenIntoBeforeItsPageIsStillDecided) {
 // The opener leaves for an allowed site and opens pop-ups in the same script: they are judged by
 // the address it had when it opened them. The browser may unload the old page before its second
 // pop-up opens, so the movers are several and only the pop-ups that opened are counted.
-TEST_F(HostilePagesTest, PopUpsAreJudgedByTheOpenersAddressWhenTheyOpen) {
+TEST_P(HostilePagesTest, PopUpsAreJudgedByTheOpenersAddressWhenTheyOpen) {
+  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   constexpr int kMovers = 3;
   f.WriteList("allowedurls.lst", {f.Url("own.localhost")});
   f.Page("/", "<title>Mover</title><script>location = '" + U("own.localhost", "/") +
@@ -377,7 +381,8 @@ TEST_F(HostilePagesTest, PopUpsAreJudgedByTheOpenersAddressWhenTheyOpen) {
 
 // A page that opens a hundred pop-ups in one loop: each is eaten, and the page goes on to ask for
 // something of its own afterwards (with the time the loop took in its address).
-TEST_F(HostilePagesTest, AHundredPopUpsOpenedInALoopAreAllEaten) {
+TEST_P(HostilePagesTest, AHundredPopUpsOpenedInALoopAreAllEaten) {
+  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   constexpr int kPopUps = 100;
   f.Page("/",
          "<title>Loop</title><script>const start = performance.now();"
@@ -404,10 +409,11 @@ TEST_F(HostilePagesTest, AHundredPopUpsOpenedInALoopAreAllEaten) {
   EXPECT_TRUE(WaitUntil([&] { return f.Windows() == 1; })) << f.Windows();
   EXPECT_EQ(f.Count().intPopUpsAllowed, 0);
   EXPECT_EQ(f.server.Requests().filter(QStringLiteral("/looped/")).size(), 0);
-  EXPECT_EQ(f.program->Browser().PausedRequests(), 0);
+  EXPECT_EQ(f.Paused(), 0);
 }
 
-TEST_F(HostilePagesTest, AnOversizedPostIsAnsweredAndStillScreened) {
+TEST_P(HostilePagesTest, AnOversizedPostIsAnsweredAndStillScreened) {
+  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   // About 7 MB of form text: the browser's message about it is over 16 MiB.
   const QByteArray form =
       "<form id=f method=post action='ACTION'><input type=hidden name=t></form><script>"
@@ -425,7 +431,8 @@ TEST_F(HostilePagesTest, AnOversizedPostIsAnsweredAndStillScreened) {
 }
 
 // Several in a row, each written into as soon as it opens.
-TEST_F(HostilePagesTest, AnEatenBlankPopUpLoadsNothingItsOpenerWritesIntoIt) {
+TEST_P(HostilePagesTest, AnEatenBlankPopUpLoadsNothingItsOpenerWritesIntoIt) {
+  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   constexpr int kPopUps = 8;
   f.Page("/",
          "<title>Opener</title><script>for (let i = 0; i < " + QByteArray::number(kPopUps) +
@@ -459,7 +466,8 @@ TEST_F(HostilePagesTest, AnEatenBlankPopUpLoadsNothingItsOpenerWritesIntoIt) {
 // The opener keeps asking for its own images while its eaten pop-ups are pending and then
 // navigates itself: everything of its own loads, nothing of its pop-ups does, not even what it
 // writes into them.
-TEST_F(HostilePagesTest, AnOpenerWhosePopUpsAreEatenStillLoadsAllItsOwn) {
+TEST_P(HostilePagesTest, AnOpenerWhosePopUpsAreEatenStillLoadsAllItsOwn) {
+  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   constexpr int kRounds = 5;
   constexpr int kImages = 8;
   struct Case {
@@ -533,10 +541,11 @@ TEST_F(HostilePagesTest, AnOpenerWhosePopUpsAreEatenStillLoadsAllItsOwn) {
     EXPECT_FALSE(request.contains(QLatin1String("/pop"))) << request.toStdString();
   }
   EXPECT_EQ(f.Count().intPopUpsAllowed, 0);
-  EXPECT_EQ(f.program->Browser().PausedRequests(), 0);
+  EXPECT_EQ(f.Paused(), 0);
 }
 
-TEST_F(HostilePagesTest, ASiteWithAServiceWorkerIsScreenedOnceBlocked) {
+TEST_P(HostilePagesTest, ASiteWithAServiceWorkerIsScreenedOnceBlocked) {
+  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   const QByteArray worker =
       "self.addEventListener('install', e => self.skipWaiting());"
       "self.addEventListener('activate', e => e.waitUntil(clients.claim()));"
@@ -592,20 +601,25 @@ TEST_F(HostilePagesTest, ASiteWithAServiceWorkerIsScreenedOnceBlocked) {
   Settle(300);
   EXPECT_FALSE(SawTitle("made by the worker", 0)) << ::testing::PrintToString(f.observer.events);
   EXPECT_EQ(pagesAsked(), asked) << f.server.Requests().join(' ').toStdString();
-  EXPECT_EQ(f.program->Browser().PausedRequests(), 0);
+  EXPECT_EQ(f.Paused(), 0);
 }
 
-TEST_F(HostilePagesTest, AWorkersUpdateCheckFetchesNothingFromAHostBlockedSinceItsInstall) {
+TEST_P(HostilePagesTest, AWorkersUpdateCheckFetchesNothingFromAHostBlockedSinceItsInstall) {
+  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   ExpectNoUpdateCheckFromAHostBlockedSinceTheInstall(false);
 }
 
-TEST_F(HostilePagesTest, AWorkerInstalledInAnEarlierRunFetchesNothingFromAHostBlockedSince) {
+TEST_P(HostilePagesTest, AWorkerInstalledInAnEarlierRunFetchesNothingFromAHostBlockedSince) {
+  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   ExpectNoUpdateCheckFromAHostBlockedSinceTheInstall(true);
 }
 
 // The browser connects to "ads.localhost." as to "ads.localhost", and to "[::ffff:127.0.0.1]" as to
 // "127.0.0.1", though it writes them apart in its addresses.
-TEST_F(HostilePagesTest, OtherSpellingsOfABlockedHostAreRefused) {
+TEST_P(HostilePagesTest, OtherSpellingsOfABlockedHostAreRefused) {
+  if (Firefox())
+    GTEST_SKIP()
+        << "Firefox's rules miss a blocked host written with a trailing dot: not mended yet";
   f.WriteList("blockedurls.lst", {f.Url("ads.localhost"), f.Url("127.0.0.1")});
   const auto image = [&](const char* host) { return "<img src='" + U(host, "/img") + "'>"; };
   const auto socket = [&](const char* host) {
@@ -633,12 +647,13 @@ TEST_F(HostilePagesTest, OtherSpellingsOfABlockedHostAreRefused) {
                  request.startsWith(QLatin1String("http://127.")))
         << request.toStdString();
   }
-  EXPECT_EQ(f.program->Browser().PausedRequests(), 0);
+  EXPECT_EQ(f.Paused(), 0);
 }
 
 // Web socket handshakes never reach the request interception: the browser refuses them itself,
 // by rules that follow the lists while the program runs.
-TEST_F(HostilePagesTest, WebSocketsOfABlockedHostAreRefusedHoweverWrittenAndOnceBlocked) {
+TEST_P(HostilePagesTest, WebSocketsOfABlockedHostAreRefusedHoweverWrittenAndOnceBlocked) {
+  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   const auto sockets = [&](std::initializer_list<const char*> hosts) {
     QByteArray script = "<title>opening</title><script>let left = " +
                         QByteArray::number(static_cast<int>(hosts.size())) + ";";
@@ -673,7 +688,7 @@ TEST_F(HostilePagesTest, WebSocketsOfABlockedHostAreRefusedHoweverWrittenAndOnce
 
 // The browser starts with the blocked list in its rules; changes while it runs are made on top of
 // them, both ways.
-TEST_F(HostilePagesTest, AHostLeavingTheBlockedListAndComingBackIsLetThroughThenRefused) {
+TEST_P(HostilePagesTest, AHostLeavingTheBlockedListAndComingBackIsLetThroughThenRefused) {
   const auto images = [&](const char* name) {
     return "<title>" + QByteArray(name) + "</title><img src='" + U("ads.localhost", "/") + name +
            ".png'><img src='" + U("cdn.localhost", "/") + name + ".png'>";
@@ -702,7 +717,7 @@ TEST_F(HostilePagesTest, AHostLeavingTheBlockedListAndComingBackIsLetThroughThen
 
 // An entry a person wrote in capitals refuses its host as the lists match it: in any letter case,
 // in the browser's rules too (web sockets only they can refuse).
-TEST_F(HostilePagesTest, AnEntryWrittenInCapitalsRefusesItsHostInTheBrowser) {
+TEST_P(HostilePagesTest, AnEntryWrittenInCapitalsRefusesItsHostInTheBrowser) {
   f.WriteList("blockedurls.lst", {f.Url("ADS.Localhost")});
   f.Page("/", "<title>capitals</title><img src='" + U("ads.localhost", "/img.png") +
                   "'><img src='" + U("cdn.localhost", "/img.png") + "'><script>new WebSocket('" +
@@ -718,7 +733,9 @@ TEST_F(HostilePagesTest, AnEntryWrittenInCapitalsRefusesItsHostInTheBrowser) {
 // The browser may end the process that runs the guard's worker (the kernel's out-of-memory killer
 // picks it as it picks a page): the rules still follow the lists. Web sockets, which only the
 // rules refuse, tell that the browser has them again.
-TEST_F(HostilePagesTest, TheRulesFollowTheListsAfterTheGuardsProcessIsKilled) {
+TEST_P(HostilePagesTest, TheRulesFollowTheListsAfterTheGuardsProcessIsKilled) {
+  if (Firefox())
+    GTEST_SKIP() << "Chromium's extension process; for Firefox's message host see FirefoxTest";
   const auto images = [&](const char* name) {
     return "<title>" + QByteArray(name) + "</title><img src='" + U("late.localhost", "/") + name +
            ".png'><img src='" + U("cdn.localhost", "/") + name + ".png'><script>new WebSocket('" +
@@ -730,7 +747,7 @@ TEST_F(HostilePagesTest, TheRulesFollowTheListsAfterTheGuardsProcessIsKilled) {
   f.Start();
   f.Open(f.Url("site.localhost", "/first"));
   ASSERT_TRUE(f.WaitForRequest(f.Url("late.localhost", "/first.png")));
-  const auto pid = static_cast<pid_t>(f.program->Protected().BrowserProcessId());
+  const auto pid = static_cast<pid_t>(f.BrowserProcessId());
   const std::vector<pid_t> guard = ProcessesUnder(pid, "--extension-process");
   ASSERT_EQ(guard.size(), 1u);
   ::kill(guard[0], SIGKILL);
@@ -743,12 +760,12 @@ TEST_F(HostilePagesTest, TheRulesFollowTheListsAfterTheGuardsProcessIsKilled) {
   Settle(500);
   EXPECT_FALSE(f.server.WasAsked(f.Url("late.localhost", "/second.png")));
   EXPECT_EQ(f.server.Requests().count(f.Url("late.localhost", "/socket")), 1);
-  EXPECT_EQ(f.program->Browser().PausedRequests(), 0);
+  EXPECT_EQ(f.Paused(), 0);
   EXPECT_TRUE(f.reporter.reports.empty());
 }
 
 // Lists changed while the program ran are the rules the browser starts with the next time.
-TEST_F(HostilePagesTest, ListsChangedInAnEarlierRunAreTheRulesOfTheNextStart) {
+TEST_P(HostilePagesTest, ListsChangedInAnEarlierRunAreTheRulesOfTheNextStart) {
   for (const char* run : {"first", "second"}) {
     QByteArray images = "<title>images</title>";
     for (const char* host : {"ads.localhost", "late.localhost", "cdn.localhost"}) {
@@ -773,7 +790,10 @@ TEST_F(HostilePagesTest, ListsChangedInAnEarlierRunAreTheRulesOfTheNextStart) {
 
 // A prefetch link is a request of the page, refused like any other; speculation rules are fetched
 // by the browser itself, out of reach of the veto, so the protected profile does not preload.
-TEST_F(HostilePagesTest, PrefetchesAndPrerendersOfABlockedHostAreRefused) {
+TEST_P(HostilePagesTest, PrefetchesAndPrerendersOfABlockedHostAreRefused) {
+  if (Firefox())
+    GTEST_SKIP() << "the protected Firefox does not prefetch (network.prefetch-next is off): "
+                    "nothing to refuse";
   const auto rules = [&](const char* host) {
     return "<link rel=prefetch href='" + U(host, "/linked") +
            "'><script type=speculationrules>{\"prefetch\": [{\"source\": \"list\", \"urls\": [\"" +
@@ -798,7 +818,8 @@ TEST_F(HostilePagesTest, PrefetchesAndPrerendersOfABlockedHostAreRefused) {
 // Requests the browser makes for a page rather than from it (a payment method's manifest, an
 // identity provider's files, a background fetch, a STUN server's address) are never paused: the
 // features that make them are off in the protected profile. The page's own image is the control.
-TEST_F(HostilePagesTest, RequestsTheBrowserMakesForAPageReachNoBlockedHost) {
+TEST_P(HostilePagesTest, RequestsTheBrowserMakesForAPageReachNoBlockedHost) {
+  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   QUdpSocket stun;
   ASSERT_TRUE(stun.bind(QHostAddress::LocalHost, 0));
   const QByteArray ads = U("ads.localhost", "");
@@ -841,7 +862,9 @@ TEST_F(HostilePagesTest, RequestsTheBrowserMakesForAPageReachNoBlockedHost) {
 // browser itself, past every rule: reporting is off in the protected profile. The violation the
 // page sees itself is the control; a report address of the older kind (report-uri) is fetched
 // for the page and refused by the rules.
-TEST_F(HostilePagesTest, ReportsASecurePageAsksForReachNoBlockedHost) {
+TEST_P(HostilePagesTest, ReportsASecurePageAsksForReachNoBlockedHost) {
+  if (Firefox())
+    GTEST_SKIP() << "the test's Firefox does not trust the loopback server's certificate";
   const QByteArray ads = f.server.SecureUrl(QStringLiteral("ads.localhost"), {}).toUtf8();
   f.WriteList("blockedurls.lst",
               {f.Url("ads.localhost"), f.server.SecureUrl(QStringLiteral("ads.localhost"))});
@@ -915,7 +938,8 @@ QByteArray EveryKindOfRequest(const std::function<QByteArray(const char*)>& url)
   return script;
 }
 
-TEST_F(HostilePagesTest, EveryKindOfRequestOfABlockedHostIsRefused) {
+TEST_P(HostilePagesTest, EveryKindOfRequestOfABlockedHostIsRefused) {
+  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   const char* kinds[] = {"font.woff", "script", "img",    "style.css", "clip.webm", "prefetch",
                          "xhr",       "fetch",  "beacon", "socket",    "events",    "worker-fetch"};
   f.WriteList("allowedurls.lst", {f.Url("own.localhost")});
@@ -964,7 +988,8 @@ TEST_F(HostilePagesTest, EveryKindOfRequestOfABlockedHostIsRefused) {
 // Every request of an allowed window goes while the window shows that address; what its shared
 // worker fetches belongs to no window, and is judged by its own address. (What a page sends as it
 // leaves goes or not by which page the browser finds in the window: that is promised neither way.)
-TEST_F(HostilePagesTest, AnAllowedWindowsRequestsGoButNotItsSharedWorkers) {
+TEST_P(HostilePagesTest, AnAllowedWindowsRequestsGoButNotItsSharedWorkers) {
+  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   f.WriteList("allowedurls.lst", {f.Url("own.localhost")});
   const QByteArray ads = U("ads.localhost", "");
   f.pages["/shared.js"] = {200,
@@ -988,7 +1013,8 @@ TEST_F(HostilePagesTest, AnAllowedWindowsRequestsGoButNotItsSharedWorkers) {
 }
 
 // The browser fetches a page's icon itself, not the page.
-TEST_F(HostilePagesTest, AnIconOfABlockedHostIsRefused) {
+TEST_P(HostilePagesTest, AnIconOfABlockedHostIsRefused) {
+  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   f.Page("/ads",
          "<title>ads icon</title><link rel='icon' href='" + U("ads.localhost", "/icon.png") + "'>");
   f.Page("/cdn",
@@ -1003,6 +1029,8 @@ TEST_F(HostilePagesTest, AnIconOfABlockedHostIsRefused) {
   Settle(1000);
   ExpectNothingFromAds();
 }
+
+GOBBLEROO_FOR_EACH_BROWSER(HostilePagesTest);
 
 }  // namespace
 }  // namespace gobbleroo::test

@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <algorithm>
+#include <cstdlib>
 
 namespace gobbleroo::test {
 
@@ -96,6 +98,30 @@ ProgramFixture::~ProgramFixture() {
   windows.reset();
   observer.Stop();
   program.reset();
+  if (!oldHome_) return;
+  if (oldHome_->empty()) {
+    ::unsetenv("HOME");
+  } else {
+    ::setenv("HOME", oldHome_->c_str(), 1);
+  }
+}
+
+void ProgramFixture::UseFirefox(const QString& hostProgram) {
+  firefoxHost = hostProgram;
+  if (oldHome_) return;
+  const char* home = std::getenv("HOME");
+  oldHome_ = home != nullptr ? home : "";
+  ::setenv("HOME", home_.Path().c_str(), 1);
+}
+
+int ProgramFixture::Paused() {
+  if (FirefoxBrowser* firefox = program->Firefox()) return firefox->Held();
+  return program->Browser().PausedRequests();
+}
+
+qint64 ProgramFixture::BrowserProcessId() {
+  if (FirefoxBrowser* firefox = program->Firefox()) return firefox->ProcessId();
+  return program->Protected().BrowserProcessId();
 }
 
 void ProgramFixture::Page(const QString& path, const QByteArray& body, const QString& host) {
@@ -143,6 +169,22 @@ void ProgramFixture::Restart() {
 
 bool ProgramFixture::WaitForRequest(const QString& url, int timeoutMs) {
   return WaitUntil([&] { return server.WasAsked(url); }, timeoutMs);
+}
+
+void BrowserTest::SetUp() {
+  if (!Firefox()) return;
+  if (QStandardPaths::findExecutable(QStringLiteral("firefox-esr")).isEmpty()) {
+    GTEST_SKIP() << "firefox-esr is not installed";
+  }
+  f.UseFirefox(QStringLiteral(GOBBLEROO_EXECUTABLE));
+}
+
+void PrintTo(BrowserKind kind, std::ostream* out) {
+  *out << (kind == BrowserKind::kFirefox ? "Firefox" : "Chromium");
+}
+
+std::string BrowserName(const ::testing::TestParamInfo<BrowserKind>& info) {
+  return ::testing::PrintToString(info.param);
 }
 
 std::vector<pid_t> ProcessesUnder(pid_t pid, const QByteArray& word) {

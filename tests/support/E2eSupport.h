@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <QByteArray>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,12 +80,23 @@ class RecordingObserver : private WindowListEvents {
   std::vector<std::shared_ptr<WindowRecorder>> recorders_;
 };
 
+// The browsers the program protects.
+enum class BrowserKind { kChromium, kFirefox };
+
 // One program in this process, with its own data root, watching its own headless browser, and a
 // loopback web server whose pages the test writes.
 class ProgramFixture {
  public:
   ProgramFixture();
   ~ProgramFixture();
+
+  // The program protects a headless Firefox from the next Start, whose extension starts
+  // hostProgram as its host. The browser looks for the host's manifest under $HOME only: HOME is
+  // a folder of the fixture's until it ends.
+  void UseFirefox(const QString& hostProgram);
+  BrowserKind Kind() const {
+    return firefoxHost.isEmpty() ? BrowserKind::kChromium : BrowserKind::kFirefox;
+  }
 
   // Serves body for path on every host (or only on host, when given).
   void Page(const QString& path, const QByteArray& body, const QString& host = {});
@@ -103,6 +116,10 @@ class ProgramFixture {
   }
   std::string Key(const QString& host) const { return server.Key(host).toStdString(); }
   int Windows() { return static_cast<int>(program->Browser().Windows().size()); }
+  // Requests and documents the browser holds until the program answers them.
+  int Paused();
+  // The protected browser's process, 0 when none runs.
+  qint64 BrowserProcessId();
   Counters& Count() { return program->State().counters; }
   // Waits until the server was asked for url.
   bool WaitForRequest(const QString& url, int timeoutMs = 20000);
@@ -124,7 +141,38 @@ class ProgramFixture {
   LoopbackServer server;
   std::unique_ptr<Program> program;
   std::unique_ptr<FixtureWindows> windows;
+
+ private:
+  TempDir home_;
+  std::optional<std::string> oldHome_;
 };
+
+// An end-to-end test run against each protected browser in turn (the parameter); Firefox's runs
+// skip when it is not installed.
+class BrowserTest : public ::testing::TestWithParam<BrowserKind> {
+ protected:
+  void SetUp() override;
+  bool Firefox() const { return GetParam() == BrowserKind::kFirefox; }
+  ProgramFixture f;
+};
+
+// Why a test of windows, pop-ups or titles skips on Firefox.
+inline constexpr char kNoFirefoxWindows[] =
+    "Firefox's tabs are no windows of the event control yet: pop-ups, titles and windows are "
+    "not tracked";
+
+// "Chromium" or "Firefox", in gtest's messages.
+void PrintTo(BrowserKind kind, std::ostream* out);
+
+// The same, the last word of the tests' names.
+std::string BrowserName(const ::testing::TestParamInfo<BrowserKind>& info);
+
+// Runs the tests of suite against each browser.
+#define GOBBLEROO_FOR_EACH_BROWSER(suite)                                               \
+  INSTANTIATE_TEST_SUITE_P(, suite,                                                     \
+                           ::testing::Values(::gobbleroo::test::BrowserKind::kChromium, \
+                                             ::gobbleroo::test::BrowserKind::kFirefox), \
+                           ::gobbleroo::test::BrowserName)
 
 // The processes under pid (its children, theirs, ...) whose command line holds word.
 std::vector<pid_t> ProcessesUnder(pid_t pid, const QByteArray& word);

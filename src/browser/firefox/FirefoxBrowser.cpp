@@ -222,8 +222,14 @@ void FirefoxBrowser::Take(const QJsonObject& message) {
     if (refused > 0) requests_.RefusedByBrowser(refused, 0);
   } else if (message.value(QLatin1String("ask")).isDouble() &&
              message.value(QLatin1String("url")).isString()) {
-    Ask(message.value(QLatin1String("ask")).toInt(),
-        message.value(QLatin1String("url")).toString().toStdString());
+    // Screened once this read is over: a question the screening opens runs an event loop of its
+    // own, and the socket tells of nothing it receives meanwhile until its handler has returned;
+    // other tabs' documents would wait for the answer.
+    QMetaObject::invokeMethod(
+        this,
+        [this, id = message.value(QLatin1String("ask")).toInt(),
+         url = message.value(QLatin1String("url")).toString().toStdString()] { Ask(id, url); },
+        Qt::QueuedConnection);
   } else {
     Report(loc::kFirefoxGuard,
            QStringLiteral("The extension sent a message the program does "
@@ -235,10 +241,12 @@ void FirefoxBrowser::Take(const QJsonObject& message) {
 void FirefoxBrowser::Ask(int id, const std::string& url) {
   // Exactly one answer reaches the browser, whoever gives it first.
   auto answered = std::make_shared<bool>(false);
+  ++held_;
   const LaterAnswer::Give give = [self = QPointer<FirefoxBrowser>(this), to = answerTo_, id,
                                   answered](bool refuse) {
-    if (std::exchange(*answered, true) || *to == nullptr) return;
-    const auto send = [to, id, refuse] {
+    if (std::exchange(*answered, true)) return;
+    const auto send = [self, to, id, refuse] {
+      if (!self.isNull()) --self->held_;
       if (*to == nullptr) return;
       WriteFrame(**to, QJsonDocument(QJsonObject{{QStringLiteral("answer"), id},
                                                  {QStringLiteral("refuse"), refuse}})

@@ -72,6 +72,8 @@ class FirefoxBrowser : public QObject {
     return RulesInPlace() && !sending_ && sentVersion_ == requests_.RefusalRulesVersion();
   }
   qint64 ProcessId() const { return process_.processId(); }
+  // Documents asked of the program whose answer has not gone back yet.
+  int Held() const { return held_; }
 
  private:
   bool Launch();
@@ -100,6 +102,7 @@ class FirefoxBrowser : public QObject {
   // Answers given after the host went away, or after this adapter, go nowhere.
   std::shared_ptr<QLocalSocket*> answerTo_;
   bool inPlace_ = false;
+  int held_ = 0;
   bool sending_ = false;
   std::uint64_t sentVersion_ = 0;
   std::uint64_t sendingVersion_ = 0;
