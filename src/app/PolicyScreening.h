@@ -29,6 +29,7 @@ class PolicyScreening : public BrowserScreening, public RequestScreening {
   void RefusedByBrowser(int count, int documents) override {
     veto_.RefusedByBrowser(count, documents);
   }
+  bool RefusesPage(const std::string& URL) override { return veto_.RefusesPage(URL); }
 
  private:
   NavigationScreening& screening_;

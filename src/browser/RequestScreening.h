@@ -17,13 +17,15 @@ class RequestScreening {
   // pageUrl: the address of the window the request belongs to; empty when not known.
   virtual bool Refuses(const std::string& URL, const std::string& pageUrl) = 0;
 
-  // The browser refuses requests that are no pages itself, frames and web socket handshakes
-  // included (it never lets the adapter hold those), by rules: RefusalRules gives them, and
+  // The browser refuses requests itself, pages, frames and web socket handshakes included (it
+  // never lets the adapter hold those), by rules: RefusalRules gives them, and
   // RefusalRulesVersion differs whenever they would differ. RefusedByBrowser counts what those
   // rules refused; documents of them (pages and frames) were also accessed.
   virtual std::uint64_t RefusalRulesVersion() { return 0; }
   virtual std::vector<RefusalRule> RefusalRules() { return {}; }
   virtual void RefusedByBrowser(int /*count*/, int /*documents*/) {}
+  // Whether those rules refuse a page (a top-level document) at URL; nothing is counted.
+  virtual bool RefusesPage(const std::string& /*URL*/) { return false; }
 };
 
 }  // namespace gobbleroo

@@ -103,6 +103,9 @@ class FakeRequestScreening : public RequestScreening {
     asked.push_back(URL + " on " + pageUrl);
     return URL.find("ads.localhost") != std::string::npos;
   }
+  bool RefusesPage(const std::string& URL) override {
+    return URL.find("ads.localhost") != std::string::npos;
+  }
   std::vector<std::string> asked;
 };
 
@@ -532,6 +535,40 @@ TEST_F(CdpBrowserTest, TitlesArriveThroughTheBindingOfTheirWindow) {
   browser.HandleMessage(
       Event("Runtime.bindingCalled", {{"name", "somethingElse"}, {"payload", "x"}}, "S1"));
   EXPECT_EQ(sink->seen, std::vector<std::string>{"TitleChange Hello"});
+}
+
+// The browser's error page for a page its rules refused names the refused address in its title:
+// screening that would count the refusal again and close the window. Other error pages, and pages
+// after it, are screened as ever.
+TEST_F(CdpBrowserTest, TheErrorPageOfAPageTheRulesRefusedRaisesNoTitleChange) {
+  FakeRequestScreening screening;
+  browser.SetRequestScreening(&screening);
+  const struct {
+    const char* frameId;
+    const char* unreachable;  // empty: the page loaded
+    bool raised;
+  } cases[] = {
+      {"T1", "http://ads.localhost/landing", false},
+      {"T1", "", true},
+      {"F1", "http://ads.localhost/frame", true},  // a frame's: the window's page is unchanged
+      {"T1", "http://ads.localhost/again", false},
+      {"T1", "http://down.localhost/", true},  // failed by itself
+      {"T1", "http://ads.localhost/", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.frameId) + " " + c.unreachable);
+    QJsonObject frame{
+        {"id", c.frameId},
+        {"url", *c.unreachable ? "chrome-error://chromewebdata/" : "http://site.localhost/"}};
+    if (*c.unreachable) frame.insert("unreachableUrl", c.unreachable);
+    if (QLatin1String(c.frameId) != QLatin1String("T1")) frame.insert("parentId", "T1");
+    browser.HandleMessage(Event("Page.frameNavigated", {{"frame", frame}}, "S1"));
+    sink->seen.clear();
+    browser.HandleMessage(Event("Runtime.bindingCalled",
+                                {{"name", CdpBrowser::kTitleBinding}, {"payload", "t"}}, "S1"));
+    EXPECT_EQ(sink->seen.size(), c.raised ? 1u : 0u) << ::testing::PrintToString(sink->seen);
+  }
+  EXPECT_TRUE(reporter.reports.empty());
 }
 
 TEST_F(CdpBrowserTest, UnusableMessagesAreReportedAndDropped) {

@@ -151,10 +151,13 @@ TEST_F(RefusalGuardTest, WithoutARulesetEveryRuleIsAddedFirstAndLaterOnlyTheChan
   const std::string first = RulesCall(Answer("\"ok\""));
   EXPECT_EQ(first.rfind("self.gobbleroo ? gobbleroo.start(\"\",[],[", 0), 0u) << first;
   // Refusing rules have odd numbers (the worker counts what they refuse), the others even; the
-  // priorities put a window's allowed address over an allowed address over a refusal. Frames are
-  // refused too; pages are the program's.
+  // priorities put a window's allowed address over an allowed address over a refusal. Pages and
+  // frames are refused too.
   EXPECT_NE(first.find(R"({"id":1,"priority":1,"action":{"type":"block"},"condition":{)"
-                       R"("excludedResourceTypes":["main_frame"],"urlFilter":"|http://",)"
+                       R"("resourceTypes":["main_frame","sub_frame",)"),
+            std::string::npos)
+      << first;
+  EXPECT_NE(first.find(R"("webbundle","other"],"urlFilter":"|http://",)"
                        R"("requestDomains":["ads.localhost"]}})"),
             std::string::npos)
       << first;

@@ -101,26 +101,87 @@ TEST_P(BrowserMonitoringTest, ARedirectIntoABlockedHostIsRefused) {
   EXPECT_FALSE(f.server.WasAsked(f.Url("ads.localhost", "/landing")));
 }
 
-TEST_P(BrowserMonitoringTest, ARefusedNavigationLeavesTheOldPageInPlace) {
+// A page of a blocked host is refused by the browser's own rules, never held by the program: the
+// window shows the browser's error page in place of the old page, and that page's title, which
+// names the refused address, neither counts the refusal again nor closes the window. The page's
+// own move and one the program opens are refused alike.
+TEST_P(BrowserMonitoringTest, ARefusedPageShowsTheErrorPageFetchesNothingAndClosesNothing) {
   if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   f.Page("/", "<title>Before</title><script>setTimeout(() => { location = '" +
-                  f.Url("ads.localhost", "/landing").toUtf8() +
-                  "'; setTimeout(() => { document.title = 'still here'; }, 300); }, 50)</script>");
+                  f.Url("ads.localhost", "/landing").toUtf8() + "'; }, 50)</script>");
   f.WriteList("blockedurls.lst", {f.Url("ads.localhost")});
   f.Start();
   f.Open(f.Url("site.localhost"));
-  // The page's own script still runs after the refusal: no error page replaced it.
-  ASSERT_TRUE(WaitUntil([&] {
-    for (const std::string& e : f.observer.Matching("TitleChange")) {
-      if (e.find("still here") != std::string::npos) return true;
+  ASSERT_TRUE(f.WaitForRequest(f.Url("site.localhost")));
+  f.Open(f.Url("ads.localhost", "/opened"));
+  const auto shown = [&] {
+    int n = 0;
+    for (const WebBrowserPtr& w : f.program->Browser().Windows()) {
+      n += w->LocationURL().find(f.Key("ads.localhost")) == 0;
     }
-    return false;
-  })) << ::testing::PrintToString(f.observer.events);
-  EXPECT_GE(f.Count().intAdsBlocked, 1);
-  EXPECT_EQ(f.server.CountFrom("ads.localhost"), 0);
-  for (const WebBrowserPtr& w : f.program->Browser().Windows()) {
-    EXPECT_EQ(w->LocationURL().find("ads.localhost"), std::string::npos);
+    return n;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return shown() == 2 && f.Count().intAdsBlocked >= 2; }))
+      << ::testing::PrintToString(f.observer.events);
+  Settle(1000);
+  EXPECT_EQ(f.server.CountFrom("ads.localhost"), 0) << f.server.Requests().join(' ').toStdString();
+  EXPECT_EQ(f.Windows(), 2);
+  EXPECT_EQ(shown(), 2);
+  EXPECT_EQ(f.Count().intAdsBlocked, 2);
+  for (const std::string& e : f.observer.Matching("BrowserNavigating")) {
+    EXPECT_EQ(e.find(f.Key("ads.localhost")), std::string::npos) << e;
   }
+  EXPECT_EQ(f.Paused(), 0);
+  EXPECT_TRUE(f.reporter.reports.empty());
+}
+
+// A pop-up whose page is blocked is decided as ever: eaten, its window goes; let open, it shows
+// the browser's error page and stays, as a page refused in any window. Its page is never fetched.
+TEST_P(BrowserMonitoringTest, APopUpOfABlockedPageIsDecidedAndItsPageRefused) {
+  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
+  f.Page("/", "<title>Opener</title><script>window.open('" +
+                  f.Url("ads.localhost", "/pop").toUtf8() + "')</script>");
+  f.WriteList("blockedurls.lst", {f.Url("ads.localhost")});
+  f.Start();
+  struct Case {
+    int mode;
+    bool opens;
+  };
+  for (const Case c : {Case{1, false}, Case{3, true}}) {
+    SCOPED_TRACE(c.mode);
+    f.program->State().options.PopUpMode = static_cast<std::int16_t>(c.mode);
+    const int before = f.Windows();
+    const auto decided = f.Count().intPopUpsAllowed + f.Count().intPopUpsEaten;
+    f.Open(f.Url("site.localhost"));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return f.Count().intPopUpsAllowed + f.Count().intPopUpsEaten == decided + 1; }));
+    EXPECT_EQ(f.Count().intPopUpsAllowed, c.opens ? 1 : 0);
+    Settle(1500);
+    EXPECT_EQ(f.Windows(), before + (c.opens ? 2 : 1));
+  }
+  EXPECT_EQ(f.server.CountFrom("ads.localhost"), 0) << f.server.Requests().join(' ').toStdString();
+  for (const std::string& e : f.observer.Matching("BrowserNavigating")) {
+    EXPECT_EQ(e.find(f.Key("ads.localhost")), std::string::npos) << e;
+  }
+  EXPECT_TRUE(f.reporter.reports.empty());
+}
+
+// An address allowed under a blocked domain loads as a window, and its page's own requests go:
+// the window's allowance ranks over the refusal of pages.
+TEST_P(BrowserMonitoringTest, AnAllowedPageUnderABlockedDomainLoads) {
+  f.Page("/", "<title>Allowed</title><img src=\"/own.png\">");
+  f.WriteList("blockedurls.lst", {QStringLiteral("http://*.ads.localhost/")});
+  f.WriteList("allowedurls.lst", {f.Url("ok.ads.localhost")});
+  f.Start();
+  f.Open(f.Url("ok.ads.localhost"));
+  EXPECT_TRUE(f.WaitForRequest(f.Url("ok.ads.localhost", "/own.png")))
+      << f.server.Requests().join(' ').toStdString();
+  f.Open(f.Url("other.ads.localhost"));
+  ASSERT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked >= 1; }));
+  Settle(300);
+  EXPECT_EQ(f.server.CountFrom("other.ads.localhost"), 0);
+  if (!Firefox()) EXPECT_EQ(f.Windows(), 2);
+  EXPECT_TRUE(f.reporter.reports.empty());
 }
 
 TEST_P(BrowserMonitoringTest, AFreshBrowserShowsTheFirstAddressInItsOnlyWindow) {

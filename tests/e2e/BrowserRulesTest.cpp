@@ -40,10 +40,11 @@ class BrowserRulesTest : public ::testing::Test {
       int number;
     } rules[] = {{Rule(RefusalRule::Action::kRefuse, "ads.localhost"), 1},
                  {Rule(RefusalRule::Action::kLetThrough, "ok.ads.localhost"), 2},
-                 {Rule(RefusalRule::Action::kAllowPage, "site.localhost"), 4}};
+                 {Rule(RefusalRule::Action::kAllowPage, "site.localhost"), 4},
+                 {Rule(RefusalRule::Action::kAllowPage, "ok.ads.localhost"), 6}};
     for (const auto& r : rules) {
       if (ruleset.size() > 1) ruleset += ',';
-      GuardExtension::AppendRule(ruleset, r.rule, r.number);
+      GuardExtension::AppendRule(ruleset, r.rule, r.number, true);
     }
     ruleset += ']';
     std::vector<QByteArray> rulesets(GuardExtension::kRulesets, "[]");
@@ -127,9 +128,10 @@ class BrowserRulesTest : public ::testing::Test {
   QString worker;
 };
 
-// A frame of a blocked host is refused like an image of it; pages are the program's, and so is a
-// frame the rules let go in a window whose address is allowed (testMatchOutcome knows no window).
-TEST_F(BrowserRulesTest, FramesAreRefusedByTheirOwnAddressLikeEverythingButPages) {
+// A page or a frame of a blocked host is refused like an image of it, unless its own address is
+// allowed; a frame the rules let go in a window whose address is allowed is the program's
+// (testMatchOutcome knows no window).
+TEST_F(BrowserRulesTest, PagesAndFramesAreRefusedByTheirOwnAddressLikeEverythingElse) {
   const struct {
     const char* url;
     const char* type;
@@ -138,14 +140,19 @@ TEST_F(BrowserRulesTest, FramesAreRefusedByTheirOwnAddressLikeEverythingButPages
       {"http://ads.localhost/banner.gif", "image", "1"},
       {"http://x.ads.localhost:8080/s.js", "script", "1"},
       {"http://ads.localhost/frame", "sub_frame", "1"},
-      {"http://ads.localhost/", "main_frame", ""},
+      {"http://ads.localhost/", "main_frame", "1"},
+      {"http://x.ads.localhost:8080/landing?a=1", "main_frame", "1"},
+      {"http://ads.localhost/feed", "websocket", "1"},
+      {"http://ads.localhost/log", "ping", "1"},
       {"https://ads.localhost/", "sub_frame", ""},  // another scheme, another rule
+      {"https://ads.localhost/", "main_frame", ""},
       {"http://ok.ads.localhost/", "image", "2"},
       {"http://ok.ads.localhost/frame", "sub_frame", "2"},
-      {"http://ok.ads.localhost/", "main_frame", ""},
+      {"http://ok.ads.localhost/", "main_frame", "6"},
       {"http://site.localhost/", "main_frame", "4"},
       {"http://site.localhost/frame", "sub_frame", ""},
       {"http://other.localhost/", "sub_frame", ""},
+      {"http://other.localhost/", "main_frame", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Matched(c.url, c.type), c.matched) << c.url << " as " << c.type;

@@ -56,6 +56,33 @@ TEST(RequestVetoTest, OnlyBlockedKeysAreRefusedAndNothingElseChanges) {
   }
 }
 
+// What the browser's rules refuse of pages, asked when the browser shows its error page for one:
+// the same refusal with the page as its own window, and the asking counts nothing.
+TEST(RequestVetoTest, APageIsRefusedByItsOwnAddressAndTheAskingCountsNothing) {
+  const struct {
+    const char* url;
+    int adMode;
+    bool refused;
+  } cases[] = {
+      {"http://ads.example/landing", 1, true},  {"http://ADS.example/", 1, true},
+      {"http://both.example/", 1, false},       {"http://allowed.example/", 1, false},
+      {"http://notify.example/", 1, false},     {"http://cdn.example/", 1, false},
+      {"http://ads.example/landing", 2, false}, {"chrome-error://chromewebdata/", 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    PolicyEnv env;
+    GivenLists(env);
+    env.state.options.AdMode = static_cast<std::int16_t>(c.adMode);
+    RequestVeto veto(env.state, env.reporter);
+    EXPECT_EQ(veto.RefusesPage(c.url), c.refused);
+    EXPECT_EQ(env.state.counters.intAdsBlocked + env.state.counters.intURLsAccessed +
+                  env.state.counters.intNewURLs,
+              0);
+    EXPECT_TRUE(env.reporter.reports.empty());
+  }
+}
+
 // A lookup that fails in a way the store never does: the veto's own trap reports it.
 class ThrowingBlockedLookup : public UrlListStore {
  public:
@@ -73,6 +100,8 @@ TEST(RequestVetoTest, AFailureIsReportedAndLetsTheRequestThrough) {
   RequestVeto veto(env.state, env.reporter);
   EXPECT_FALSE(veto.Refuses("http://ads.example/a.js", "http://site.example/"));
   EXPECT_EQ(env.reporter.Locations(), std::vector<int>{303});
+  EXPECT_FALSE(veto.RefusesPage("http://ads.example/"));
+  EXPECT_EQ(env.reporter.Locations(), (std::vector<int>{303, 303}));
   EXPECT_EQ(env.state.counters.intAdsBlocked, 0);
 }
 

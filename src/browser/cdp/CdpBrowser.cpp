@@ -373,6 +373,7 @@ void CdpBrowser::OnFrameNavigated(const QString& page, const QJsonObject& frame)
   }
   const FrameRef ref{Std(frameId), top};
   const QString unreachable = Text(frame, "unreachableUrl");
+  if (top) window->SetShowsRefusal(!unreachable.isEmpty() && requests_.RefusesPage(unreachable));
   if (!unreachable.isEmpty()) {
     bool cancel = false;  // the error page is already shown
     window->Raise([&](WebBrowserEvents& e) {

@@ -56,6 +56,11 @@ class CdpWindow : public WebBrowser {
   bool IsGone() const { return gone_; }
   void MarkGone() { gone_ = true; }
 
+  // It shows the browser's error page for a page the browser's rules refused: that page's title
+  // names the refused address, and the refusal is counted already.
+  bool ShowsRefusal() const { return showsRefusal_; }
+  void SetShowsRefusal(bool shows) { showsRefusal_ = shows; }
+
   // Milliseconds on a clock that only goes forward.
   static std::int64_t Now() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -86,6 +91,7 @@ class CdpWindow : public WebBrowser {
   QString sessionId_;
   bool watched_ = false;
   bool gone_ = false;
+  bool showsRefusal_ = false;
   std::int64_t controlClick_ = 0;
   bool openedByControlClick_ = false;
   std::vector<std::weak_ptr<WebBrowserEvents>> sinks_;

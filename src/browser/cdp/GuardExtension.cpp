@@ -60,18 +60,26 @@ void AppendString(QByteArray& json, std::string_view text) {
 
 }  // namespace
 
-void GuardExtension::AppendRule(QByteArray& json, const RefusalRule& rule, int number) {
+void GuardExtension::AppendRule(QByteArray& json, const RefusalRule& rule, int number, bool pages) {
   static const char* const kActions[] = {"block", "allow", "allowAllRequests"};
+  // Without a list of types a rule leaves pages alone.
+  static const char kEveryType[] =
+      R"("resourceTypes":["main_frame","sub_frame","stylesheet","script","image","font",)"
+      R"("object","xmlhttprequest","ping","csp_report","media","websocket","webtransport",)"
+      R"("webbundle","other"],)";
   const int action = static_cast<int>(rule.action);
   // Frames too: one the rules let go (in a window whose address is allowed, whose allowance
-  // covers its frames) is still decided by the program by its own address. Pages stay the
-  // program's: a page the browser refuses shows its error page, which names the refused address.
+  // covers its frames) is still decided by the program by its own address. A let-through rule
+  // leaves pages out: the allowance every allowed address has as a window covers its page.
+  const char* types = R"("excludedResourceTypes":["main_frame"],)";
+  if (rule.action == RefusalRule::Action::kAllowPage) {
+    types = R"("resourceTypes":["main_frame"],)";
+  } else if (pages && rule.action == RefusalRule::Action::kRefuse) {
+    types = kEveryType;
+  }
   json += "{\"id\":" + QByteArray::number(number) +
           ",\"priority\":" + QByteArray::number(action + 1) + ",\"action\":{\"type\":\"" +
-          kActions[action] + "\"},\"condition\":{" +
-          (rule.action == RefusalRule::Action::kAllowPage
-               ? "\"resourceTypes\":[\"main_frame\"],"
-               : "\"excludedResourceTypes\":[\"main_frame\"],");
+          kActions[action] + "\"},\"condition\":{" + types;
   if (rule.pattern.empty()) {
     json += "\"urlFilter\":";
     AppendString(json, "|" + rule.urlPrefix);

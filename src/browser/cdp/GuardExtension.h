@@ -24,8 +24,9 @@ class GuardExtension {
   static void Write(const QString& folder, const std::vector<QByteArray>& rulesets,
                     const QString& tag);
   // Appends rule as a declarativeNetRequest rule numbered number (the same form for every browser
-  // that takes such rules).
-  static void AppendRule(QByteArray& json, const RefusalRule& rule, int number);
+  // that takes such rules). pages: a refusing rule refuses pages (top-level documents) too; else
+  // they are left to the program.
+  static void AppendRule(QByteArray& json, const RefusalRule& rule, int number, bool pages = false);
   // The browser's name for the extension loaded from folder (a hash of its full path).
   static QString Id(const QString& folder);
 };

@@ -140,6 +140,8 @@ bool PageWatch::Raise(const CdpMessage& message, CdpWindow& page) {
   } else if (method == QLatin1String("Runtime.bindingCalled")) {
     const QString name = Text(params, "name");
     if (name == QLatin1String(kTitleBinding)) {
+      // Screening it would count the refusal again, and close the window.
+      if (page.ShowsRefusal()) return true;
       const std::string title = Text(params, "payload").toStdString();
       page.Raise([&](WebBrowserEvents& e) { e.TitleChange(title); });
     } else if (name == QLatin1String(kControlClickBinding)) {

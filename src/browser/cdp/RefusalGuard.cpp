@@ -38,7 +38,7 @@ void RefusalGuard::WriteExtension() {
       tag += (rule.digest ^ static_cast<std::uint64_t>(number)) * 0x9e3779b97f4a7c15ULL;
       QByteArray& ruleset = rulesets[static_cast<std::size_t>(Home(number))];
       if (ruleset.size() > 1) ruleset += ',';
-      GuardExtension::AppendRule(ruleset, rule, number);
+      GuardExtension::AppendRule(ruleset, rule, number, true);
     }
   }
   for (QByteArray& ruleset : rulesets) ruleset += ']';
@@ -219,7 +219,7 @@ void RefusalGuard::SendRules() {
     const auto held = added.constFind(number);
     if (held != added.cend() && held.value() == rule.digest) continue;
     if (add.size() > 1) add += ',';
-    GuardExtension::AppendRule(add, rule, number);
+    GuardExtension::AppendRule(add, rule, number, true);
   }
   add += ']';
   QList<int> remove;

@@ -15,7 +15,7 @@
 
 namespace gobbleroo {
 
-// Requests that are no pages (frames included) are refused by the browser itself, much faster than
+// Requests, pages and frames included, are refused by the browser itself, much faster than
 // a pause on the debugging connection could; web socket handshakes it never lets the program hold
 // at all. The rules are an extension's of ours, loaded into the protected profile, and the
 // screening writes them: into the extension's rulesets before the browser starts, and on top of

@@ -78,6 +78,10 @@ class RequestInterception {
   // Whether a request that is no navigation of a known window is refused. page may be null;
   // reported: a page's session told of the request (it has a network id).
   bool Refuses(const std::shared_ptr<CdpWindow>& page, const QString& url, bool reported = true);
+  // Whether the browser's rules refuse a page at url (nothing is counted).
+  bool RefusesPage(const QString& url) const {
+    return screening_ != nullptr && screening_->RefusesPage(url.toStdString());
+  }
 
   int Held() const { return static_cast<int>(paused_.size()); }
   // The connection ended: the browser released what it held, and a later browser may use the

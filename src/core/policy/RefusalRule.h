@@ -6,8 +6,8 @@
 
 namespace gobbleroo {
 
-// One rule the browser applies by itself to the requests of pages other than the pages themselves
-// (frames included). A rule matches an address whose host is one of hosts or under one of them, and
+// One rule the browser applies by itself to the requests of pages, the pages themselves and their
+// frames included. A rule matches an address whose host is one of hosts or under one of them, and
 // that starts with urlPrefix (when pattern is empty) or matches pattern, a regular expression over
 // the whole address.
 struct RefusalRule {

@@ -8,10 +8,10 @@
 
 namespace gobbleroo {
 
-// The request veto written as rules the browser applies itself to every request of a page but the
-// page itself (which the program holds and decides), frames included: a request is refused when ads
-// are blocked, its address is blocked and not allowed, and its window's address is not allowed. A
-// web socket counts as its web scheme ("ws://" as "http://").
+// The request veto written as rules the browser applies itself to every request, pages and frames
+// included (a browser adapter may leave pages to the program): a request is refused when ads are
+// blocked, its address is blocked and not allowed, and its window's address is not allowed (a
+// page's window is its own address). A web socket counts as its web scheme ("ws://" as "http://").
 //
 // An exact entry ("http://ads.example.com:8080/") refuses that scheme, host and port only; a
 // domain entry ("http://*.example.com/") refuses the domain and everything under it, on any port.

@@ -7,19 +7,29 @@
 
 namespace gobbleroo {
 
+bool RequestVeto::Blocks(const std::string& url, const std::string& pageUrl) const {
+  if (state_.options.Ads() != AdBlocking::kAllExceptAllowed) return false;
+  const std::string key = UrlKey::ForRequest(url);
+  if (!UrlKey::IsScreened(key)) return false;
+  UrlListStore& lists = state_.lists;
+  if (!lists.IsBlockedURL(key) || lists.IsAllowedURL(key)) return false;
+  const std::string page = UrlKey::ForNavigation(pageUrl);
+  return !(UrlKey::IsScreened(page) && lists.IsAllowedURL(page));
+}
+
 bool RequestVeto::Refuses(const std::string& url, const std::string& pageUrl) {
   bool refuse = false;
   Trap(reporter_, loc::kRequestVeto, [&] {
-    if (state_.options.Ads() != AdBlocking::kAllExceptAllowed) return;
-    const std::string key = UrlKey::ForRequest(url);
-    if (!UrlKey::IsScreened(key)) return;
-    UrlListStore& lists = state_.lists;
-    if (!lists.IsBlockedURL(key) || lists.IsAllowedURL(key)) return;
-    const std::string page = UrlKey::ForNavigation(pageUrl);
-    if (UrlKey::IsScreened(page) && lists.IsAllowedURL(page)) return;
+    if (!Blocks(url, pageUrl)) return;
     ++state_.counters.intAdsBlocked;
     refuse = true;
   });
+  return refuse;
+}
+
+bool RequestVeto::RefusesPage(const std::string& url) {
+  bool refuse = false;
+  Trap(reporter_, loc::kRequestVeto, [&] { refuse = Blocks(url, url); });
   return refuse;
 }
 

@@ -22,9 +22,13 @@ class RequestVeto {
   // pageUrl: the address of the window the request belongs to (empty when not known). True to
   // refuse. Failures are reported (303) and let the request through.
   bool Refuses(const std::string& url, const std::string& pageUrl);
+  // Whether the browser's rules refuse a page (a top-level document) at url: the same refusal,
+  // with the page as its own window. Nothing is counted. Failures are reported (303) and answer
+  // false.
+  bool RefusesPage(const std::string& url);
 
-  // The same refusals as rules the browser applies itself to every request that is no document,
-  // web sockets included (the program never gets to hold those). Failures are reported (303) and
+  // The same refusals as rules the browser applies itself to every request, documents and web
+  // sockets included (the program never gets to hold those). Failures are reported (303) and
   // give no rules.
   std::uint64_t RefusalRulesVersion() const;
   std::vector<RefusalRule> RefusalRules();
@@ -32,6 +36,9 @@ class RequestVeto {
   void RefusedByBrowser(int count, int documents = 0);
 
  private:
+  // The refusal itself; throws what fails.
+  bool Blocks(const std::string& url, const std::string& pageUrl) const;
+
   ProgramState& state_;
   ErrorReporter& reporter_;
 };
