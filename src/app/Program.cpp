@@ -60,6 +60,13 @@ QString WorkerRecord(const Program::Environment& environment) {
   return BrowserOptions(environment).launch.profileDir + QStringLiteral("/worker-scripts");
 }
 
+bool ChoosesFirefox(Settings& settings, ErrorReporter& reporter) {
+  bool firefox = false;
+  Trap(reporter, loc::kMain,
+       [&] { firefox = settings.ReadNumber(SettingKey::kProtectedBrowser) == 1; });
+  return firefox;
+}
+
 }  // namespace
 
 Program::Environment Program::FromEnvironment(const std::string& dataRoot) {
@@ -106,16 +113,15 @@ Program::Program(const Environment& environment, ErrorReporter& reporter, Settin
       browser_(reporter, WorkerRecord(environment),
                BrowserOptions(environment).launch.extensionDir),
       protected_(browser_, BrowserOptions(environment), reporter),
-      events_(browser_, reporter, pump_, &browserScreening_) {
+      firefox_(ChoosesFirefox(settings_, reporter)
+                   ? std::make_unique<FirefoxBrowser>(FirefoxOptions(environment),
+                                                      browserScreening_, browserScreening_,
+                                                      reporter)
+                   : nullptr),
+      windows_(firefox_ ? firefox_->Windows() : static_cast<WindowList&>(browser_)),
+      events_(windows_, reporter, pump_, &browserScreening_) {
   browser_.SetRequestScreening(&browserScreening_);
   browser_.SetControlClickGate(&controlClicks_);
-  bool firefox = false;
-  Trap(reporter_, loc::kMain,
-       [&] { firefox = settings_.ReadNumber(SettingKey::kProtectedBrowser) == 1; });
-  if (firefox) {
-    firefox_ = std::make_unique<FirefoxBrowser>(FirefoxOptions(environment), browserScreening_,
-                                                browserScreening_, reporter_);
-  }
 }
 
 Program::~Program() {

@@ -66,6 +66,8 @@ class Program {
 
   ProgramState& State() { return state_; }
   IEEvents& Events() { return events_; }
+  // The windows of the protected browser the settings chose: the event control watches these.
+  WindowList& Windows() { return windows_; }
   CdpBrowser& Browser() { return browser_; }
   ProtectedBrowser& Protected() { return protected_; }
   // The protected Firefox, when the settings chose it; null otherwise.
@@ -89,8 +91,9 @@ class Program {
   PolicyScreening browserScreening_;
   CdpBrowser browser_;
   ProtectedBrowser protected_;
-  IEEvents events_;
   std::unique_ptr<FirefoxBrowser> firefox_;
+  WindowList& windows_;
+  IEEvents events_;
   bool initialised_ = false;
   QStringList toOpen_;
   std::vector<std::function<void()>> afterLists_;

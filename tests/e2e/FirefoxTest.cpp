@@ -198,5 +198,109 @@ TEST_F(FirefoxTest, ANotifyPageWaitsForItsAnswer) {
   EXPECT_TRUE(f.reporter.reports.empty()) << Reports();
 }
 
+// Pop-ups a page opens from a timer are decided by the pop-up mode and the lists, on the address
+// of the tab that opened them: an eaten one's page never reaches its host and its tab goes; one let
+// through opens. Each decision is counted once.
+TEST_F(FirefoxTest, PopUpsFollowTheModeAndTheListsOfTheOpener) {
+  // Ads are not blocked here, so that an opener on the blocked list still loads.
+  f.SetOption("AdMode", 2);
+  f.WriteList("allowedurls.lst", {f.Url("allowed-opener.localhost")});
+  f.WriteList("blockedurls.lst", {f.Url("blocked-opener.localhost")});
+  struct Case {
+    int mode;
+    const char* opener;
+    bool opens;
+  };
+  const Case cases[] = {
+      {1, "allowed-opener", true}, {1, "plain-opener", false},  {2, "blocked-opener", false},
+      {2, "plain-opener", true},   {3, "blocked-opener", true},
+  };
+  for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+    const QString n = QString::number(i);
+    f.Page("/opener" + n, "<title>Opener</title><script>setTimeout(() => window.open('" +
+                              f.Url("popup.localhost", "/p" + n).toUtf8() + "'), 200)</script>");
+    f.Page("/p" + n, "<title>Pop-up</title>");
+  }
+  f.Start();
+  std::int64_t eaten = 0;
+  std::int64_t allowed = 0;
+  for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+    const Case& c = cases[i];
+    const QString n = QString::number(i);
+    SCOPED_TRACE(std::string("mode ") + std::to_string(c.mode) + " " + c.opener);
+    f.program->State().options.PopUpMode = static_cast<std::int16_t>(c.mode);
+    const QString opener = f.Url(QString::fromLatin1(c.opener) + ".localhost", "/opener" + n);
+    const int before = f.Windows();
+    f.Open(opener);
+    ASSERT_TRUE(f.WaitForRequest(opener, 60000));
+    ASSERT_TRUE(WaitUntil([&] {
+      return f.Count().intPopUpsAllowed + f.Count().intPopUpsEaten == eaten + allowed + 1;
+    })) << ::testing::PrintToString(f.observer.events);
+    (c.opens ? allowed : eaten) += 1;
+    const QString popUp = f.Url("popup.localhost", "/p" + n);
+    if (c.opens) {
+      EXPECT_TRUE(f.WaitForRequest(popUp));
+    } else {
+      // The opener stays; the pop-up's tab goes.
+      EXPECT_TRUE(WaitUntil([&] { return f.Windows() == before + 1; })) << f.Windows();
+      Settle(300);
+      EXPECT_FALSE(f.server.WasAsked(popUp));
+    }
+  }
+  Settle(500);
+  EXPECT_EQ(f.Count().intPopUpsEaten, eaten);
+  EXPECT_EQ(f.Count().intPopUpsAllowed, allowed);
+  // The decision was asked of the tab that opened the pop-up, with its address.
+  const auto asked = f.observer.Matching("NewWindow");
+  ASSERT_EQ(asked.size(), std::size(cases));
+  EXPECT_NE(asked[0].find(f.Url("allowed-opener.localhost", "/opener0").toStdString()),
+            std::string::npos)
+      << asked[0];
+  EXPECT_TRUE(f.reporter.reports.empty()) << Reports();
+}
+
+// A pop-up opened blank and written by its opener makes no request of its own: it is decided as it
+// opens, and nothing its opener writes into an eaten one is fetched.
+TEST_F(FirefoxTest, AnEatenBlankPopUpLoadsNothingItsOpenerWritesIntoIt) {
+  Image("/written.png");
+  f.Page("/",
+         "<title>Opener</title><script>setTimeout(() => { const w = window.open('');"
+         "w.document.write('<title>Written</title><img src=\"" +
+             f.Url("written.localhost", "/written.png").toUtf8() +
+             "\">'); w.document.close(); }, 200)</script>");
+  f.Page("/start", "<title>Start</title>");
+  f.Start();
+  f.Open(f.Url("plain.localhost", "/start"));
+  ASSERT_TRUE(f.WaitForRequest(f.Url("plain.localhost", "/start"), 60000));
+  const int before = f.Windows();
+  f.Open(f.Url("plain.localhost"));
+  ASSERT_TRUE(WaitUntil([&] { return f.Count().intPopUpsEaten == 1; }))
+      << ::testing::PrintToString(f.observer.events);
+  EXPECT_TRUE(WaitUntil([&] { return f.Windows() == before + 1; })) << f.Windows();
+  Settle(1000);
+  EXPECT_FALSE(f.server.WasAsked(f.Url("written.localhost", "/written.png")));
+  EXPECT_EQ(f.Count().intPopUpsAllowed, 0);
+  EXPECT_TRUE(f.reporter.reports.empty()) << Reports();
+}
+
+// A title change while a tab shows an address that has since been blocked closes the tab.
+TEST_F(FirefoxTest, ATitleChangeWhileShowingABlockedAddressClosesTheTab) {
+  f.Page("/",
+         "<title>t0</title><script>let n = 0;"
+         "setInterval(() => { document.title = 't' + (++n); }, 100);</script>");
+  f.Start();
+  f.Open(f.Url("turns-bad.localhost"));
+  ASSERT_TRUE(f.WaitForRequest(f.Url("turns-bad.localhost"), 60000));
+  ASSERT_TRUE(WaitUntil([&] { return f.observer.Matching("TitleChange").size() >= 2; }))
+      << ::testing::PrintToString(f.observer.events);
+  const int before = f.Windows();
+  const auto blocked = f.Count().intAdsBlocked;
+
+  f.program->State().lists.AddURL(f.Key("turns-bad.localhost"), ListCategory::kBlocked);
+  EXPECT_TRUE(WaitUntil([&] { return f.Windows() == before - 1; })) << f.Windows();
+  EXPECT_GE(f.Count().intAdsBlocked, blocked + 1);
+  EXPECT_TRUE(f.reporter.reports.empty()) << Reports();
+}
+
 }  // namespace
 }  // namespace gobbleroo::test

@@ -155,7 +155,7 @@ void ProgramFixture::Start(const QString& devToolsUrl) {
   }
   MessageDialog& asking = askWith != nullptr ? *askWith : dialog;
   program = std::make_unique<Program>(environment, reporter, settings, keyboard, asking);
-  observer.Watch(program->Browser());
+  observer.Watch(program->Windows());
   windows = std::make_unique<FixtureWindows>(*program, settings, asking, reporter, root.Path());
   program->StartUp(*windows);
 }

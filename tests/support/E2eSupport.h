@@ -115,7 +115,7 @@ class ProgramFixture {
     return server.Url(host, path);
   }
   std::string Key(const QString& host) const { return server.Key(host).toStdString(); }
-  int Windows() { return static_cast<int>(program->Browser().Windows().size()); }
+  int Windows() { return static_cast<int>(program->Windows().Windows().size()); }
   // Requests and documents the browser holds until the program answers them.
   int Paused();
   // The protected browser's process, 0 when none runs.

@@ -149,8 +149,10 @@ void FirefoxBrowser::Accept() {
       socket->deleteLater();
       continue;
     }
-    // The extension connects again after losing its host: the newest connection is the one.
+    // The extension connects again after losing its host: the newest connection is the one, and
+    // it lists the tabs again.
     if (host_ != nullptr) host_->disconnectFromServer();
+    tabs_.Disconnected();
     *answerTo_ = nullptr;
     answerTo_ = std::make_shared<QLocalSocket*>(socket);
     host_ = socket;
@@ -165,6 +167,7 @@ void FirefoxBrowser::Accept() {
         host_ = nullptr;
         *answerTo_ = nullptr;
         inPlace_ = false;
+        tabs_.Disconnected();
       }
       socket->deleteLater();
     });
@@ -228,8 +231,14 @@ void FirefoxBrowser::Take(const QJsonObject& message) {
     QMetaObject::invokeMethod(
         this,
         [this, id = message.value(QLatin1String("ask")).toInt(),
-         url = message.value(QLatin1String("url")).toString().toStdString()] { Ask(id, url); },
+         url = message.value(QLatin1String("url")).toString().toStdString(),
+         tab = message.value(QLatin1String("tab")).toInt(-1),
+         frame = message.value(QLatin1String("frame")).toInt(0)] { Ask(id, url, tab, frame); },
         Qt::QueuedConnection);
+  } else if (AboutTab(message)) {
+    // In the order the extension told it, with the documents asked for.
+    QMetaObject::invokeMethod(
+        this, [this, message] { TakeTab(message); }, Qt::QueuedConnection);
   } else {
     Report(loc::kFirefoxGuard,
            QStringLiteral("The extension sent a message the program does "
@@ -238,7 +247,38 @@ void FirefoxBrowser::Take(const QJsonObject& message) {
   }
 }
 
-void FirefoxBrowser::Ask(int id, const std::string& url) {
+bool FirefoxBrowser::AboutTab(const QJsonObject& message) {
+  for (const char* key : {"tab", "opened", "tabUrl", "title", "tabGone"}) {
+    if (message.value(QLatin1String(key)).isDouble()) return true;
+  }
+  return false;
+}
+
+void FirefoxBrowser::TakeTab(const QJsonObject& message) {
+  const auto number = [&](const char* key) { return message.value(QLatin1String(key)).toInt(-1); };
+  const auto text = [&](const char* key) {
+    return message.value(QLatin1String(key)).toString().toStdString();
+  };
+  const auto has = [&](const char* key) { return message.value(QLatin1String(key)).isDouble(); };
+  if (has("tab")) {
+    tabs_.Created(number("tab"), text("url"));
+    if (number("opener") >= 0) tabs_.OpenedBy(number("tab"), number("opener"), text("url"), false);
+  } else if (has("opened") && has("opener")) {
+    // A pop-up going to no web address makes no request to decide it by: it is decided now.
+    const QString url = message.value(QLatin1String("url")).toString();
+    const bool web =
+        url.startsWith(QLatin1String("http:")) || url.startsWith(QLatin1String("https:"));
+    tabs_.OpenedBy(number("opened"), number("opener"), text("url"), !web);
+  } else if (has("tabUrl")) {
+    tabs_.Moved(number("tabUrl"), text("url"));
+  } else if (has("title")) {
+    tabs_.Titled(number("title"), text("url"), text("text"));
+  } else if (has("tabGone")) {
+    tabs_.Removed(number("tabGone"));
+  }
+}
+
+void FirefoxBrowser::Ask(int id, const std::string& url, int tab, int frame) {
   // Exactly one answer reaches the browser, whoever gives it first.
   auto answered = std::make_shared<bool>(false);
   ++held_;
@@ -260,7 +300,11 @@ void FirefoxBrowser::Ask(int id, const std::string& url) {
   };
   LaterAnswer later(give);
   bool cancel = false;
-  documents_.BeforeNavigate2(url, cancel, &later);
+  if (tab >= 0) {
+    tabs_.Document(tab, frame == 0, std::to_string(frame), url, cancel, &later);
+  } else {
+    documents_.BeforeNavigate2(url, cancel, &later);
+  }
   if (cancel || !later.Taken()) give(cancel);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "FirefoxTabs.h"
 #include "browser/BrowserScreening.h"
 #include "browser/RequestScreening.h"
 #include "core/ports/ErrorReporter.h"
@@ -74,13 +76,20 @@ class FirefoxBrowser : public QObject {
   qint64 ProcessId() const { return process_.processId(); }
   // Documents asked of the program whose answer has not gone back yet.
   int Held() const { return held_; }
+  // Its tabs, as the list of browser windows.
+  WindowList& Windows() { return tabs_; }
 
  private:
   bool Launch();
   void Accept();
   void Read();
   void Take(const QJsonObject& message);
-  void Ask(int id, const std::string& url);
+  // Whether message tells of a tab; TakeTab takes it.
+  static bool AboutTab(const QJsonObject& message);
+  void TakeTab(const QJsonObject& message);
+  // tab: the tab the document is for (-1: none, it is screened by its address alone); frame: 0
+  // for the tab's own document, else the frame's id.
+  void Ask(int id, const std::string& url, int tab, int frame);
   void SendRules();
   // Runs go once the browser holds the lists' current rules; after kCurrentMs at the latest. A
   // document let go before a list change reached the browser would load by the old rules: an
@@ -111,6 +120,9 @@ class FirefoxBrowser : public QObject {
   std::vector<std::function<void()>> waitingForCurrent_;
   QTimer currentTimer_;
   QTimer startTimer_;
+  FirefoxTabs tabs_{[this](const QJsonObject& message) {
+    Send(QJsonDocument(message).toJson(QJsonDocument::Compact));
+  }};
 };
 
 }  // namespace gobbleroo

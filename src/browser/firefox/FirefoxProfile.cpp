@@ -17,12 +17,13 @@ namespace {
 // not run our extension at all. extensions.dnr.feedback lets the extension ask which rule refused a
 // request (this ESR has no event for it), to count it. Nothing is restored or shown at the start: a
 // page restored before the extension runs would load unscreened, so the program opens every page
-// itself.
+// itself. Firefox's own pop-up blocker is off: our pop-up modes decide.
 constexpr char kPreferences[] =
     R"(// Written by Gobbleroo before each start of its protected Firefox.
 user_pref("xpinstall.signatures.required", false);
 user_pref("extensions.autoDisableScopes", 0);
 user_pref("extensions.dnr.feedback", true);
+user_pref("dom.disable_open_during_load", false);
 user_pref("browser.startup.page", 0);
 user_pref("browser.startup.homepage", "about:blank");
 user_pref("browser.newtabpage.enabled", false);
@@ -43,7 +44,8 @@ constexpr char kManifest[] = ":/gobbleroo/firefox/manifest.json";
 // The lists' rules come from the program as session rules; documents (pages and frames) are asked
 // of it, each held until its answer. Until the rules are in, documents wait and other requests are
 // refused; without the program every document is refused. A request that ended aborted is counted
-// when a refusing rule (odd number) matches it.
+// when a refusing rule (odd number) matches it. The program is told of every tab; a tab a page
+// opened is a pop-up, whose other requests wait for the program's decision on it.
 constexpr char kGuard[] = ":/gobbleroo/firefox/guard.js";
 
 bool WriteIfChanged(const QString& path, const QByteArray& text, QString& problem) {

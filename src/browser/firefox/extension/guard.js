@@ -7,6 +7,29 @@ let incoming = [];
 const asked = new Map();
 let nextAsk = 1;
 
+function send(message) {
+  if (port !== null) port.postMessage(message);
+}
+
+// Pop-ups by tab: decided (eaten or not) by the program, at their first document or as they open.
+const popUps = new Map();
+function popUpOf(tabId) {
+  let popUp = popUps.get(tabId);
+  if (popUp === undefined) {
+    popUp = {decided: false, eaten: false};
+    popUp.decision = new Promise((go) => { popUp.go = go; });
+    popUps.set(tabId, popUp);
+  }
+  return popUp;
+}
+function decide(tabId, eaten) {
+  const popUp = popUpOf(tabId);
+  popUp.decided = true;
+  popUp.eaten = eaten;
+  popUp.go(eaten);
+  if (eaten) browser.tabs.remove(tabId).catch(() => {});
+}
+
 function rulesInPlace() {
   return inPlace ? Promise.resolve(true) : new Promise((go) => waitingForRules.push(go));
 }
@@ -56,6 +79,10 @@ function connect() {
       if (give) give(message.refuse === true);
     } else if (message.open !== undefined) {
       browser.tabs.create(message.open === '' ? {} : {url: message.open});
+    } else if (message.popUp !== undefined) {
+      decide(message.popUp, message.eaten === true);
+    } else if (message.close !== undefined) {
+      browser.tabs.remove(message.close).catch(() => {});
     }
   });
   port.onDisconnect.addListener(() => {
@@ -64,23 +91,56 @@ function connect() {
     asked.forEach((give) => give(true));
     asked.clear();
     waitingForRules.splice(0).forEach((go) => go(false));
+    // Without the program nothing of an undecided pop-up goes.
+    popUps.forEach((popUp, tabId) => { if (!popUp.decided) decide(tabId, true); });
     setTimeout(connect, 1000);
   });
   port.postMessage({hello: 1});
+  browser.tabs.query({}).then((tabs) => tabs.forEach((tab) => send({tab: tab.id, url: tab.url || ''})),
+                              () => {});
 }
 connect();
 
-browser.webRequest.onBeforeRequest.addListener((request) => {
-  const document = request.type === 'main_frame' || request.type === 'sub_frame';
+browser.tabs.onCreated.addListener((tab) => {
+  const opener = tab.openerTabId === undefined ? -1 : tab.openerTabId;
+  if (opener >= 0) popUpOf(tab.id);
+  send({tab: tab.id, url: tab.url || '', opener: opener});
+});
+browser.webNavigation.onCreatedNavigationTarget.addListener((target) => {
+  popUpOf(target.tabId);
+  send({opened: target.tabId, opener: target.sourceTabId, url: target.url});
+});
+browser.tabs.onUpdated.addListener((tabId, change, tab) => {
+  if (change.url !== undefined) send({tabUrl: tabId, url: change.url});
+  if (change.title !== undefined) send({title: tabId, text: change.title, url: tab.url || ''});
+}, {properties: ['url', 'title']});
+browser.tabs.onRemoved.addListener((tabId) => {
+  popUps.delete(tabId);
+  send({tabGone: tabId});
+});
+
+function screen(request, document) {
   if (!document) return inPlace ? {} : {cancel: true};
   return rulesInPlace().then((connected) => {
     if (!connected || port === null) return {cancel: true};
     return new Promise((answer) => {
       const id = nextAsk++;
       asked.set(id, (refuse) => answer(refuse ? {cancel: true} : {}));
-      port.postMessage({ask: id, url: request.url});
+      port.postMessage({ask: id, url: request.url, tab: request.tabId, frame: request.frameId});
     });
   });
+}
+
+// A pop-up's documents are asked of the program, which decides the pop-up first; what else it
+// asks for (an opener may write into it) waits for that decision.
+browser.webRequest.onBeforeRequest.addListener((request) => {
+  const document = request.type === 'main_frame' || request.type === 'sub_frame';
+  const popUp = popUps.get(request.tabId);
+  if (popUp !== undefined && popUp.eaten) return {cancel: true};
+  if (popUp !== undefined && !popUp.decided && !document) {
+    return popUp.decision.then((eaten) => eaten ? {cancel: true} : screen(request, false));
+  }
+  return screen(request, document);
 }, {urls: ['<all_urls>']}, ['blocking']);
 
 browser.webRequest.onErrorOccurred.addListener((request) => {
