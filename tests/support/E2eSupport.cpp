@@ -150,7 +150,7 @@ void ProgramFixture::Start(const QString& devToolsUrl) {
   environment.devToolsUrl = devToolsUrl;
   if (!firefoxHost.isEmpty()) {
     settings.values[SettingKey::kProtectedBrowser.name] = "1";
-    environment.browserFlags = QStringList{QStringLiteral("--headless")};
+    environment.browserFlags = firefoxFlags;
     environment.hostProgram = firefoxHost;
   }
   MessageDialog& asking = askWith != nullptr ? *askWith : dialog;

@@ -134,6 +134,8 @@ class ProgramFixture {
   // When set, the program protects a headless Firefox, whose extension starts this executable as
   // its host.
   QString firefoxHost;
+  // The protected Firefox's own words; without --headless it draws on $DISPLAY.
+  QStringList firefoxFlags{QStringLiteral("--headless")};
   RecordingObserver observer;
   std::map<QString, LoopbackServer::Response> pages;
   // Pages not in the table, made on request.
