@@ -30,10 +30,11 @@ TEST_P(BrowserMonitoringTest, BlockedFramesAreNeverRequestedAtAnyDepthAndUnknown
   ASSERT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked >= 2; }));
   Settle(300);
   EXPECT_EQ(f.server.CountFrom("ads.localhost"), 0) << f.server.Requests().join(' ').toStdString();
-  // One refusal per banner frame: the browser refuses them itself, and none reaches the control.
+  // One refusal per banner frame: Chromium refuses them itself, and none reaches the control;
+  // Firefox asks the program about every frame.
   EXPECT_EQ(f.Count().intAdsBlocked, 2);
   for (const std::string& e : f.observer.Matching("BrowserNavigating")) {
-    EXPECT_EQ(e.find(f.Key("ads.localhost")), std::string::npos) << e;
+    if (!Firefox()) EXPECT_EQ(e.find(f.Key("ads.localhost")), std::string::npos) << e;
   }
   auto& lists = f.program->State().lists;
   for (const char* host : {"site.localhost", "other.localhost", "deep.sub.other.localhost"}) {
@@ -43,8 +44,8 @@ TEST_P(BrowserMonitoringTest, BlockedFramesAreNeverRequestedAtAnyDepthAndUnknown
   EXPECT_EQ(f.Count().intNewURLs, 3);
   // The refused frames were accessed too.
   EXPECT_GE(f.Count().intURLsAccessed, 5);
-  // Every navigation let go reached the control first (Firefox's reach the screening directly).
-  if (!Firefox()) EXPECT_GE(f.observer.Matching("BrowserNavigating").size(), 3u);
+  // Every navigation let go reached the control first.
+  EXPECT_GE(f.observer.Matching("BrowserNavigating").size(), 3u);
   EXPECT_EQ(f.Paused(), 0);
   EXPECT_TRUE(f.reporter.reports.empty());
 }

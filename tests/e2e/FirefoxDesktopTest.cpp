@@ -45,12 +45,9 @@ TEST(FirefoxDesktopTest, AUsersClickOnALinkToANewTabIsDecidedByTheMode) {
   }
   RealDesktop desktop;
   if (!desktop.Start()) GTEST_SKIP() << desktop.Missing().toStdString();
-  // The browser looks for the host's manifest under $HOME only: the test's own.
-  TempDir home;
-  const ScopedVariable homeVariable("HOME", home.Path());
   const ScopedVariable display("DISPLAY", desktop.Display().toStdString());
   ProgramFixture f;
-  f.firefoxHost = QStringLiteral(GOBBLEROO_EXECUTABLE);
+  f.UseFirefox(QStringLiteral(GOBBLEROO_EXECUTABLE));
   f.firefoxFlags.clear();
   // The whole page is the link, wherever the window is drawn.
   for (const char* n : {"1", "3"}) {
