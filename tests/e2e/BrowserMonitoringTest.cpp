@@ -464,7 +464,8 @@ TEST_P(BrowserMonitoringTest, MonitoringResumesWhenTheBrowserIsStartedAgain) {
   ::kill(static_cast<pid_t>(pid), SIGKILL);
   if (Firefox()) {
     ASSERT_TRUE(WaitUntil([&] { return f.BrowserProcessId() == 0; }));
-    EXPECT_FALSE(f.program->Firefox()->RulesInPlace());
+    // The host's socket may close a moment after the browser's exit is seen.
+    EXPECT_TRUE(WaitUntil([&] { return !f.program->Firefox()->RulesInPlace(); }));
   } else {
     ASSERT_TRUE(WaitUntil([&] { return !f.program->Browser().IsConnected(); }));
     EXPECT_EQ(f.Windows(), 0);
