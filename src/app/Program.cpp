@@ -122,6 +122,7 @@ Program::Program(const Environment& environment, ErrorReporter& reporter, Settin
       events_(windows_, reporter, pump_, &browserScreening_) {
   browser_.SetRequestScreening(&browserScreening_);
   browser_.SetControlClickGate(&controlClicks_);
+  if (firefox_) firefox_->SetControlClickGate(&controlClicks_);
 }
 
 Program::~Program() {

@@ -37,8 +37,9 @@ class ScopedVariable {
 };
 
 // A link that opens a new tab, the user's click on it a pop-up decided by the pop-up mode as any
-// other (Control is not held): eaten in "Block All Except Allowed URLs", its page never asked for;
-// let through and counted in "Don't Block Any Pop-Ups".
+// other: eaten in "Block All Except Allowed URLs", its page never asked for; let through and
+// counted in "Don't Block Any Pop-Ups". With Control held by the user, it opens in any mode and
+// counts as neither.
 TEST(FirefoxDesktopTest, AUsersClickOnALinkToANewTabIsDecidedByTheMode) {
   if (QStandardPaths::findExecutable(QStringLiteral("firefox-esr")).isEmpty()) {
     GTEST_SKIP() << "firefox-esr is not installed";
@@ -49,22 +50,24 @@ TEST(FirefoxDesktopTest, AUsersClickOnALinkToANewTabIsDecidedByTheMode) {
   ProgramFixture f;
   f.UseFirefox(QStringLiteral(GOBBLEROO_EXECUTABLE));
   f.firefoxFlags.clear();
-  // The whole page is the link, wherever the window is drawn.
-  for (const char* n : {"1", "3"}) {
-    f.Page(QStringLiteral("/clicks%1").arg(QLatin1String(n)),
-           "<title>Clicks</title><a href='/clicked" + QByteArray(n) +
-               "' target=_blank style='position:fixed;inset:0;display:block'>x</a>");
-  }
-  f.Page("/clicked1", "<title>Opened</title>");
-  f.Page("/clicked3", "<title>Opened</title>");
-  f.Start();
   struct Case {
     int mode;
+    bool control;
     bool opens;
   };
-  for (const Case c : {Case{1, false}, Case{3, true}}) {
-    SCOPED_TRACE(c.mode);
-    const QString n = QString::number(c.mode);
+  const Case cases[] = {{1, false, false}, {3, false, true}, {1, true, true}};
+  for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+    const QByteArray n = QByteArray::number(i);
+    // The whole page is the link, wherever the window is drawn.
+    f.Page("/clicks" + n, "<title>Clicks</title><a href='/clicked" + n +
+                              "' target=_blank style='position:fixed;inset:0;display:block'>x</a>");
+    f.Page("/clicked" + n, "<title>Opened</title>");
+  }
+  f.Start();
+  for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(std::to_string(c.mode) + (c.control ? " with Control" : ""));
+    const QString n = QString::number(i);
     f.program->State().options.PopUpMode = static_cast<std::int16_t>(c.mode);
     const QString page = f.Url("plain.localhost", "/clicks" + n);
     f.Open(page);
@@ -80,22 +83,28 @@ TEST(FirefoxDesktopTest, AUsersClickOnALinkToANewTabIsDecidedByTheMode) {
                 {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
     // Let the page draw before it is clicked.
     Settle(1000);
-    const auto decided = f.Count().intPopUpsEaten + f.Count().intPopUpsAllowed;
     desktop.Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"),
                                             window, QStringLiteral("300"), QStringLiteral("300")});
+    // The program reads Control from the fixture's keyboard, the browser from the desktop's.
+    f.keyboard.control = c.control;
+    if (c.control) {
+      desktop.Run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("ctrl")});
+    }
     desktop.Run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
-    ASSERT_TRUE(WaitUntil(
-        [&] { return f.Count().intPopUpsEaten + f.Count().intPopUpsAllowed == decided + 1; },
-        20000))
-        << ::testing::PrintToString(f.observer.events);
     const QString clicked = f.Url("plain.localhost", "/clicked" + n);
     if (c.opens) {
-      EXPECT_TRUE(f.WaitForRequest(clicked));
+      EXPECT_TRUE(f.WaitForRequest(clicked)) << ::testing::PrintToString(f.observer.events);
     } else {
+      EXPECT_TRUE(WaitUntil([&] { return f.Count().intPopUpsEaten == 1; }))
+          << ::testing::PrintToString(f.observer.events);
       Settle(1000);
       EXPECT_FALSE(f.server.WasAsked(clicked));
     }
+    if (c.control)
+      desktop.Run(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("ctrl")});
+    f.keyboard.control = false;
   }
+  Settle(500);
   EXPECT_EQ(f.Count().intPopUpsEaten, 1);
   EXPECT_EQ(f.Count().intPopUpsAllowed, 1);
 

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <iterator>
 #include <string>
 
 #include "browser/firefox/FirefoxProfile.h"
@@ -57,20 +58,23 @@ TEST(FirefoxProfileTest, WritesTheProfileOnceAndTheUsersAlone) {
   EXPECT_EQ(host["allowed_extensions"].toArray(),
             QJsonArray{QLatin1String(FirefoxProfile::kExtensionId)});
 
-  const std::string files[] = {
-      profile + "/user.js", extension + "/manifest.json", extension + "/guard.js",
-      profile + "/extensions/guard@gobbleroo.invalid", hosts + "/gobbleroo_guard.json"};
+  const std::string files[] = {profile + "/user.js",
+                               extension + "/manifest.json",
+                               extension + "/guard.js",
+                               extension + "/clicks.js",
+                               profile + "/extensions/guard@gobbleroo.invalid",
+                               hosts + "/gobbleroo_guard.json"};
   for (const std::string& folder : {profile, extension, profile + "/extensions"}) {
     EXPECT_EQ(Stat(folder).st_mode & 0777, 0700u) << folder;
   }
   for (const std::string& file : files) EXPECT_EQ(Stat(file).st_mode & 0777, 0600u) << file;
 
-  struct stat before[5];
-  for (int i = 0; i < 5; ++i) before[i] = Stat(files[i]);
+  struct stat before[std::size(files)];
+  for (std::size_t i = 0; i < std::size(files); ++i) before[i] = Stat(files[i]);
   ASSERT_TRUE(FirefoxProfile::Write(QString::fromStdString(profile),
                                     QStringLiteral("/opt/g/gobbleroo"),
                                     QString::fromStdString(hosts), problem));
-  for (int i = 0; i < 5; ++i) {
+  for (std::size_t i = 0; i < std::size(files); ++i) {
     const struct stat after = Stat(files[i]);
     EXPECT_EQ(after.st_ino, before[i].st_ino) << files[i];
     EXPECT_EQ(after.st_mtim.tv_nsec, before[i].st_mtim.tv_nsec) << files[i];

@@ -248,7 +248,7 @@ void FirefoxBrowser::Take(const QJsonObject& message) {
 }
 
 bool FirefoxBrowser::AboutTab(const QJsonObject& message) {
-  for (const char* key : {"tab", "opened", "tabUrl", "title", "tabGone"}) {
+  for (const char* key : {"tab", "opened", "tabUrl", "title", "tabGone", "controlClick"}) {
     if (message.value(QLatin1String(key)).isDouble()) return true;
   }
   return false;
@@ -275,6 +275,8 @@ void FirefoxBrowser::TakeTab(const QJsonObject& message) {
     tabs_.Titled(number("title"), text("url"), text("text"));
   } else if (has("tabGone")) {
     tabs_.Removed(number("tabGone"));
+  } else if (has("controlClick")) {
+    tabs_.ControlClicked(number("controlClick"));
   }
 }
 

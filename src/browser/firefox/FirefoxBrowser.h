@@ -78,6 +78,8 @@ class FirefoxBrowser : public QObject {
   int Held() const { return held_; }
   // Its tabs, as the list of browser windows.
   WindowList& Windows() { return tabs_; }
+  // Opened while what the user's own Control-click started is raised (may be null: never).
+  void SetControlClickGate(ControlClickGate* gate) { tabs_.SetControlClickGate(gate); }
 
  private:
   bool Launch();

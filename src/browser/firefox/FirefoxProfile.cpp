@@ -47,6 +47,8 @@ constexpr char kManifest[] = ":/gobbleroo/firefox/manifest.json";
 // when a refusing rule (odd number) matches it. The program is told of every tab; a tab a page
 // opened is a pop-up, whose other requests wait for the program's decision on it.
 constexpr char kGuard[] = ":/gobbleroo/firefox/guard.js";
+// In every page: the user's Control-clicks, told to the guard.
+constexpr char kClicks[] = ":/gobbleroo/firefox/clicks.js";
 
 bool WriteIfChanged(const QString& path, const QByteArray& text, QString& problem) {
   QFile current(path);
@@ -97,14 +99,17 @@ bool FirefoxProfile::Write(const QString& profileDir, const QString& hostProgram
   host[QStringLiteral("type")] = QStringLiteral("stdio");
   host[QStringLiteral("allowed_extensions")] = QJsonArray{QLatin1String(kExtensionId)};
   QByteArray guard;
+  QByteArray clicks;
   QByteArray manifest;
   if (!BuiltInFile::Read(QLatin1String(kGuard), guard, problem) ||
+      !BuiltInFile::Read(QLatin1String(kClicks), clicks, problem) ||
       !BuiltInFile::Read(QLatin1String(kManifest), manifest, problem)) {
     return false;
   }
   // The manifest last: once it is there, the extension may start.
   return WriteIfChanged(profileDir + QStringLiteral("/user.js"), kPreferences, problem) &&
          WriteIfChanged(extension + QStringLiteral("/guard.js"), guard, problem) &&
+         WriteIfChanged(extension + QStringLiteral("/clicks.js"), clicks, problem) &&
          WriteIfChanged(extension + QStringLiteral("/manifest.json"), manifest, problem) &&
          WriteIfChanged(proxies + QLatin1Char('/') + QLatin1String(kExtensionId),
                         extension.toUtf8() + '\n', problem) &&

@@ -2,8 +2,20 @@
 
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 
 namespace gobbleroo {
+
+namespace {
+
+// Milliseconds on a clock that only goes forward.
+std::int64_t Now() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
 
 FirefoxTabs::~FirefoxTabs() {
   for (const auto& tab : tabs_) tab->window->Detach();
@@ -55,6 +67,8 @@ void FirefoxTabs::Titled(int tabId, const std::string& url, const std::string& t
   const auto tab = Find(tabId);
   if (!tab || tab->gone || tab->eaten) return;
   if (!url.empty()) tab->window->SetLocation(url);
+  // A tab the user's Control-click opened shows what the user asked for.
+  const ControlClickGate::Opening byUser(controlClicks_, tab->openedByControlClick);
   tab->window->Raise([&](WebBrowserEvents& e) { e.TitleChange(title); });
 }
 
@@ -71,6 +85,9 @@ void FirefoxTabs::Document(int tabId, bool top, const std::string& frameId, cons
     return;
   }
   const FrameRef frame{top ? std::string("0") : frameId, top};
+  // Control counts for the page of the user's Control-click, or the pop-up it opened, just after
+  // the click; never for a frame.
+  const ControlClickGate::Opening byUser(controlClicks_, top && JustControlClicked(*tab));
   tab->window->Raise([&](WebBrowserEvents& e) {
     e.BeforeNavigate2(frame, url, 0, std::string(), std::string(), std::string(), cancel, later);
   });
@@ -87,7 +104,19 @@ bool FirefoxTabs::Decide(Tab& tab) {
     const std::string now = window.LocationURL();
     const std::string& asked = tab.openerLocation;
     if (!asked.empty()) window.SetLocation(asked);
-    window.Raise([&](WebBrowserEvents& e) { e.NewWindow2(ppDisp, cancel); });
+    // Control counts for a pop-up only where the user's Control-click opened it: one click, one
+    // tab.
+    const std::int64_t click = opener->controlClick;
+    const bool byUser = JustControlClicked(*opener);
+    if (byUser) opener->controlClick = 0;
+    {
+      const ControlClickGate::Opening opening(controlClicks_, byUser);
+      window.Raise([&](WebBrowserEvents& e) { e.NewWindow2(ppDisp, cancel); });
+    }
+    if (byUser && !cancel) {
+      tab.openedByControlClick = true;
+      tab.controlClick = click;
+    }
     // Unless the events raised meanwhile moved it on.
     if (!asked.empty() && window.LocationURL() == asked) window.SetLocation(now);
   }
@@ -97,6 +126,14 @@ bool FirefoxTabs::Decide(Tab& tab) {
                     {QStringLiteral("eaten"), cancel}});
   ReleaseOpener(tab.openerId);
   return cancel;
+}
+
+void FirefoxTabs::ControlClicked(int tabId) {
+  if (const auto tab = Find(tabId)) tab->controlClick = Now();
+}
+
+bool FirefoxTabs::JustControlClicked(const Tab& tab) {
+  return tab.controlClick > 0 && Now() - tab.controlClick <= kControlClickMs;
 }
 
 bool FirefoxTabs::AwaitsPopUps(int openerId) const {

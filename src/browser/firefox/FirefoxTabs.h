@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FirefoxWindow.h"
+#include "browser/ControlClickGate.h"
 #include "browser/WindowList.h"
 #include "core/ports/LaterAnswer.h"
 
@@ -22,6 +23,8 @@ class FirefoxTabs : public WindowList {
  public:
   // How long a closed opener stays listed for a pop-up that never makes its first request.
   static constexpr int kOpenerGraceMs = 10000;
+  // How long after the user's Control-click what it opens may still come.
+  static constexpr int kControlClickMs = 1000;
 
   // send: a message to the extension (dropped while there is none).
   explicit FirefoxTabs(std::function<void(const QJsonObject&)> send) : send_(std::move(send)) {}
@@ -37,6 +40,12 @@ class FirefoxTabs : public WindowList {
   void Moved(int tabId, const std::string& url);
   void Titled(int tabId, const std::string& url, const std::string& title);
   void Removed(int tabId);
+  // The user pressed a mouse button with Control held in a page of tabId, just now.
+  void ControlClicked(int tabId);
+  // Opened (may be null: never) while what the user's own Control-click started is raised: the
+  // pop-up it opened, the first documents of that pop-up and of the page clicked in, and that
+  // pop-up's title changes.
+  void SetControlClickGate(ControlClickGate* gate) { controlClicks_ = gate; }
   // The extension has gone: every tab is revoked; a new one lists them again.
   void Disconnected();
 
@@ -57,7 +66,12 @@ class FirefoxTabs : public WindowList {
     bool decided = true;
     bool eaten = false;
     bool gone = false;  // removed, kept listed while pop-ups it opened are undecided
+    // When the user last Control-clicked in it (0: never, or its pop-up took the click); for a
+    // pop-up such a click opened, the time of that click.
+    std::int64_t controlClick = 0;
+    bool openedByControlClick = false;
   };
+  static bool JustControlClicked(const Tab& tab);
   // Null: not listed.
   std::shared_ptr<Tab> Find(int tabId) const;
   std::shared_ptr<Tab> Ensure(int tabId);
@@ -74,6 +88,7 @@ class FirefoxTabs : public WindowList {
   std::vector<std::shared_ptr<Tab>> tabs_;
   std::int64_t nextHandle_ = 1;
   std::vector<WindowListEvents*> sinks_;
+  ControlClickGate* controlClicks_ = nullptr;
   QObject timers_;
 };
 

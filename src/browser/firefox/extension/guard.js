@@ -114,6 +114,11 @@ browser.tabs.onUpdated.addListener((tabId, change, tab) => {
   if (change.url !== undefined) send({tabUrl: tabId, url: change.url});
   if (change.title !== undefined) send({title: tabId, text: change.title, url: tab.url || ''});
 }, {properties: ['url', 'title']});
+browser.runtime.onMessage.addListener((message, sender) => {
+  if (message.controlClick !== undefined && sender.tab !== undefined) {
+    send({controlClick: sender.tab.id});
+  }
+});
 browser.tabs.onRemoved.addListener((tabId) => {
   popUps.delete(tabId);
   send({tabGone: tabId});
