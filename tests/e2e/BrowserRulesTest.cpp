@@ -28,6 +28,16 @@ RefusalRule Rule(RefusalRule::Action action, const char* host) {
   return rule;
 }
 
+// In the form the rules of addresses in brackets take: the host list names the address, the pattern
+// holds the port.
+RefusalRule Bracketed(const char* hosts, const char* port) {
+  RefusalRule rule = Rule(RefusalRule::Action::kRefuse, hosts);
+  rule.urlPrefix.clear();
+  rule.pattern = std::string("^(?:http|ws)://\\[[0-9a-f:]+\\]") + port + "/";
+  rule.hosts = hosts;
+  return rule;
+}
+
 class BrowserRulesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -41,7 +51,10 @@ class BrowserRulesTest : public ::testing::Test {
     } rules[] = {{Rule(RefusalRule::Action::kRefuse, "ads.localhost"), 1},
                  {Rule(RefusalRule::Action::kLetThrough, "ok.ads.localhost"), 2},
                  {Rule(RefusalRule::Action::kAllowPage, "site.localhost"), 4},
-                 {Rule(RefusalRule::Action::kAllowPage, "ok.ads.localhost"), 6}};
+                 {Rule(RefusalRule::Action::kAllowPage, "ok.ads.localhost"), 6},
+                 {Bracketed("[2001:db8::1]\n[::ffff:7f00:1]\n", ":9000"), 5},
+                 {Bracketed("[::1]\n", ""), 7},
+                 {Bracketed("[::ffff:a00:5]\n", "(?::[0-9]+)?"), 9}};
     for (const auto& r : rules) {
       if (ruleset.size() > 1) ruleset += ',';
       GuardExtension::AppendRule(ruleset, r.rule, r.number, true);
@@ -153,6 +166,35 @@ TEST_F(BrowserRulesTest, PagesAndFramesAreRefusedByTheirOwnAddressLikeEverything
       {"http://site.localhost/frame", "sub_frame", ""},
       {"http://other.localhost/", "sub_frame", ""},
       {"http://other.localhost/", "main_frame", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Matched(c.url, c.type), c.matched) << c.url << " as " << c.type;
+  }
+  EXPECT_TRUE(reporter.reports.empty());
+}
+
+// Hosts written as IPv6 addresses, and IPv4 addresses in their IPv6 spelling, are named in brackets
+// in the rules' host lists, as the browser writes them in addresses.
+TEST_F(BrowserRulesTest, HostsInBracketsAreRefusedOnTheirPortOnly) {
+  const struct {
+    const char* url;
+    const char* type;
+    const char* matched;
+  } cases[] = {
+      {"http://[2001:db8::1]:9000/banner.gif", "image", "5"},
+      {"ws://[2001:db8::1]:9000/feed", "websocket", "5"},
+      {"http://[2001:db8::1]:9000/frame", "sub_frame", "5"},
+      {"http://[2001:db8::1]:9001/banner.gif", "image", ""},
+      {"http://[2001:db8::1]/banner.gif", "image", ""},
+      {"http://[2001:db8::2]:9000/banner.gif", "image", ""},
+      {"http://[::ffff:7f00:1]:9000/banner.gif", "image", "5"},
+      {"http://127.0.0.1:9000/banner.gif", "image", ""},
+      {"http://[::1]/s.js", "script", "7"},
+      {"http://[::1]:81/s.js", "script", ""},
+      {"http://[::1]/", "main_frame", "7"},
+      {"http://[::ffff:a00:5]/x", "xmlhttprequest", "9"},
+      {"http://[::ffff:a00:5]:81/x", "xmlhttprequest", "9"},
+      {"http://[::ffff:a00:6]/x", "xmlhttprequest", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Matched(c.url, c.type), c.matched) << c.url << " as " << c.type;

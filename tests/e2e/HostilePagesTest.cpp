@@ -615,20 +615,21 @@ TEST_P(HostilePagesTest, AWorkerInstalledInAnEarlierRunFetchesNothingFromAHostBl
 }
 
 // The browser connects to "ads.localhost." as to "ads.localhost", and to "[::ffff:127.0.0.1]" as to
-// "127.0.0.1", though it writes them apart in its addresses.
+// "127.0.0.1", though it writes them apart in its addresses; a host written as an IPv6 address is
+// refused as written.
 TEST_P(HostilePagesTest, OtherSpellingsOfABlockedHostAreRefused) {
   if (Firefox())
     GTEST_SKIP()
         << "Firefox's rules miss a blocked host written with a trailing dot: not mended yet";
-  f.WriteList("blockedurls.lst", {f.Url("ads.localhost"), f.Url("127.0.0.1")});
+  f.WriteList("blockedurls.lst", {f.Url("ads.localhost"), f.Url("127.0.0.1"), f.Url("[::1]")});
   const auto image = [&](const char* host) { return "<img src='" + U(host, "/img") + "'>"; };
   const auto socket = [&](const char* host) {
     return "<script>new WebSocket('" + U(host, "/socket").replace("http://", "ws://") +
            "');</script>";
   };
   f.Page("/", "<title>Spellings</title>" + image("ads.localhost.") + image("[::ffff:127.0.0.1]") +
-                  image("[::ffff:7f00:1]") + image("cdn.localhost.") + image("localhost") +
-                  socket("[::ffff:127.0.0.1]") + socket("localhost"));
+                  image("[::ffff:7f00:1]") + image("[::1]") + image("cdn.localhost.") +
+                  image("localhost") + socket("[::ffff:127.0.0.1]") + socket("localhost"));
   f.Page("/top", "<title>top</title>");
   f.Start();
   f.Open(f.Url("site.localhost"));
@@ -638,7 +639,7 @@ TEST_P(HostilePagesTest, OtherSpellingsOfABlockedHostAreRefused) {
   EXPECT_TRUE(f.WaitForRequest(f.Url("cdn.localhost.", "/img")));
   EXPECT_TRUE(f.WaitForRequest(f.Url("localhost", "/img")));
   EXPECT_TRUE(f.WaitForRequest(f.Url("localhost", "/socket")));
-  EXPECT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked >= 6; }))
+  EXPECT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked >= 7; }))
       << f.server.Requests().join(' ').toStdString();
   Settle(300);
   for (const QString& request : f.server.Requests()) {

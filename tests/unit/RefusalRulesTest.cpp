@@ -56,7 +56,8 @@ void GivenLists(PolicyEnv& env) {
       "*.AdNet.example/\r\n"
       "https://*.secure-ads.example/\r\nhttp://127.0.0.1:9000/\r\nhttp://a.b.c.example/\r\n"
       "http://Upper.example/\r\nhttp://bad host/\r\nhttp://ads.example/path/\r\n"
-      "http://user@login.example/\r\nHTTPS://Caps.Example:8443/\r\nhttp://both2.example/\r\n");
+      "http://user@login.example/\r\nHTTPS://Caps.Example:8443/\r\nhttp://both2.example/\r\n"
+      "http://[2001:DB8::1]:9000/\r\nhttp://[::1]/\r\nhttp://*.10.0.0.5/\r\n");
   env.GivenList(ListCategory::kAllowed, "allowedurls.lst",
                 "http://both.example/\r\nhttp://own.example/\r\nhttp://x.adnet.example/\r\n"
                 "http://*.friend.example/\r\nHTTP://BOTH2.EXAMPLE/\r\nhttp://Mine.example/\r\n");
@@ -131,6 +132,20 @@ TEST(RefusalRulesTest, TheRulesRefuseTheRequestsTheVetoWould) {
       {"ws://[::ffff:7f00:1]:900/", "http://site.example/", false},
       {"ws://[::ffff:7f00:2]:9000/", "http://site.example/", false},
       {"ws://[::ffff:0:0]:9000/", "http://site.example/", false},
+      // Hosts written as IPv6 addresses, as the browser writes them.
+      {"http://[2001:db8::1]:9000/x", "http://site.example/", true},
+      {"ws://[2001:db8::1]:9000/", "http://site.example/", true},
+      {"http://[2001:db8::1]:9001/x", "http://site.example/", false},
+      {"http://[2001:db8::1]/x", "http://site.example/", false},
+      {"http://[2001:db8::2]:9000/x", "http://site.example/", false},
+      {"http://[::1]/x", "http://site.example/", true},
+      {"http://[::1]:81/x", "http://site.example/", false},
+      {"https://[::1]/x", "http://site.example/", false},
+      {"http://10.0.0.5/x", "http://site.example/", true},
+      {"http://10.0.0.5:81/x", "http://site.example/", true},
+      {"http://[::ffff:a00:5]/x", "http://site.example/", true},
+      {"http://[::ffff:a00:5]:81/x", "http://site.example/", true},
+      {"http://[::ffff:a00:6]/x", "http://site.example/", false},
   };
   PolicyEnv env;
   GivenLists(env);

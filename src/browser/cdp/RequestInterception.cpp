@@ -15,8 +15,7 @@ QJsonArray Patterns(bool everyRequest) {
   // Documents are navigations; the rest meet the request veto.
   if (everyRequest) return {QJsonObject{{"urlPattern", "*"}, {"requestStage", "Request"}}};
   return {
-      QJsonObject{{"urlPattern", "*"}, {"resourceType", "Document"}, {"requestStage", "Request"}},
-      QJsonObject{{"urlPattern", "*://[*"}, {"requestStage", "Request"}}};
+      QJsonObject{{"urlPattern", "*"}, {"resourceType", "Document"}, {"requestStage", "Request"}}};
 }
 
 }  // namespace

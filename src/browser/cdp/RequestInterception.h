@@ -57,9 +57,8 @@ class RequestInterception {
 
   // Pauses every request, of every kind, on the browser or on one session.
   void Enable(const QString& sessionId = {}, CdpSession::Reply done = {});
-  // What the browser session pauses from now on: every request, or only documents (and requests to
-  // hosts written as IPv6 addresses, which the browser's own rules cannot name) while the browser
-  // refuses the rest itself. then runs once the browser pauses that.
+  // What the browser session pauses from now on: every request, or only documents while the
+  // browser refuses the rest itself. then runs once the browser pauses that.
   void HoldOnBrowser(bool everyRequest, std::function<void()> then = {});
   // May be null: every request that is no navigation is let through.
   void SetScreening(RequestScreening* screening) { screening_ = screening; }

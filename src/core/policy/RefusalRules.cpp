@@ -41,6 +41,14 @@ bool PlainHost(std::string_view host, int& labels) {
   return true;
 }
 
+// An IPv6 address in brackets, as the browser writes it in an address ("[2001:db8::1]").
+bool Ipv6Host(std::string_view host) {
+  if (host.size() < 4 || host.front() != '[' || host.back() != ']') return false;
+  return std::all_of(host.begin() + 1, host.end() - 1, [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == ':';
+  });
+}
+
 struct Group {
   RefusalRule::Action action;
   std::string name;
@@ -58,7 +66,8 @@ class Builder {
     const std::size_t slash = rest.find('/');
     if (slash == std::string_view::npos || rest.size() - slash > 2) return;
     rest = rest.substr(0, slash);
-    const std::size_t colon = rest.find(':');
+    const std::size_t colon =
+        rest.find(':', !rest.empty() && rest.front() == '[' ? rest.find(']') : 0);
     const std::string_view host = rest.substr(0, colon);
     std::string_view port;
     if (colon != std::string_view::npos) {
@@ -69,6 +78,10 @@ class Builder {
       }
     }
     int labels = 0;
+    if (Ipv6Host(host)) {
+      Add({action, scheme, std::string(port), kMapped}, host);
+      return;
+    }
     if (!PlainHost(host, labels)) return;
     Add({action, scheme, std::string(port), labels}, host);
     // The browser takes "[::ffff:127.0.0.1]" to the same host, and writes it "[::ffff:7f00:1]".
@@ -96,6 +109,13 @@ class Builder {
     int labels = 0;
     if (!PlainHost(domain, labels)) return;
     Add({action, scheme, {}, 0}, domain);
+    // An IPv4 address has no names under it: the domain is that address, on any port.
+    if (labels == 4) {
+      std::string mapped = HostSpelling::MappedSpelling(domain);
+      if (!mapped.empty()) {
+        Add({action, scheme, {}, kMappedAnyPort}, made_.emplace_back(std::move(mapped)));
+      }
+    }
   }
 
   std::vector<RefusalRule> Rules() {
@@ -134,9 +154,11 @@ class Builder {
 
  private:
   // What puts a host in a group: the action, the scheme, and for an exact entry its port and
-  // number of labels (labels 0: a domain entry; kMapped: an IPv4 address in its IPv6 spelling).
+  // number of labels (labels 0: a domain entry; kMapped: an IPv6 address, or an IPv4 address in its
+  // IPv6 spelling; kMappedAnyPort: the latter for a domain entry).
   using Key = std::tuple<RefusalRule::Action, std::string, std::string, int>;
   static constexpr int kMapped = -1;
+  static constexpr int kMappedAnyPort = -2;
 
   void Add(Key key, std::string_view host) {
     auto found = groups_.find(key);
@@ -150,6 +172,8 @@ class Builder {
         pattern = "^" + scheme + "://";
       } else if (labels == kMapped) {
         pattern = "^" + scheme + "://\\[[0-9a-f:]+\\]" + (port.empty() ? "" : ":" + port) + "/";
+      } else if (labels == kMappedAnyPort) {
+        pattern = "^" + scheme + "://\\[[0-9a-f:]+\\](?::[0-9]+)?/";
       } else {
         // Exactly that many labels: the host list would also take in every host under it. The
         // browser keeps a trailing dot in a host it is given, and it is the same host.
