@@ -594,9 +594,10 @@ TEST_F(CdpBrowserTest, UnusableMessagesAreReportedAndDropped) {
 }
 
 // The browser's own rules refuse what is no document while they are in place, so only documents
-// are held then. Every request is held while they are not, and while a window that opened an eaten
-// pop-up is open (what it writes into the pop-up is asked for in its name); such a pop-up runs only
-// once that hold is in force.
+// are held on the browser then, and every request while they are not. What a pop-up's decision
+// needs besides is held on the sessions it concerns alone: a window that opened an eaten pop-up
+// (what it writes into the pop-up is asked for in its name), and a pop-up to be decided by its
+// first request with its opener; such a pop-up runs only once that hold is in force.
 TEST(CdpBrowserHoldTest, OnlyDocumentsAreHeldWhileTheBrowsersRulesRefuseTheRest) {
   const QString folder = QStringLiteral("/nowhere/refusal-guard");
   RecordingReporter reporter;
@@ -606,14 +607,23 @@ TEST(CdpBrowserHoldTest, OnlyDocumentsAreHeldWhileTheBrowsersRulesRefuseTheRest)
   guarded.SetRequestScreening(&screening);
   guarded.Connect(fresh);
   std::vector<QJsonObject> unanswered;
-  // What the browser session was told to hold since the last call: "every" or "documents".
+  // What the browser session was told to hold since the last call, "every" or "documents", and
+  // each page's session, "S1 rest" (every request but documents) or "S1 nothing".
   const auto holds = [&] {
     std::vector<std::string> told;
     for (const QJsonObject& m : std::exchange(fresh.sent, {})) {
       unanswered.push_back(m);
-      if (m.value("method").toString() != "Fetch.enable" || m.contains("sessionId")) continue;
+      const QString method = m.value("method").toString();
+      const std::string session = m.value("sessionId").toString().toStdString();
+      if (method == "Fetch.disable") told.push_back(session + " nothing");
+      if (method != "Fetch.enable") continue;
       const QJsonArray patterns = m.value("params").toObject().value("patterns").toArray();
-      told.push_back(patterns.at(0).toObject().contains("resourceType") ? "documents" : "every");
+      const QString first = patterns.at(0).toObject().value("resourceType").toString();
+      if (session.empty()) {
+        told.push_back(first.isEmpty() ? "every" : "documents");
+      } else if (first == "Stylesheet") {
+        told.push_back(session + " rest");
+      }
     }
     return told;
   };
@@ -673,16 +683,38 @@ TEST(CdpBrowserHoldTest, OnlyDocumentsAreHeldWhileTheBrowsersRulesRefuseTheRest)
   guarded.HandleMessage(PageCreated("P1", "T1"));
   guarded.HandleMessage(Attached("S4", "P1"));
   EXPECT_EQ(sink->seen, std::vector<std::string>{"NewWindow2"});
-  EXPECT_EQ(holds(), std::vector<std::string>{"every"});
+  EXPECT_EQ(holds(), std::vector<std::string>{"S1 rest"}) << "the opener alone";
   EXPECT_EQ(sentTo("S4", "Runtime.runIfWaitingForDebugger"), 0) << "the pop-up waits";
   answer("Fetch.enable");
   holds();
   EXPECT_EQ(sentTo("S4", "Runtime.runIfWaitingForDebugger"), 1);
   answer(nullptr);
 
-  // Its opener goes: documents alone again. The guard's worker goes: every request.
+  // A pop-up whose asking was not seen is decided by its first request: it and its opener are
+  // held, and it runs once they are; once it is decided (let through), neither is.
+  guarded.HandleMessage(PageCreated("T3"));
+  guarded.HandleMessage(Attached("S6", "T3"));
+  holds();
+  answer(nullptr);
+  guarded.HandleMessage(PageCreated("P2", "T3"));
+  guarded.HandleMessage(Attached("S7", "P2"));
+  EXPECT_EQ(holds(), std::vector<std::string>{"S6 rest"});
+  answer("Fetch.enable");
+  EXPECT_EQ(holds(), std::vector<std::string>{"S7 rest"});
+  EXPECT_EQ(sentTo("S7", "Runtime.runIfWaitingForDebugger"), 0) << "the pop-up waits";
+  answer("Fetch.enable");
+  holds();
+  EXPECT_EQ(sentTo("S7", "Runtime.runIfWaitingForDebugger"), 1);
+  answer(nullptr);
+  guarded.HandleMessage(Paused("R1", "P2", "http://site.localhost/"));
+  EXPECT_EQ(holds(), (std::vector<std::string>{"S6 nothing", "S7 nothing"}));
+  answer(nullptr);
+
+  // The opener of the eaten one goes: nothing is held but documents. The guard's worker goes:
+  // every request, and nothing more on the pages' sessions.
   guarded.HandleMessage(Event("Target.targetDestroyed", {{"targetId", "T1"}}));
-  EXPECT_EQ(holds(), std::vector<std::string>{"documents"});
+  EXPECT_TRUE(holds().empty());
+  guarded.HandleMessage(Event("Target.detachedFromTarget", {{"sessionId", "S1"}}));
   guarded.HandleMessage(Event("Target.detachedFromTarget", {{"sessionId", "G"}}));
   EXPECT_EQ(holds(), std::vector<std::string>{"every"});
 

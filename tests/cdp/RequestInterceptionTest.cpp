@@ -4,6 +4,7 @@
 
 #include "browser/cdp/RequestInterception.h"
 #include "cdp/FakeTransport.h"
+#include "support/TestSupport.h"
 
 namespace gobbleroo {
 namespace {
@@ -25,7 +26,8 @@ class RequestInterceptionTest : public ::testing::Test {
   test::FakeTransport transport;
   CdpSession session;
   PopUpPairing popUps;
-  RequestInterception requests{session, popUps};
+  test::RecordingReporter reporter;
+  RequestInterception requests{session, popUps, reporter};
 };
 
 TEST_F(RequestInterceptionTest, EachHeldRequestIsAnsweredOnceOnItsOwnSession) {
@@ -67,7 +69,7 @@ TEST_F(RequestInterceptionTest, AnAnswerGivenLaterIsSentOnceAndNeverToALaterConn
   EXPECT_EQ(requests.Held(), 1);
 
   // The adapter went away before the answer came.
-  auto gone = std::make_unique<RequestInterception>(session, popUps);
+  auto gone = std::make_unique<RequestInterception>(session, popUps, reporter);
   gone->Hold("S1", "R3");
   const LaterAnswer::Give orphan = gone->Later("S1", "R3", "Aborted");
   gone.reset();

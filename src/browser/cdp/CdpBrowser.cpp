@@ -298,20 +298,29 @@ void CdpBrowser::OnAttached(const CdpMessage& message) {
   // eaten pop-up is closed only once it runs: closing one held at the debugger freezes its opener.
   std::weak_ptr<CdpWindow> popUp;
   if (page && page->TargetId() == targetId) popUp = page;
-  session_.Command(
-      "Runtime.runIfWaitingForDebugger", {}, session,
-      [this, popUp, setUp](const CdpMessage& reply) {
-        const auto window = popUp.lock();
-        if (window && popUps_.IsEaten(window->TargetId()) && targets_.Page(window->TargetId())) {
-          CloseTarget(window->TargetId());
-        }
-        if (setUp) setUp(reply);
-      });
+  const auto run = [this, popUp, setUp, session] {
+    session_.Command(
+        "Runtime.runIfWaitingForDebugger", {}, session,
+        [this, popUp, setUp](const CdpMessage& reply) {
+          const auto window = popUp.lock();
+          if (window && popUps_.IsEaten(window->TargetId()) && targets_.Page(window->TargetId())) {
+            CloseTarget(window->TargetId());
+          }
+          if (setUp) setUp(reply);
+        });
+  };
+  // A pop-up to be decided by its first request runs once that request is held.
+  if (top && page && popUps_.Undecided(targetId)) {
+    documents_.Update(run);
+  } else {
+    run();
+  }
 }
 
 void CdpBrowser::OnDetached(const QString& sessionId) {
   const QString page = targets_.TakeSession(sessionId);
   refusals_.Detached(sessionId);
+  requests_.Forget(sessionId);
   if (const auto window = targets_.Page(page); window && window->SessionId() == sessionId) {
     window->SetSessionId({});
   }

@@ -124,7 +124,7 @@ class CdpBrowser : public WindowList {
   CdpTargets targets_;
   PopUpPairing popUps_;
   AttachHold held_;  // windows kept at the debugger while their pop-up decision is made
-  RequestInterception requests_{session_, popUps_};
+  RequestInterception requests_{session_, popUps_, reporter_};
   PageWatch pages_{session_, targets_, popUps_};
   WindowOpener opener_{session_, targets_};
   WorkerImports workers_;

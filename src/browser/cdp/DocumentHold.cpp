@@ -81,16 +81,28 @@ void DocumentHold::Paused(const QJsonObject& params, const QString& session) {
   });
 }
 
-// Documents alone are held while the browser refuses the rest itself. Every request is held while
-// it does not, while a pop-up waits to be decided by its first request, and while a window that
-// opened an eaten pop-up is there: what it wrote into the pop-up is asked for in its name, and
-// only a held request tells the two apart.
+// Documents alone are held on the browser while it refuses the rest itself, every request while it
+// does not. What else a pop-up's decision needs is held on the sessions it concerns, never on the
+// whole browser: a pop-up waiting to be decided by its first request, its opener meanwhile, and a
+// window that opened an eaten pop-up (what it writes into the pop-up is asked for in its name, and
+// only a held request tells the two apart).
 void DocumentHold::Update(std::function<void()> then) {
   if (!session_.IsOpen()) {
     if (then) then();
     return;
   }
-  requests_.HoldOnBrowser(!refusals_.Refuses() || popUps_.AnyPending(), std::move(then));
+  using Pausing = RequestInterception::Pausing;
+  const bool rules = refusals_.Refuses();
+  requests_.HoldOn({}, rules ? Pausing::kDocuments : Pausing::kEveryRequest);
+  for (const auto& window : targets_.Windows()) {
+    const QString& session = window->SessionId();
+    if (session.isEmpty() || window->IsGone()) continue;
+    const QString& id = window->TargetId();
+    const bool pending =
+        popUps_.Undecided(id) || popUps_.AwaitsPopUps(id) || popUps_.OpenedEaten(id);
+    requests_.HoldOn(session, rules && pending ? Pausing::kAllButDocuments : Pausing::kNothing);
+  }
+  requests_.WhenHeld(std::move(then));
 }
 
 }  // namespace gobbleroo

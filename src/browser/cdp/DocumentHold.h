@@ -21,8 +21,8 @@ namespace gobbleroo {
 // The requests the browser pauses, put to the windows: a document of a known window is
 // BeforeNavigate2 on it, answered with what the handlers leave in Cancel; a pop-up's first document
 // request decides the pop-up; every other request is put to the request screening. It also tells
-// the browser what to pause: every request, or documents alone, as the refusals and the pending
-// pop-up decisions need.
+// the browser what to pause: every request, or documents alone, as the refusals need, and on the
+// sessions of the pages whose pop-up decisions are pending, the rest of their requests.
 class DocumentHold {
  public:
   // How long a frame's document waits for the frame to be placed in its window.
@@ -51,8 +51,9 @@ class DocumentHold {
 
   // One Fetch.requestPaused, paused on session.
   void Paused(const QJsonObject& params, const QString& session);
-  // Has the browser hold every request, or documents alone, as the refusals and the pending pop-up
-  // decisions need now; then runs once that is in force.
+  // Has the browser hold every request, or documents alone, as the refusals need, and the pages
+  // whose pop-up decisions are pending the rest of their requests; then runs once that is in
+  // force.
   void Update(std::function<void()> then = {});
 
  private:

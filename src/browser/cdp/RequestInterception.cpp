@@ -3,6 +3,10 @@
 #include <QJsonArray>
 #include <utility>
 
+#include "browser/BrowserLocation.h"
+#include "core/Failure.h"
+#include "core/ReportError.h"
+
 namespace gobbleroo {
 
 namespace {
@@ -11,33 +15,73 @@ QString Key(const QString& sessionId, const QString& requestId) {
   return sessionId + QLatin1Char('/') + requestId;
 }
 
-QJsonArray Patterns(bool everyRequest) {
-  // Documents are navigations; the rest meet the request veto.
-  if (everyRequest) return {QJsonObject{{"urlPattern", "*"}, {"requestStage", "Request"}}};
-  return {
-      QJsonObject{{"urlPattern", "*"}, {"resourceType", "Document"}, {"requestStage", "Request"}}};
+QJsonObject Pattern(const char* type) {
+  QJsonObject pattern{{"urlPattern", "*"}, {"requestStage", "Request"}};
+  if (type != nullptr) pattern.insert(QStringLiteral("resourceType"), QLatin1String(type));
+  return pattern;
+}
+
+// Documents are navigations; the rest meet the request veto.
+QJsonArray Patterns(RequestInterception::Pausing hold) {
+  using Pausing = RequestInterception::Pausing;
+  if (hold == Pausing::kEveryRequest) return {Pattern(nullptr)};
+  if (hold == Pausing::kDocuments) return {Pattern("Document")};
+  // The types the browser's filter takes (it refuses the whole list for one it does not know).
+  QJsonArray patterns;
+  for (const char* type : {"Stylesheet", "Image", "Media", "Font", "Script", "XHR", "Fetch",
+                           "EventSource", "Ping", "CSPViolationReport", "Other"}) {
+    patterns.append(Pattern(type));
+  }
+  return patterns;
 }
 
 }  // namespace
 
 void RequestInterception::Enable(const QString& sessionId, CdpSession::Reply done) {
-  if (sessionId.isEmpty()) everyRequest_ = true;
-  session_.Command("Fetch.enable", {{"patterns", Patterns(true)}}, sessionId, std::move(done));
+  if (sessionId.isEmpty()) browserHold_ = Pausing::kEveryRequest;
+  session_.Command("Fetch.enable", {{"patterns", Patterns(Pausing::kEveryRequest)}}, sessionId,
+                   std::move(done));
 }
 
-void RequestInterception::HoldOnBrowser(bool everyRequest, std::function<void()> then) {
-  if (then) afterChanges_.push_back(std::move(then));
-  if (everyRequest != everyRequest_) {
-    everyRequest_ = everyRequest;
-    ++changing_;
-    const std::weak_ptr<int> weak = connection_;
-    const int connection = *connection_;
-    session_.Command("Fetch.enable", {{"patterns", Patterns(everyRequest)}}, {},
-                     [this, weak, connection](const CdpMessage&) {
-                       const std::shared_ptr<int> alive = weak.lock();
-                       if (alive && *alive == connection && --changing_ == 0) RunAfterChanges();
-                     });
+RequestInterception::Pausing RequestInterception::HoldOf(const QString& sessionId) const {
+  return sessionId.isEmpty() ? browserHold_ : pageHolds_.value(sessionId, Pausing::kNothing);
+}
+
+void RequestInterception::HoldOn(const QString& sessionId, Pausing hold) {
+  if (HoldOf(sessionId) == hold) return;
+  if (sessionId.isEmpty()) {
+    browserHold_ = hold;
+  } else if (hold == Pausing::kNothing) {
+    pageHolds_.remove(sessionId);
+  } else {
+    pageHolds_.insert(sessionId, hold);
   }
+  ++changing_;
+  const std::weak_ptr<int> weak = connection_;
+  const int connection = *connection_;
+  const auto done = [this, weak, connection, sessionId](const CdpMessage& reply) {
+    const std::shared_ptr<int> alive = weak.lock();
+    if (!alive || *alive != connection) return;
+    // A page's session may end before it hears of it; anything else leaves requests unheld.
+    if (reply.failed && (sessionId.isEmpty() || pageHolds_.contains(sessionId)) &&
+        !reply.errorMessage.contains(QLatin1String("not found"))) {
+      Trap(reporter_, loc::kCdpConnection, [&] {
+        throw Failure(Failure::kInternalError,
+                      "The browser did not hold the requests it was asked to: " +
+                          reply.errorMessage.toStdString());
+      });
+    }
+    if (--changing_ == 0) RunAfterChanges();
+  };
+  if (hold == Pausing::kNothing) {
+    session_.Command("Fetch.disable", {}, sessionId, done);
+  } else {
+    session_.Command("Fetch.enable", {{"patterns", Patterns(hold)}}, sessionId, done);
+  }
+}
+
+void RequestInterception::WhenHeld(std::function<void()> then) {
+  if (then) afterChanges_.push_back(std::move(then));
   // A change the browser has not answered yet may not be in force.
   if (changing_ == 0) RunAfterChanges();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
 #include <QSet>
 #include <QString>
@@ -12,6 +13,7 @@
 #include "CdpWindow.h"
 #include "PopUpPairing.h"
 #include "browser/RequestScreening.h"
+#include "core/ports/ErrorReporter.h"
 #include "core/ports/LaterAnswer.h"
 
 namespace gobbleroo {
@@ -52,14 +54,23 @@ class RequestInterception {
     const LaterAnswer& later_;
   };
 
-  RequestInterception(CdpSession& session, const PopUpPairing& popUps)
-      : session_(session), popUps_(popUps) {}
+  // What a session pauses.
+  enum class Pausing { kNothing, kDocuments, kAllButDocuments, kEveryRequest };
+
+  RequestInterception(CdpSession& session, const PopUpPairing& popUps, ErrorReporter& reporter)
+      : session_(session), popUps_(popUps), reporter_(reporter) {}
 
   // Pauses every request, of every kind, on the browser or on one session.
   void Enable(const QString& sessionId = {}, CdpSession::Reply done = {});
-  // What the browser session pauses from now on: every request, or only documents while the
-  // browser refuses the rest itself. then runs once the browser pauses that.
-  void HoldOnBrowser(bool everyRequest, std::function<void()> then = {});
+  // What sessionId (empty: the browser session) pauses from now on. A page's session pauses only
+  // what the browser session does not, or a request would be paused twice.
+  void HoldOn(const QString& sessionId, Pausing hold);
+  // What sessionId was last told to pause (a page's session: nothing, until told).
+  Pausing HoldOf(const QString& sessionId) const;
+  // then runs once the browser pauses what every session was told.
+  void WhenHeld(std::function<void()> then);
+  // A page's session ended: it pauses nothing more.
+  void Forget(const QString& sessionId) { pageHolds_.remove(sessionId); }
   // May be null: every request that is no navigation is let through.
   void SetScreening(RequestScreening* screening) { screening_ = screening; }
   // Each request let go is handed to gate, which lets it go once the browser is ready for it; none:
@@ -88,7 +99,8 @@ class RequestInterception {
   void Clear() {
     paused_.clear();
     ++*connection_;
-    everyRequest_ = true;
+    browserHold_ = Pausing::kEveryRequest;
+    pageHolds_.clear();
     changing_ = 0;
     afterChanges_.clear();
   }
@@ -98,11 +110,13 @@ class RequestInterception {
 
   CdpSession& session_;
   const PopUpPairing& popUps_;
+  ErrorReporter& reporter_;
   RequestScreening* screening_ = nullptr;
   std::function<void(std::function<void()>)> gate_;
-  QSet<QString> paused_;      // session "/" request id
-  bool everyRequest_ = true;  // on the browser session, as last asked for
-  int changing_ = 0;          // changes asked for that the browser has not answered yet
+  QSet<QString> paused_;                          // session "/" request id
+  Pausing browserHold_ = Pausing::kEveryRequest;  // as last asked for
+  QHash<QString, Pausing> pageHolds_;             // page sessions told to pause something
+  int changing_ = 0;  // changes asked for that the browser has not answered yet
   std::vector<std::function<void()>> afterChanges_;  // to run once it has answered them all
   // Counts the connections; later answers hold it weakly.
   std::shared_ptr<int> connection_ = std::make_shared<int>(0);
