@@ -101,7 +101,8 @@ QStringList RealDesktop::Windows(const QString& pattern) const {
 }
 
 QString RealDesktop::Focused() const {
-  return Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus"), QStringLiteral("-f")});
+  // Without -f: the top-level window around the focus, which Firefox keeps in a child window.
+  return Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
 }
 
 QString RealDesktop::Active() const {

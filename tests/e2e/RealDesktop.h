@@ -32,7 +32,7 @@ class RealDesktop {
   QString Run(const QString& tool, const QStringList& arguments, int timeoutMs = 15000) const;
   // The visible windows whose name matches pattern (a regular expression), as X ids.
   QStringList Windows(const QString& pattern) const;
-  // The window that has the keyboard focus.
+  // The top-level window that has the keyboard focus.
   QString Focused() const;
   // The window the window manager holds active (a top-level window, where Focused() may name a
   // window inside it).

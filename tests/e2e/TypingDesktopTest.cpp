@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -13,9 +14,9 @@
 namespace gobbleroo::test {
 namespace {
 
-// The real program and a headed browser on a real X desktop, worked with the keyboard and the
-// mouse the way a user does: typing into a page when a question comes up.
-class TypingDesktopTest : public ::testing::Test {
+// The real program and a headed browser (each protected one in turn) on a real X desktop, worked
+// with the keyboard and the mouse the way a user does: typing into a page when a question comes up.
+class TypingDesktopTest : public ::testing::TestWithParam<const char*> {
  protected:
   TypingDesktopTest()
       : server([this](const QString& host, const QString& path) { return Serve(host, path); }) {
@@ -23,7 +24,14 @@ class TypingDesktopTest : public ::testing::Test {
     QDir().mkpath(QString::fromStdString(home / "lists"));
     WriteFile(home / "lists/notifyurls.lst",
               Key("notify.localhost") + "\r\n" + Key("notify2.localhost") + "\r\n");
-    WriteFile(config / "Gobbleroo2004.ini", "[Settings]\nAdMode=1\nShowTips=0\n");
+    WriteFile(config / "Gobbleroo2004.ini",
+              std::string("[Settings]\nAdMode=1\nShowTips=0\nProtectedBrowser=") +
+                  (Firefox() ? "1" : "0") + "\n");
+  }
+  static bool Firefox() { return std::string(GetParam()) == "firefox"; }
+  // The end of a screenshot's name: Chromium's pictures are the README's.
+  static QString Shot() {
+    return Firefox() ? QStringLiteral("-firefox.png") : QStringLiteral(".png");
   }
   ~TypingDesktopTest() override {
     RealDesktop::End(program, 15000);
@@ -37,7 +45,11 @@ class TypingDesktopTest : public ::testing::Test {
 
   LoopbackServer::Response Serve(const QString& host, const QString& path) {
     if (path.startsWith(QLatin1String("/typed"))) {
-      typed = QUrlQuery(QUrl(path).query()).queryItemValue(QStringLiteral("v"), QUrl::FullyDecoded);
+      // The box only grows, and the browser may send its reports out of order: the longest is
+      // what the box holds.
+      const QString value =
+          QUrlQuery(QUrl(path).query()).queryItemValue(QStringLiteral("v"), QUrl::FullyDecoded);
+      if (value.size() > typed.size()) typed = value;
       return {200, "", {}, "text/plain"};
     }
     if (host.startsWith(QLatin1String("notify"))) return {200, "<p>framed</p>", {}};
@@ -74,12 +86,19 @@ class TypingDesktopTest : public ::testing::Test {
   void Start(QProcess& process, const QStringList& arguments) {
     QProcessEnvironment env =
         desktop.ProgramEnvironment(home.Path(), config.Path(), runtime.Path());
-    env.insert("GOBBLEROO_CHROMIUM", "chromium");
-    QStringList flags = TestBrowserFlags();
-    flags.removeIf(
-        [](const QString& flag) { return flag.startsWith(QLatin1String("--headless")); });
-    flags << QStringLiteral("--window-position=0,0") << QStringLiteral("--window-size=1000,700");
-    env.insert("GOBBLEROO_BROWSER_FLAGS", AsFlagsVariable(flags));
+    if (Firefox()) {
+      // Firefox looks for its message host's manifest under $HOME only: the test's own.
+      env.insert("HOME", QString::fromStdString(firefoxHome.Path()));
+      env.insert("GOBBLEROO_FIREFOX", "firefox-esr");
+      env.insert("GOBBLEROO_BROWSER_FLAGS", "--width 1000 --height 700");
+    } else {
+      env.insert("GOBBLEROO_CHROMIUM", "chromium");
+      QStringList flags = TestBrowserFlags();
+      flags.removeIf(
+          [](const QString& flag) { return flag.startsWith(QLatin1String("--headless")); });
+      flags << QStringLiteral("--window-position=0,0") << QStringLiteral("--window-size=1000,700");
+      env.insert("GOBBLEROO_BROWSER_FLAGS", AsFlagsVariable(flags));
+    }
     process.setProcessEnvironment(env);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
@@ -137,13 +156,17 @@ class TypingDesktopTest : public ::testing::Test {
   TempDir home;
   TempDir config;
   TempDir runtime;
+  TempDir firefoxHome;
   LoopbackServer server;
   QProcess program;
   QProcess opener;
   QString typed;
 };
 
-TEST_F(TypingDesktopTest, AQuestionThatComesUpWhileTheUserTypesTakesNoKey) {
+TEST_P(TypingDesktopTest, AQuestionThatComesUpWhileTheUserTypesTakesNoKey) {
+  if (Firefox() && QStandardPaths::findExecutable(QStringLiteral("firefox-esr")).isEmpty()) {
+    GTEST_SKIP() << "firefox-esr is not installed";
+  }
   if (!desktop.Start()) GTEST_SKIP() << desktop.Missing().toStdString();
   ASSERT_NO_FATAL_FAILURE(OpenInProtectedBrowser("site.localhost"));
   QString browser;
@@ -187,7 +210,7 @@ TEST_F(TypingDesktopTest, AQuestionThatComesUpWhileTheUserTypesTakesNoKey) {
     QDir().mkpath(shots);
     desktop.Run(QStringLiteral("import"),
                 {QStringLiteral("-window"), QStringLiteral("root"),
-                 shots + QStringLiteral("/desktop-question-while-typing.png")});
+                 shots + QStringLiteral("/desktop-question-while-typing") + Shot()});
   }
 
   // The user brings the question forward (the window manager's activation, as its switcher
@@ -200,8 +223,9 @@ TEST_F(TypingDesktopTest, AQuestionThatComesUpWhileTheUserTypesTakesNoKey) {
   desktop.Keys({"Escape", "Return", "Tab", "Tab"});
   Settle(300);
   if (!shots.isEmpty()) {
-    desktop.Run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
-                                           shots + QStringLiteral("/desktop-question-tabbed.png")});
+    desktop.Run(QStringLiteral("import"),
+                {QStringLiteral("-window"), QStringLiteral("root"),
+                 shots + QStringLiteral("/desktop-question-tabbed") + Shot()});
   }
   desktop.Keys({"space"});
   Settle(500);
@@ -224,7 +248,8 @@ TEST_F(TypingDesktopTest, AQuestionThatComesUpWhileTheUserTypesTakesNoKey) {
 
 // The user's own Control-click lets its pop-up through whatever the pop-up mode: a button's
 // window.open and a link into a new window; the same button-opened pop-up without Control is eaten.
-TEST_F(TypingDesktopTest, AControlClickOfTheUsersLetsItsPopUpThrough) {
+TEST_P(TypingDesktopTest, AControlClickOfTheUsersLetsItsPopUpThrough) {
+  if (Firefox()) GTEST_SKIP() << "Firefox's pop-ups are not decided by the pop-up modes yet";
   if (!desktop.Start()) GTEST_SKIP() << desktop.Missing().toStdString();
   ASSERT_NO_FATAL_FAILURE(OpenInProtectedBrowser("home.localhost"));
   // The page begins about 87 pixels below the window's top, under the tabs and the address bar.
@@ -252,6 +277,9 @@ TEST_F(TypingDesktopTest, AControlClickOfTheUsersLetsItsPopUpThrough) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Browsers, TypingDesktopTest, ::testing::Values("chromium", "firefox"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace gobbleroo::test
