@@ -80,9 +80,9 @@ TEST_F(FirefoxTest, AHostBlockedWhileTheBrowserRunsIsRefusedFromThen) {
   EXPECT_TRUE(f.reporter.reports.empty()) << Reports();
 }
 
-// A browser that ended (killed, or its last window closed) is started again by the next address,
-// with the rules in place before that address loads.
-TEST_F(FirefoxTest, TheNextAddressStartsAnEndedBrowserAgain) {
+// A browser that was killed or crashed is said and brought back by itself, with the rules in place;
+// one that ends so again soon after is said and left to the next address, which starts it.
+TEST_F(FirefoxTest, AKilledBrowserIsSaidAndBroughtBackOnce) {
   Image("/ad.png");
   f.Page("/", "<title>Site</title>");
   f.Page("/two", "<img src=\"" + f.Url("ads.localhost", "/ad.png").toUtf8() + "\">");
@@ -94,15 +94,33 @@ TEST_F(FirefoxTest, TheNextAddressStartsAnEndedBrowserAgain) {
   const qint64 first = firefox.ProcessId();
   ASSERT_GT(first, 0);
   ::kill(static_cast<pid_t>(first), SIGKILL);
-  ASSERT_TRUE(WaitUntil([&] { return !firefox.RulesInPlace() && firefox.ProcessId() == 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return !f.reporter.reports.empty(); }));
+  EXPECT_EQ(f.reporter.reports.back().location, 321);
+  EXPECT_NE(f.reporter.reports.back().description.find("ended by signal 9: it is started again"),
+            std::string::npos)
+      << Reports();
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        return firefox.ProcessId() > 0 && firefox.ProcessId() != first && firefox.RulesInPlace();
+      },
+      60000));
+
+  const qint64 second = firefox.ProcessId();
+  ::kill(static_cast<pid_t>(second), SIGSEGV);
+  ASSERT_TRUE(WaitUntil([&] { return f.reporter.reports.size() == 2; }));
+  EXPECT_EQ(f.reporter.reports.back().location, 321);
+  EXPECT_NE(f.reporter.reports.back().description.find("ended by signal 11 again soon"),
+            std::string::npos)
+      << Reports();
+  Settle(2 * FirefoxBrowser::kBringBackMs);
+  EXPECT_EQ(firefox.ProcessId(), 0);
 
   f.Open(f.Url("site.localhost", "/two"));
   ASSERT_TRUE(f.WaitForRequest(f.Url("site.localhost", "/two"), 60000));
-  EXPECT_NE(firefox.ProcessId(), first);
   Settle(1000);
   EXPECT_FALSE(f.server.WasAsked(f.Url("ads.localhost", "/ad.png")));
   EXPECT_EQ(f.Count().intAdsBlocked, 1);
-  EXPECT_TRUE(f.reporter.reports.empty()) << Reports();
+  EXPECT_EQ(f.reporter.reports.size(), 2u) << Reports();
 }
 
 // The host that carries the extension's messages killed: the browser starts another, the rules

@@ -42,10 +42,16 @@ FirefoxBrowser::FirefoxBrowser(Options options, BrowserScreening& documents,
   connect(&startTimer_, &QTimer::timeout, this, [this] {
     if (RulesInPlace()) return;
     Report(loc::kFirefoxGuard,
-           QStringLiteral("The protected Firefox's extension did not take the rules within %1 s: "
-                          "nothing is opened in it until it does")
-               .arg(startTimer_.interval() / 1000));
+           lost_ ? QStringLiteral("The protected Firefox's extension lost the program and did not "
+                                  "take the rules again within %1 s: its pages are refused until "
+                                  "it does")
+                       .arg(startTimer_.interval() / 1000)
+                 : QStringLiteral("The protected Firefox's extension did not take the rules "
+                                  "within %1 s: nothing is opened in it until it does")
+                       .arg(startTimer_.interval() / 1000));
   });
+  connect(&process_, &QProcess::finished, this,
+          [this](int code, QProcess::ExitStatus status) { Ended(code, status); });
   currentTimer_.setSingleShot(true);
   currentTimer_.setInterval(kCurrentMs);
   connect(&currentTimer_, &QTimer::timeout, this, [this] { RunWaitingForCurrent(); });
@@ -107,9 +113,39 @@ bool FirefoxBrowser::Launch() {
            options_.program + QStringLiteral(" cannot be started: ") + process_.errorString());
     return false;
   }
+  stopping_ = false;
+  lost_ = false;
   check_.start();
   startTimer_.start();
   return true;
+}
+
+void FirefoxBrowser::Ended(int code, QProcess::ExitStatus status) {
+  check_.stop();
+  startTimer_.stop();
+  // A clean end is the user's (the last window closed), as with Chromium: the next address starts
+  // it again.
+  if (stopping_ || (status == QProcess::NormalExit && code == 0)) return;
+  const QString how = status == QProcess::CrashExit
+                          ? QStringLiteral("ended by signal %1").arg(code)
+                          : QStringLiteral("ended with exit code %1").arg(code);
+  QTimer::singleShot(kBringBackMs, this, [this, how] { BringBack(how); });
+}
+
+void FirefoxBrowser::BringBack(const QString& how) {
+  // Stopped, or started again by an address meanwhile.
+  if (stopping_ || process_.state() != QProcess::NotRunning) return;
+  if (broughtBack_.isValid() && broughtBack_.elapsed() < kAgainMs) {
+    Report(loc::kFirefoxStart, QStringLiteral("The protected Firefox ") + how +
+                                   QStringLiteral(" again soon after it was started again: it is "
+                                                  "started when an address is opened"));
+    broughtBack_.invalidate();
+    return;
+  }
+  Report(loc::kFirefoxStart,
+         QStringLiteral("The protected Firefox ") + how + QStringLiteral(": it is started again"));
+  broughtBack_.start();
+  Launch();
 }
 
 void FirefoxBrowser::Open(const QString& address) {
@@ -130,6 +166,7 @@ void FirefoxBrowser::OpenWaiting() {
 }
 
 void FirefoxBrowser::Stop() {
+  stopping_ = true;
   check_.stop();
   startTimer_.stop();
   if (process_.state() != QProcess::NotRunning) {
@@ -168,6 +205,11 @@ void FirefoxBrowser::Accept() {
         *answerTo_ = nullptr;
         inPlace_ = false;
         tabs_.Disconnected();
+        // The extension connects again at once; a browser whose extension does not is said.
+        if (!stopping_ && process_.state() != QProcess::NotRunning) {
+          lost_ = true;
+          startTimer_.start();
+        }
       }
       socket->deleteLater();
     });

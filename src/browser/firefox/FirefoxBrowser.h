@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalServer>
@@ -36,6 +37,11 @@ class FirefoxBrowser : public QObject {
   // How long the extension may take to hold the rules after the browser started before the
   // program says so; the addresses asked for wait all the same, never opened unscreened.
   static constexpr int kStartMs = 10000;
+  // A browser that ended by a crash or a kill is started again this long after (the program itself
+  // may be ending with it, as at a log-out) ...
+  static constexpr int kBringBackMs = 1000;
+  // ... but not when it ended again this soon after being brought back.
+  static constexpr int kAgainMs = 60000;
   // How long a document let go waits for the browser to hold the lists' current rules.
   static constexpr int kCurrentMs = 2000;
   // The browser takes at most 1 MiB in one message from the host: rules go in pieces below it.
@@ -83,6 +89,8 @@ class FirefoxBrowser : public QObject {
 
  private:
   bool Launch();
+  void Ended(int code, QProcess::ExitStatus status);
+  void BringBack(const QString& how);
   void Accept();
   void Read();
   void Take(const QJsonObject& message);
@@ -125,6 +133,10 @@ class FirefoxBrowser : public QObject {
   FirefoxTabs tabs_{[this](const QJsonObject& message) {
     Send(QJsonDocument(message).toJson(QJsonDocument::Compact));
   }};
+  // The extension lost the program while the browser runs: said when it is not back in time.
+  bool lost_ = false;
+  bool stopping_ = false;
+  QElapsedTimer broughtBack_;
 };
 
 }  // namespace gobbleroo
