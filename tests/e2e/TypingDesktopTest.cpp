@@ -246,6 +246,38 @@ TEST_P(TypingDesktopTest, AQuestionThatComesUpWhileTheUserTypesTakesNoKey) {
   EXPECT_EQ(List("blockedurls.lst"), "");
 }
 
+// The user closing the browser's last window: Chromium stays without a window, Firefox ends (as it
+// does when its last window closes); neither is said or brought back by itself, and the next
+// address opens in the protected browser again.
+TEST_P(TypingDesktopTest, TheLastWindowClosedIsLeftClosedUntilTheNextAddress) {
+  if (Firefox() && QStandardPaths::findExecutable(QStringLiteral("firefox-esr")).isEmpty()) {
+    GTEST_SKIP() << "firefox-esr is not installed";
+  }
+  if (!desktop.Start()) GTEST_SKIP() << desktop.Missing().toStdString();
+  ASSERT_NO_FATAL_FAILURE(OpenInProtectedBrowser("home.localhost"));
+  const auto browsers = [&] {
+    return ProcessesUnder(static_cast<pid_t>(program.processId()),
+                          Firefox() ? "firefox-esr" : "chromium");
+  };
+  const QString windows = QStringLiteral("Mozilla Firefox$|Chromium$");
+  ASSERT_FALSE(Activate(QStringLiteral("Clicks")).isEmpty());
+  // As the window manager's close button does.
+  desktop.Keys({"alt+F4"});
+  ASSERT_TRUE(WaitUntil([&] { return desktop.Windows(windows).isEmpty(); }, 30000));
+  if (Firefox()) ASSERT_TRUE(WaitUntil([&] { return browsers().empty(); }, 30000));
+  Settle(3000);
+  EXPECT_TRUE(desktop.Windows(windows).isEmpty());
+  if (Firefox()) EXPECT_TRUE(browsers().empty());
+  EXPECT_TRUE(desktop.Windows(QStringLiteral("An Error Has Occured")).isEmpty());
+
+  QProcess again;
+  const QString page = server.Url("home.localhost", QStringLiteral("/again"));
+  ASSERT_NO_FATAL_FAILURE(Start(again, {QStringLiteral("--browser"), page}));
+  EXPECT_TRUE(WaitUntil([&] { return server.WasAsked(page); }, 60000));
+  EXPECT_FALSE(Activate(QStringLiteral("Opened")).isEmpty());
+  RealDesktop::End(again, 15000);
+}
+
 // The user's own Control-click lets its pop-up through whatever the pop-up mode: a button's
 // window.open and a link into a new window; the same button-opened pop-up without Control is eaten.
 TEST_P(TypingDesktopTest, AControlClickOfTheUsersLetsItsPopUpThrough) {
