@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
+#include <algorithm>
 #include <string>
 
 #include "support/E2eSupport.h"
@@ -34,6 +39,111 @@ class FirefoxTest : public ::testing::Test {
     return text;
   }
 
+  // A message host of the test's own, in place of the program's host mode: it passes the frames on
+  // as that does, but "hold" keeps what the program says for 4 s after connecting, and "refuse"
+  // turns the rules into one the browser refuses.
+  QString TestHost(const char* mode) {
+    const std::string path = scripts_ / (std::string("host-") + mode);
+    WriteFile(path, std::string(R"(#!/usr/bin/python3
+import json, os, socket, struct, sys, threading, time
+MODE = ")") + mode + R"("
+s = socket.socket(socket.AF_UNIX)
+s.connect(os.environ["GOBBLEROO_GUARD_SOCKET"])
+def up():
+    while True:
+        d = os.read(0, 65536)
+        if not d:
+            os._exit(0)
+        s.sendall(d)
+threading.Thread(target=up, daemon=True).start()
+out = sys.stdout.buffer
+if MODE == "hold":
+    time.sleep(4)
+kept = b""
+while True:
+    d = s.recv(65536)
+    if not d:
+        os._exit(0)
+    if MODE != "refuse":
+        out.write(d)
+        out.flush()
+        continue
+    kept += d
+    while len(kept) >= 4:
+        n = struct.unpack("=I", kept[:4])[0]
+        if len(kept) < 4 + n:
+            break
+        m = json.loads(kept[4:4 + n])
+        kept = kept[4 + n:]
+        if "rules" in m:
+            m["rules"] = [{"id": 1, "action": {"type": "nonsense"}, "condition": {}}]
+        b = json.dumps(m).encode()
+        out.write(struct.pack("=I", len(b)) + b)
+        out.flush()
+)");
+    ::chmod(path.c_str(), 0700);
+    return QString::fromStdString(path);
+  }
+  // Points the browser's manifest of the host at program: the next host it starts is that one.
+  void HostIs(const QString& program) {
+    const std::string manifest =
+        (QDir::homePath() + QStringLiteral("/.mozilla/native-messaging-hosts/gobbleroo_guard.json"))
+            .toStdString();
+    QJsonObject host =
+        QJsonDocument::fromJson(QByteArray::fromStdString(ReadFile(manifest))).object();
+    host[QStringLiteral("path")] = program;
+    WriteFile(manifest, QJsonDocument(host).toJson().toStdString());
+  }
+  // The numbers n of the requests for path?n= of the ticking host, in the order they came.
+  std::vector<int> Numbers(const char* path) const {
+    std::vector<int> numbers;
+    const QString prefix = f.Url(later_, QLatin1String(path) + QStringLiteral("?n="));
+    for (const QString& url : f.server.Requests()) {
+      if (url.startsWith(prefix)) numbers.push_back(url.mid(prefix.size()).toInt());
+    }
+    return numbers;
+  }
+  // A page that adds a frame and asks for an image of host every half second, each numbered.
+  void Ticking(const QString& host) {
+    later_ = host;
+    f.Page("/",
+           "<title>Ticks</title><script>let n=0;setInterval(()=>{n++;"
+           "const f=document.createElement('iframe');f.src='" +
+               f.Url(later_, "/f?n=").toUtf8() +
+               "'+n;document.body.appendChild(f);new Image().src='" +
+               f.Url(later_, "/i.png?n=").toUtf8() + "'+n;},500);</script>");
+    f.dynamicPages = [](const QString&, const QString& path) {
+      if (path.startsWith(QLatin1String("/i.png"))) {
+        return LoopbackServer::Response{
+            200, QByteArray::fromHex("89504e470d0a1a0a"), {}, "image/png"};
+      }
+      return LoopbackServer::Response{200, "<p>frame</p>", {}};
+    };
+  }
+  // Kills the message host just after a tick's frame and image came, with next as the host the
+  // browser starts in its place, and gives that tick.
+  int KillHostAfterATick(const QString& next) {
+    const pid_t firefox = static_cast<pid_t>(f.program->Firefox()->ProcessId());
+    std::vector<pid_t> hosts;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          hosts = ProcessesUnder(firefox, "gobbleroo_guard");
+          return Numbers("/f").size() >= 2 && hosts.size() == 1;
+        },
+        60000));
+    const std::size_t seen = Numbers("/f").size();
+    EXPECT_TRUE(WaitUntil([&] { return Numbers("/f").size() > seen; }, 5000));
+    if (Numbers("/f").empty()) return 0;
+    const int tick = Numbers("/f").back();
+    EXPECT_TRUE(WaitUntil(
+        [&] { return !Numbers("/i.png").empty() && Numbers("/i.png").back() == tick; }, 2000));
+    HostIs(next);
+    if (hosts.size() == 1) ::kill(hosts[0], SIGKILL);
+    return tick;
+  }
+
+  TempDir scripts_;
+  QString later_;
   ProgramFixture f;
 };
 
@@ -318,6 +428,76 @@ TEST_F(FirefoxTest, ATitleChangeWhileShowingABlockedAddressClosesTheTab) {
   EXPECT_TRUE(WaitUntil([&] { return f.Windows() == before - 1; })) << f.Windows();
   EXPECT_GE(f.Count().intAdsBlocked, blocked + 1);
   EXPECT_TRUE(f.reporter.reports.empty()) << Reports();
+}
+
+// Rules the browser does not take are said, and nothing is opened without them.
+TEST_F(FirefoxTest, RulesTheBrowserRefusesAreSaid) {
+  f.UseFirefox(TestHost("refuse"));
+  f.Page("/", "<title>Site</title>");
+  f.Start();
+  f.Open(f.Url("site.localhost"));
+  ASSERT_TRUE(WaitUntil([&] { return !f.reporter.reports.empty(); }, 40000));
+  EXPECT_EQ(f.reporter.reports.front().location, 322);
+  EXPECT_NE(f.reporter.reports.front().description.find("Firefox did not take the rules"),
+            std::string::npos)
+      << Reports();
+  Settle(1000);
+  EXPECT_FALSE(f.server.WasAsked(f.Url("site.localhost")));
+  EXPECT_FALSE(f.program->Firefox()->RulesInPlace());
+}
+
+// While the extension has no rules (its host just replaced, the rules not yet in), an open page's
+// new frames wait and its other requests are refused; while it cannot reach the program at all,
+// its frames are refused too, and the program says so after 10 s. Then all goes on as before.
+TEST_F(FirefoxTest, AnOpenPageWhileTheExtensionHasNoRules) {
+  struct Case {
+    const char* host;
+    bool framesWait;
+  };
+  for (const Case c : {Case{"hold", true}, Case{"gone", false}}) {
+    SCOPED_TRACE(c.host);
+    Ticking(QLatin1String(c.host) + QStringLiteral(".localhost"));
+    f.Restart();
+    f.Open(f.Url("site.localhost"));
+    const bool held = c.framesWait;
+    const int tick = KillHostAfterATick(held ? TestHost("hold") : QStringLiteral("/bin/false"));
+    const int before = f.server.CountFrom(later_);
+    FirefoxBrowser& firefox = *f.program->Firefox();
+    ASSERT_TRUE(WaitUntil([&] { return !firefox.RulesInPlace(); }));
+    if (held) {
+      // The stand-in host lets the rules through 4 s after it started, 1 s after the kill at best.
+      Settle(3000);
+      EXPECT_EQ(f.server.CountFrom(later_), before);
+      ASSERT_TRUE(WaitUntil([&] { return firefox.RulesInPlace(); }, 20000));
+      EXPECT_TRUE(f.reporter.reports.empty()) << Reports();
+    } else {
+      ASSERT_TRUE(WaitUntil([&] { return !f.reporter.reports.empty(); }, 20000));
+      EXPECT_EQ(f.reporter.reports.back().location, 322);
+      EXPECT_NE(f.reporter.reports.back().description.find("lost the program"), std::string::npos)
+          << Reports();
+      EXPECT_EQ(f.server.CountFrom(later_), before);
+      HostIs(QStringLiteral(GOBBLEROO_EXECUTABLE));
+      ASSERT_TRUE(WaitUntil([&] { return firefox.RulesInPlace(); }, 20000));
+    }
+    // Every frame of the ticks meanwhile came once the rules were back, or none did; no image did.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return !Numbers("/i.png").empty() && Numbers("/i.png").back() > tick + 4; }, 10000));
+    Settle(1000);
+    std::vector<int> frames = Numbers("/f");
+    std::sort(frames.begin(), frames.end());
+    const std::vector<int> images = Numbers("/i.png");
+    const auto has = [](const std::vector<int>& numbers, int n) {
+      return std::find(numbers.begin(), numbers.end(), n) != numbers.end();
+    };
+    EXPECT_FALSE(has(images, tick + 1));
+    EXPECT_FALSE(has(images, tick + 2));
+    EXPECT_EQ(has(frames, tick + 1), held);
+    EXPECT_EQ(has(frames, tick + 2), held);
+    if (held) {
+      for (int n = 1; n <= frames.back(); ++n) EXPECT_TRUE(has(frames, n)) << n;
+    }
+    f.reporter.reports.clear();
+  }
 }
 
 }  // namespace
