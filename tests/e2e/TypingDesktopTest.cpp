@@ -264,10 +264,14 @@ TEST_P(TypingDesktopTest, TheLastWindowClosedIsLeftClosedUntilTheNextAddress) {
   // As the window manager's close button does.
   desktop.Keys({"alt+F4"});
   ASSERT_TRUE(WaitUntil([&] { return desktop.Windows(windows).isEmpty(); }, 30000));
-  if (Firefox()) ASSERT_TRUE(WaitUntil([&] { return browsers().empty(); }, 30000));
+  if (Firefox()) {
+    ASSERT_TRUE(WaitUntil([&] { return browsers().empty(); }, 30000));
+  }
   Settle(3000);
   EXPECT_TRUE(desktop.Windows(windows).isEmpty());
-  if (Firefox()) EXPECT_TRUE(browsers().empty());
+  if (Firefox()) {
+    EXPECT_TRUE(browsers().empty());
+  }
   EXPECT_TRUE(desktop.Windows(QStringLiteral("An Error Has Occured")).isEmpty());
 
   QProcess again;
