@@ -34,7 +34,9 @@ TEST_P(BrowserMonitoringTest, BlockedFramesAreNeverRequestedAtAnyDepthAndUnknown
   // Firefox asks the program about every frame.
   EXPECT_EQ(f.Count().intAdsBlocked, 2);
   for (const std::string& e : f.observer.Matching("BrowserNavigating")) {
-    if (!Firefox()) EXPECT_EQ(e.find(f.Key("ads.localhost")), std::string::npos) << e;
+    if (!Firefox()) {
+      EXPECT_EQ(e.find(f.Key("ads.localhost")), std::string::npos) << e;
+    }
   }
   auto& lists = f.program->State().lists;
   for (const char* host : {"site.localhost", "other.localhost", "deep.sub.other.localhost"}) {
@@ -181,7 +183,9 @@ TEST_P(BrowserMonitoringTest, AnAllowedPageUnderABlockedDomainLoads) {
   ASSERT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked >= 1; }));
   Settle(300);
   EXPECT_EQ(f.server.CountFrom("other.ads.localhost"), 0);
-  if (!Firefox()) EXPECT_EQ(f.Windows(), 2);
+  if (!Firefox()) {
+    EXPECT_EQ(f.Windows(), 2);
+  }
   EXPECT_TRUE(f.reporter.reports.empty());
 }
 
