@@ -285,7 +285,6 @@ TEST_P(TypingDesktopTest, TheLastWindowClosedIsLeftClosedUntilTheNextAddress) {
 // The user's own Control-click lets its pop-up through whatever the pop-up mode: a button's
 // window.open and a link into a new window; the same button-opened pop-up without Control is eaten.
 TEST_P(TypingDesktopTest, AControlClickOfTheUsersLetsItsPopUpThrough) {
-  if (Firefox()) GTEST_SKIP() << "the Control key lets no pop-up through in Firefox yet";
   if (!desktop.Start()) GTEST_SKIP() << desktop.Missing().toStdString();
   ASSERT_NO_FATAL_FAILURE(OpenInProtectedBrowser("home.localhost"));
   // The page begins about 87 pixels below the window's top, under the tabs and the address bar.
