@@ -133,8 +133,13 @@ void FirefoxBrowser::Ended(int code, QProcess::ExitStatus status) {
 }
 
 void FirefoxBrowser::BringBack(const QString& how) {
-  // Stopped, or started again by an address meanwhile.
-  if (stopping_ || process_.state() != QProcess::NotRunning) return;
+  if (stopping_) return;
+  // Started again by an address meanwhile: said all the same.
+  if (process_.state() != QProcess::NotRunning) {
+    Report(loc::kFirefoxStart, QStringLiteral("The protected Firefox ") + how +
+                                   QStringLiteral(": it is started again"));
+    return;
+  }
   if (broughtBack_.isValid() && broughtBack_.elapsed() < kAgainMs) {
     Report(loc::kFirefoxStart, QStringLiteral("The protected Firefox ") + how +
                                    QStringLiteral(" again soon after it was started again: it is "
