@@ -190,7 +190,6 @@ TEST_P(BrowserMonitoringTest, AnAllowedPageUnderABlockedDomainLoads) {
 }
 
 TEST_P(BrowserMonitoringTest, AFreshBrowserShowsTheFirstAddressInItsOnlyWindow) {
-  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   f.Page("/", "<title>First</title>");
   f.Start();
   f.Open(f.Url("site.localhost"));

@@ -68,6 +68,23 @@ function takeRules(message) {
   });
 }
 
+// The first address takes the empty tab the browser started with, as in Chromium's first window;
+// every later one gets a tab of its own.
+let startTabTaken = false;
+async function open(url) {
+  const first = !startTabTaken;
+  startTabTaken = true;
+  const tabs = first ? await browser.tabs.query({}) : [];
+  // Its address is hidden from us (no web page) or one of the empty pages.
+  const start = tabs.length === 1 &&
+      [undefined, '', 'about:blank', 'about:home', 'about:newtab'].includes(tabs[0].url);
+  if (!start) {
+    browser.tabs.create(url === '' ? {} : {url});
+  } else if (url !== '') {
+    browser.tabs.update(tabs[0].id, {url});
+  }
+}
+
 function connect() {
   port = browser.runtime.connectNative('gobbleroo_guard');
   port.onMessage.addListener((message) => {
@@ -78,7 +95,7 @@ function connect() {
       asked.delete(message.answer);
       if (give) give(message.refuse === true);
     } else if (message.open !== undefined) {
-      browser.tabs.create(message.open === '' ? {} : {url: message.open});
+      open(message.open);
     } else if (message.popUp !== undefined) {
       decide(message.popUp, message.eaten === true);
     } else if (message.close !== undefined) {
