@@ -37,8 +37,7 @@ namespace {
 
 const char kOpen[] = "open ";
 const char kOpenOnce[] = "open-once ";
-// "open-once", the id and their spaces, at most.
-constexpr std::size_t kOpenOnceOverhead = 10 + HandOverRequest::kMaxIdBytes + 1;
+const char kOpenIn[] = "open-in ";
 const char kShow[] = "show\n";
 const char kTaken[] = "ok\n";
 const char kImport[] = "import-blocked ";
@@ -163,18 +162,21 @@ HandOver::Delivery HandOver::SendImport(const QString& serverName,
   return ok[0] && ok[1] && ok[2] && ok[3] ? Delivery::kTaken : Delivery::kFailed;
 }
 
-int HandOver::Request(const QString& serverName, const QString& address) {
+int HandOver::Request(const QString& serverName, const QString& address, const QString& browser) {
   // One id for every try: a program that was busy finds them all waiting and opens the address
   // once.
   const QByteArray id = QByteArray::number(QRandomGenerator::system()->generate64(), 36) +
                         QByteArray::number(QRandomGenerator::system()->generate64(), 36);
-  const QByteArray request = kOpenOnce + id + ' ' + address.toUtf8() + '\n';
+  const QByteArray kind =
+      browser.isEmpty() ? QByteArray(kOpenOnce) : kOpenIn + browser.toUtf8() + ' ';
+  const QByteArray request = kind + id + ' ' + address.toUtf8() + '\n';
   if (static_cast<std::size_t>(request.size()) - 1 > HandOverRequest::kMaxLineBytes) {
     std::fprintf(stderr,
                  "Gobbleroo: the address is %lld bytes long; the program takes addresses of up to "
                  "%lld bytes. Nothing was opened.\n",
                  static_cast<long long>(address.toUtf8().size()),
-                 static_cast<long long>(HandOverRequest::kMaxLineBytes - kOpenOnceOverhead));
+                 static_cast<long long>(HandOverRequest::kMaxLineBytes - kind.size() -
+                                        HandOverRequest::kMaxIdBytes - 1));
     return 1;
   }
   // An older program takes only the plain request.
@@ -187,6 +189,13 @@ int HandOver::Request(const QString& serverName, const QString& address) {
     const Answer answer = Ask(serverName, older ? plain : request, started ? 1000 : 3000);
     if (answer == Answer::kTaken) return 0;
     if (answer == Answer::kRefused && !older) {
+      // The plain request would open the address in whatever browser the older program has.
+      if (!browser.isEmpty()) {
+        std::fprintf(stderr,
+                     "Gobbleroo: the running program is older and cannot open an address in a "
+                     "browser of the request's choosing. Nothing was opened.\n");
+        return 1;
+      }
       older = true;
       continue;
     }
@@ -392,9 +401,11 @@ void HandOver::Serve(int descriptor) {
       case HandOverRequest::Kind::kIncomplete:
         return;
       case HandOverRequest::Kind::kOpen:
-        return Open(socket, request->RequestId().empty() || FirstTime(request->RequestId())
-                                ? std::optional<std::string>(request->Address())
-                                : std::nullopt);
+        return Open(socket,
+                    request->RequestId().empty() || FirstTime(request->RequestId())
+                        ? std::optional<std::string>(request->Address())
+                        : std::nullopt,
+                    request->Browser());
       case HandOverRequest::Kind::kShow:
         return TakeShow(socket);
       case HandOverRequest::Kind::kImport:
@@ -409,12 +420,18 @@ void HandOver::Serve(int descriptor) {
   socket->waitForReadyRead(0);
 }
 
-void HandOver::Open(QLocalSocket* socket, const std::optional<std::string>& address) {
+void HandOver::Open(QLocalSocket* socket, const std::optional<std::string>& address,
+                    const std::string& browser) {
   socket->write(kTaken);
   socket->flush();
   socket->disconnectFromServer();
   // A request the sender tried again, taken already: answered, not opened twice.
-  if (address && onRequest_) onRequest_(QString::fromStdString(*address));
+  if (!address) return;
+  if (!browser.empty() && onOpenIn_) {
+    onOpenIn_(QString::fromStdString(browser), QString::fromStdString(*address));
+  } else if (onRequest_) {
+    onRequest_(QString::fromStdString(*address));
+  }
 }
 
 void HandOver::TakeShow(QLocalSocket* socket) {

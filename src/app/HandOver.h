@@ -24,7 +24,8 @@ namespace gobbleroo {
 // its request to the running program over a local socket that only this user can reach.
 //
 // Requests, one per connection: "open ADDRESS\n" (or "open-once ID ADDRESS\n": a sender that
-// retries keeps its ID, and the address opens once) and "show\n" (the program was started again:
+// retries keeps its ID, and the address opens once; "open-in BROWSER ID ADDRESS\n": the same in
+// that browser) and "show\n" (the program was started again:
 // bring its main window to the front), answered "ok\n"; "import-blocked N\n" and N
 // lines of list keys, answered "imported ADDED ALREADY-LISTED OVER-CAPACITY FAILED\n" (FAILED: 1
 // when the list could not take them, 0 otherwise) once the keys are on the blocked list. The
@@ -59,9 +60,11 @@ class HandOver : public QObject {
   static bool Running(const QString& serverName, int timeoutMs = 3000);
   // "--browser": hands address to the running program, starting one (this executable, without
   // arguments) when none runs; one that is busy gets the same request again (it opens the address
-  // once). The exit status: 0 when the program took the request; 1 at once for an address longer
-  // than a request can carry.
-  static int Request(const QString& serverName, const QString& address);
+  // once). browser: "chromium" or "firefox" to open it there, empty for the one chosen. The exit
+  // status: 0 when the program took the request; 1 at once for an address longer than a request
+  // can carry.
+  static int Request(const QString& serverName, const QString& address,
+                     const QString& browser = {});
   // Raises this process's soft limit of open files to its hard limit.
   static void RaiseFileLimit();
 
@@ -82,6 +85,10 @@ class HandOver : public QObject {
   bool Listen();
   // What a "show" request runs.
   void OnShow(std::function<void()> onShow) { onShow_ = std::move(onShow); }
+  // What an "open-in" runs (browser, address); without it, it opens as a plain "open".
+  void OnOpenIn(std::function<void(const QString&, const QString&)> onOpenIn) {
+    onOpenIn_ = std::move(onOpenIn);
+  }
 
  private:
   enum class Answer { kTaken, kNoProgram, kRefused, kNoAnswer };
@@ -93,7 +100,8 @@ class HandOver : public QObject {
   bool DropOldestWaiting();
   // True the first time a sender's request id is seen (lately).
   bool FirstTime(const std::string& id);
-  void Open(QLocalSocket* socket, const std::optional<std::string>& address);
+  void Open(QLocalSocket* socket, const std::optional<std::string>& address,
+            const std::string& browser);
   void TakeShow(QLocalSocket* socket);
   void Import(QLocalSocket* socket, QTimer* idle, std::vector<std::string> keys);
 
@@ -102,6 +110,7 @@ class HandOver : public QObject {
   std::function<void(const QString&)> onRequest_;
   ImportHandler onImport_;
   std::function<void()> onShow_;
+  std::function<void(const QString&, const QString&)> onOpenIn_;
   int listener_ = -1;
   // The socket file this program made: removed at the end only while it is still that one.
   std::pair<dev_t, ino_t> socketFile_{};

@@ -113,11 +113,12 @@ Program::Program(const Environment& environment, ErrorReporter& reporter, Settin
       browser_(reporter, WorkerRecord(environment),
                BrowserOptions(environment).launch.extensionDir),
       protected_(browser_, BrowserOptions(environment), reporter),
+      firefoxOptions_(FirefoxOptions(environment)),
       firefox_(ChoosesFirefox(settings_, reporter)
-                   ? std::make_unique<FirefoxBrowser>(FirefoxOptions(environment),
-                                                      browserScreening_, browserScreening_,
-                                                      reporter)
+                   ? std::make_unique<FirefoxBrowser>(firefoxOptions_, browserScreening_,
+                                                      browserScreening_, reporter)
                    : nullptr),
+      firefoxChosen_(firefox_ != nullptr),
       windows_(firefox_ ? firefox_->Windows() : static_cast<WindowList&>(browser_)),
       events_(windows_, reporter, pump_, &browserScreening_) {
   browser_.SetRequestScreening(&browserScreening_);
@@ -126,6 +127,7 @@ Program::Program(const Environment& environment, ErrorReporter& reporter, Settin
 }
 
 Program::~Program() {
+  if (otherEvents_) otherEvents_->SetEnabled(false);
   events_.SetEnabled(false);
   firefox_.reset();
   protected_.Stop();
@@ -163,7 +165,7 @@ void Program::LoadLists() {
   }
   protected_.Watch();
   initialised_ = true;
-  for (const QString& address : std::exchange(toOpen_, {})) Open(address);
+  for (const auto& [address, which] : std::exchange(toOpen_, {})) Open(address, which);
   for (const auto& work : std::exchange(afterLists_, {})) work();
 }
 
@@ -175,16 +177,33 @@ void Program::AfterLists(std::function<void()> work) {
   work();
 }
 
-void Program::OpenBrowser(const QString& address) {
+void Program::OpenBrowser(const QString& address, Which which) {
   if (!initialised_) {
-    toOpen_.append(address);
+    toOpen_.emplace_back(address, which);
     return;
   }
-  Open(address);
+  Open(address, which);
 }
 
-void Program::Open(const QString& address) {
-  if (firefox_) {
+void Program::SetMonitoring(bool on) {
+  events_.SetEnabled(on);
+  if (otherEvents_) otherEvents_->SetEnabled(on);
+}
+
+void Program::Open(const QString& address, Which which) {
+  if (which == Which::kChosen) which = firefoxChosen_ ? Which::kFirefox : Which::kChromium;
+  const bool firefox = which == Which::kFirefox;
+  if (firefox && !firefox_) {
+    firefox_ = std::make_unique<FirefoxBrowser>(firefoxOptions_, browserScreening_,
+                                                browserScreening_, reporter_);
+  }
+  // A window nobody watches would pass its documents unscreened.
+  if (firefox != firefoxChosen_ && !otherEvents_) {
+    WindowList& windows = firefox ? firefox_->Windows() : static_cast<WindowList&>(browser_);
+    otherEvents_ = std::make_unique<IEEvents>(windows, reporter_, pump_, &browserScreening_);
+    otherEvents_->SetEnabled(events_.Enabled());
+  }
+  if (firefox) {
     firefox_->Open(address);
   } else {
     protected_.Open(address);

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PolicyScreening.h"
@@ -58,19 +59,25 @@ class Program {
   // with the tips and the tutorial, and the splash closed. windows are the program's own in the
   // executable; a test gives its stand-ins for the ones it does not show.
   void StartUp(StartUpWindows& windows);
+  // Which protected browser an address opens in: the one the settings chose, or one a desktop
+  // entry of that browser names. Both run side by side on the same lists when asked for.
+  enum class Which { kChosen, kChromium, kFirefox };
   // Opens address (or an empty window) in the protected browser; waits for the lists.
-  void OpenBrowser(const QString& address);
+  void OpenBrowser(const QString& address, Which which = Which::kChosen);
   // Runs work once the lists are loaded (at once when they are): a change made before would be
   // undone by the load.
   void AfterLists(std::function<void()> work);
 
   ProgramState& State() { return state_; }
   IEEvents& Events() { return events_; }
+  // Monitoring on or off in both browsers (the chosen one's control, and the other's once it runs).
+  void SetMonitoring(bool on);
   // The windows of the protected browser the settings chose: the event control watches these.
   WindowList& Windows() { return windows_; }
   CdpBrowser& Browser() { return browser_; }
   ProtectedBrowser& Protected() { return protected_; }
-  // The protected Firefox, when the settings chose it; null otherwise.
+  // The protected Firefox, when the settings chose it or an address was opened in it; null
+  // otherwise.
   FirefoxBrowser* Firefox() { return firefox_.get(); }
 
  private:
@@ -78,7 +85,7 @@ class Program {
   // Loads the five URL lists, watches the protected browser and opens the windows asked for
   // meanwhile.
   void LoadLists();
-  void Open(const QString& address);
+  void Open(const QString& address, Which which);
 
   ErrorReporter& reporter_;
   Settings settings_;
@@ -91,11 +98,15 @@ class Program {
   PolicyScreening browserScreening_;
   CdpBrowser browser_;
   ProtectedBrowser protected_;
+  FirefoxBrowser::Options firefoxOptions_;
   std::unique_ptr<FirefoxBrowser> firefox_;
+  bool firefoxChosen_;
   WindowList& windows_;
   IEEvents events_;
+  // The other browser's windows, watched once an address was opened in it.
+  std::unique_ptr<IEEvents> otherEvents_;
   bool initialised_ = false;
-  QStringList toOpen_;
+  std::vector<std::pair<QString, Which>> toOpen_;
   std::vector<std::function<void()>> afterLists_;
 };
 

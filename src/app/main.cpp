@@ -230,7 +230,9 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "Gobbleroo: %s\n", socketProblem.c_str());
     return 1;
   }
-  if (browserRequest) return HandOver::Request(serverName, address);
+  if (browserRequest) {
+    return HandOver::Request(serverName, address, QString::fromStdString(request.browser));
+  }
 
   // The auto-start gate, the lists folder and the tips switch.
   bool declined = false;
@@ -284,7 +286,7 @@ int main(int argc, char* argv[]) {
   FrmTutorial tutorial(reporter, settings, [&](int page) { return pictures.Page(page); });
   FrmHelp about(reporter, help, QString::fromStdString(server + "/products/gobbleroo/details.asp"));
   FrmMain mainWindow({program.State(), settings, dialog, help, reporter,
-                      [&](bool on) { program.Events().SetEnabled(on); },
+                      [&](bool on) { program.SetMonitoring(on); },
                       [&](const QString& command, const QStringList& words) {
                         std::vector<std::string> list;
                         for (const QString& word : words) list.push_back(word.toStdString());
@@ -309,6 +311,10 @@ int main(int argc, char* argv[]) {
           reply(program.State().lists.AddBatch(ListCategory::kBlocked, std::move(keys)));
         });
       });
+  handOver.OnOpenIn([&](const QString& browser, const QString& url) {
+    program.OpenBrowser(url, browser == QLatin1String("firefox") ? Program::Which::kFirefox
+                                                                 : Program::Which::kChromium);
+  });
   if (!handOver.Listen()) {
     if (demoRun) {
       std::fprintf(stderr, "Gobbleroo is already running for %s\n", root.c_str());

@@ -26,32 +26,43 @@ CommandLine::Request CommandLine::Parse(const std::vector<std::string>& words) {
   // ("/startup now", "/startup ") is not the log-in start: the program starts as it would
   // without words, and the switch in the options is not asked.
   const std::string whole = FoldedWhole(words);
-  if (whole == "/startup") return {Action::kAutoStart, {}, {}};
+  if (whole == "/startup") return {Action::kAutoStart, {}, {}, {}};
   if (whole.rfind("/startup ", 0) == 0) return {};
   const std::string& first = words.front();
   if (first == "--browser") {
-    if (words.size() > 2) return {Action::kUsageError, {}, "--browser takes one address"};
-    return {Action::kBrowser, words.size() == 2 ? words[1] : std::string(), {}};
+    if (words.size() > 2) return {Action::kUsageError, {}, "--browser takes one address", {}};
+    return {Action::kBrowser, words.size() == 2 ? words[1] : std::string(), {}, {}};
+  }
+  if (first == "--browser-in") {
+    if (words.size() < 2 || words.size() > 3 || (words[1] != "chromium" && words[1] != "firefox")) {
+      return {
+          Action::kUsageError, {}, "--browser-in takes chromium or firefox, and one address", {}};
+    }
+    return {Action::kBrowser, words.size() == 3 ? words[2] : std::string(), {}, words[1]};
   }
   if (first == "--protected-browser") {
     if (words.size() != 2 || (words[1] != "chromium" && words[1] != "firefox")) {
-      return {Action::kUsageError, {}, "--protected-browser takes chromium or firefox"};
+      return {Action::kUsageError, {}, "--protected-browser takes chromium or firefox", {}};
     }
-    return {Action::kChooseBrowser, words[1], {}};
+    return {Action::kChooseBrowser, words[1], {}, {}};
   }
-  if (words.size() == 1 && first == "--demo") return {Action::kDemo, {}, {}};
-  if (words.size() == 1 && (first == "--help" || first == "-h")) return {Action::kHelp, {}, {}};
-  if (words.size() == 1 && first == "--version") return {Action::kVersion, {}, {}};
+  if (words.size() == 1 && first == "--demo") return {Action::kDemo, {}, {}, {}};
+  if (words.size() == 1 && (first == "--help" || first == "-h")) return {Action::kHelp, {}, {}, {}};
+  if (words.size() == 1 && first == "--version") return {Action::kVersion, {}, {}, {}};
   const std::string problem = first.rfind('-', 0) == 0 || first.rfind('/', 0) == 0
                                   ? "unknown option " + first
                                   : "unexpected word " + first;
-  return {Action::kUsageError, {}, problem};
+  return {Action::kUsageError, {}, problem, {}};
 }
 
 std::string CommandLine::Usage() {
   return "Usage: gobbleroo                 start Gobbleroo (it lives in the tray)\n"
          "       gobbleroo --browser [URL] open URL, or an empty window, in the protected "
          "browser\n"
+         "       gobbleroo --browser-in chromium|firefox [URL]\n"
+         "                                 the same in that one, whichever is chosen (each "
+         "browser's\n"
+         "                                 desktop entry runs this)\n"
          "       gobbleroo --protected-browser chromium|firefox\n"
          "                                 the browser to protect from the next start on "
          "(saved;\n"

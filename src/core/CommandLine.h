@@ -11,7 +11,7 @@ class CommandLine {
   enum class Action {
     kRun,            // no words (or "/startup" and more): start the resident program
     kAutoStart,      // the log-in start ("/startup" in any letter case, alone)
-    kBrowser,        // --browser [URL]
+    kBrowser,        // --browser [URL], --browser-in chromium|firefox [URL]
     kChooseBrowser,  // --protected-browser chromium|firefox
     kDemo,           // --demo
     kHelp,           // --help or -h
@@ -23,6 +23,8 @@ class CommandLine {
     // For kBrowser (empty for an empty window); for kChooseBrowser the browser's name.
     std::string address;
     std::string problem;  // for kUsageError
+    // For kBrowser: the browser --browser-in names; empty for the one chosen.
+    std::string browser;
   };
 
   static Request Parse(const std::vector<std::string>& words);

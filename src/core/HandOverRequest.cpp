@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::string_view kOpen = "open ";
 constexpr std::string_view kOpenOnce = "open-once ";
+constexpr std::string_view kOpenIn = "open-in ";
 constexpr std::string_view kShow = "show";
 constexpr std::string_view kImport = "import-blocked ";
 
@@ -56,21 +57,20 @@ void HandOverRequest::Line(std::string_view line) {
     return;
   }
   firstLine_ = false;
-  if (line.substr(0, kOpenOnce.size()) == kOpenOnce) {
-    line.remove_prefix(kOpenOnce.size());
+  if (line.substr(0, kOpenIn.size()) == kOpenIn) {
+    line.remove_prefix(kOpenIn.size());
     const std::size_t space = line.find(' ');
-    const std::string_view id = line.substr(0, space);
-    const bool wellFormed =
-        space != std::string_view::npos && id.size() >= 8 && id.size() <= kMaxIdBytes &&
-        std::all_of(id.begin(), id.end(),
-                    [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
-    if (!wellFormed) {
+    const std::string_view browser = line.substr(0, space);
+    if (space == std::string_view::npos || (browser != "chromium" && browser != "firefox")) {
       kind_ = Kind::kRefused;
       return;
     }
-    id_ = id;
-    address_ = line.substr(space + 1);
-    kind_ = Kind::kOpen;
+    browser_ = browser;
+    OpenOnce(line.substr(space + 1));
+    return;
+  }
+  if (line.substr(0, kOpenOnce.size()) == kOpenOnce) {
+    OpenOnce(line.substr(kOpenOnce.size()));
     return;
   }
   if (line.substr(0, kOpen.size()) == kOpen) {
@@ -88,6 +88,22 @@ void HandOverRequest::Line(std::string_view line) {
     return;
   }
   if (expected_ == 0) kind_ = Kind::kImport;
+}
+
+void HandOverRequest::OpenOnce(std::string_view line) {
+  const std::size_t space = line.find(' ');
+  const std::string_view id = line.substr(0, space);
+  const bool wellFormed = space != std::string_view::npos && id.size() >= 8 &&
+                          id.size() <= kMaxIdBytes && std::all_of(id.begin(), id.end(), [](char c) {
+                            return std::isalnum(static_cast<unsigned char>(c)) != 0;
+                          });
+  if (!wellFormed) {
+    kind_ = Kind::kRefused;
+    return;
+  }
+  id_ = id;
+  address_ = line.substr(space + 1);
+  kind_ = Kind::kOpen;
 }
 
 }  // namespace gobbleroo

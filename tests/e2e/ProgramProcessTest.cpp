@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 
 #include "support/E2eSupport.h"
 
@@ -226,6 +227,67 @@ TEST_F(ProgramProcessTest, AFirstBrowserRequestStartsTheProgram) {
   ASSERT_EQ(programs.size(), 1u);
   ::kill(programs.front(), SIGTERM);
   EXPECT_TRUE(WaitUntil([&] { return ProgramsWithHome(home.Path()).empty(); }));
+}
+
+// Each browser's desktop entry, run as the desktop runs it: Gobbleroo Firefox opens the protected
+// Firefox whichever browser is chosen, watched as the chosen one is, and Gobbleroo Browser the
+// chosen one; neither writes the choice.
+TEST_F(ProgramProcessTest, EachBrowsersDesktopEntryOpensItsBrowserAndWritesNoChoice) {
+  if (QStandardPaths::findExecutable(QStringLiteral("firefox-esr")).isEmpty()) {
+    GTEST_SKIP() << "firefox-esr is not installed";
+  }
+  const struct {
+    const char* entry;
+    const char* choice;  // the settings' line, none for Chromium
+  } cases[] = {
+      {"gobbleroo-firefox.desktop", ""},
+      {"gobbleroo-browser.desktop", "ProtectedBrowser=1\n"},
+  };
+  const std::string settingsFile = config / "Gobbleroo2004.ini";
+  const auto choice = [&] {
+    const std::string text = ReadFile(settingsFile);
+    const std::size_t at = text.find("ProtectedBrowser=");
+    return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) + 1 - at);
+  };
+  int run = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    WriteFile(settingsFile, std::string("[Settings]\nAutoUpdate=0\n") + c.choice);
+    QStringList words;
+    for (const QString& line :
+         QString::fromStdString(ReadFile(std::string(GOBBLEROO_TEST_DATA "/../../dist/") + c.entry))
+             .split(QLatin1Char('\n'))) {
+      if (line.startsWith(QLatin1String("Exec="))) words = line.mid(5).split(QLatin1Char(' '));
+    }
+    ASSERT_FALSE(words.isEmpty());
+    ASSERT_EQ(words.takeFirst(), QStringLiteral("gobbleroo"));
+    // A page of a blocked host first, which only the program refuses, then an allowed one.
+    const QString blocked = server.Url("ads.localhost", QStringLiteral("/entry%1").arg(run));
+    const QString page = server.Url("site.localhost", QStringLiteral("/entry%1").arg(run++));
+
+    // The browser looks for our extension's host under $HOME: the test's own.
+    TempDir userHome;
+    QProcessEnvironment env = Environment();
+    env.insert("HOME", QString::fromStdString(userHome.Path()));
+    env.insert("GOBBLEROO_BROWSER_FLAGS", "--headless");
+    Run(resident, {}, env);
+    ASSERT_TRUE(WaitUntil([&] { return ResidentListens(); }));
+    for (const QString& address : {blocked, page}) {
+      Run(second, QStringList(words).replaceInStrings(QStringLiteral("%u"), address), env);
+      ASSERT_TRUE(WaitUntil([&] { return second.state() == QProcess::NotRunning; }));
+      EXPECT_EQ(second.exitCode(), 0);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return server.WasAsked(page); }, 60000));
+    const auto pid = static_cast<pid_t>(resident.processId());
+    EXPECT_FALSE(ProcessesUnder(pid, "firefox-esr").empty());
+    EXPECT_TRUE(ProcessesUnder(pid, "chromium").empty());
+    Settle(1000);
+    EXPECT_EQ(server.CountFrom("ads.localhost"), 0) << server.Requests().join(' ').toStdString();
+
+    resident.terminate();
+    ASSERT_TRUE(WaitUntil([&] { return resident.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(choice(), c.choice);
+  }
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ FixtureWindows::FixtureWindows(Program& program, SettingsStore& store, MessageDi
     : settings_(store),
       help_({QString::fromStdString(root + "/help")}, opener_, reporter, warnings_.Recorder()),
       mainWindow_(FrmMain::Services{program.State(), settings_, dialog, help_, reporter,
-                                    [&program](bool on) { program.Events().SetEnabled(on); },
+                                    [&program](bool on) { program.SetMonitoring(on); },
                                     [this](const QString& command, const QStringList& words) {
                                       commands.append(command + QLatin1Char(' ') +
                                                       words.join(QLatin1Char(' ')));

@@ -76,22 +76,31 @@ TEST(HandOverRequestTest, WhatEachRequestAsksFor) {
   }
 }
 
-// The id a sender keeps across its retries, so that the program opens the address once.
-TEST(HandOverRequestTest, AnOpenOnceCarriesItsSendersId) {
+// The id a sender keeps across its retries, so that the program opens the address once; and the
+// browser a desktop entry of one browser names.
+TEST(HandOverRequestTest, AnOpenOnceCarriesItsSendersIdAndBrowser) {
   const struct {
     std::string bytes;
     Kind kind;
     std::string id;
     std::string address;
+    std::string browser;
   } rows[] = {
       {"open-once 0123abcdEF http://a.example/x y\n", Kind::kOpen, "0123abcdEF",
-       "http://a.example/x y"},
-      {"open-once 01234567 \n", Kind::kOpen, "01234567", ""},
-      {"open http://a.example/\n", Kind::kOpen, "", "http://a.example/"},
-      {"open-once 0123456 http://a.example/\n", Kind::kRefused, "", ""},
-      {"open-once " + std::string(65, 'a') + " http://a.example/\n", Kind::kRefused, "", ""},
-      {"open-once 01234567-9 http://a.example/\n", Kind::kRefused, "", ""},
-      {"open-once 0123456789\n", Kind::kRefused, "", ""},
+       "http://a.example/x y", ""},
+      {"open-once 01234567 \n", Kind::kOpen, "01234567", "", ""},
+      {"open http://a.example/\n", Kind::kOpen, "", "http://a.example/", ""},
+      {"open-once 0123456 http://a.example/\n", Kind::kRefused, "", "", ""},
+      {"open-once " + std::string(65, 'a') + " http://a.example/\n", Kind::kRefused, "", "", ""},
+      {"open-once 01234567-9 http://a.example/\n", Kind::kRefused, "", "", ""},
+      {"open-once 0123456789\n", Kind::kRefused, "", "", ""},
+      {"open-in firefox 0123abcdEF http://a.example/x y\n", Kind::kOpen, "0123abcdEF",
+       "http://a.example/x y", "firefox"},
+      {"open-in chromium 01234567 \n", Kind::kOpen, "01234567", "", "chromium"},
+      {"open-in opera 01234567 http://a.example/\n", Kind::kRefused, "", "", ""},
+      {"open-in Firefox 01234567 http://a.example/\n", Kind::kRefused, "", "", ""},
+      {"open-in firefox\n", Kind::kRefused, "", "", ""},
+      {"open-in firefox 0123 http://a.example/\n", Kind::kRefused, "", "", ""},
   };
   for (const auto& row : rows) {
     HandOverRequest request(true);
@@ -99,6 +108,7 @@ TEST(HandOverRequestTest, AnOpenOnceCarriesItsSendersId) {
     EXPECT_EQ(request.RequestId(), row.id) << row.bytes;
     if (row.kind == Kind::kOpen) {
       EXPECT_EQ(request.Address(), row.address) << row.bytes;
+      EXPECT_EQ(request.Browser(), row.browser) << row.bytes;
     }
   }
 }
