@@ -1,8 +1,8 @@
-// Page-load time with and without protection, side by side: the same Chromium loads the same
-// loopback pages, once watched by the program (full lists) and once on its own, in alternating
-// runs. Each page measures itself (navigation start to everything loaded) and reports the time
-// in the address of the next page it loads. At the end of each run the memory of the browser's
-// processes (and the program's, when protected) is taken.
+// Page-load time with and without protection, side by side: the same browser (Chromium, then
+// Firefox) loads the same loopback pages, once protected by the program (full lists) and once on
+// its own with a clean profile, in alternating runs. Each page measures itself (navigation start to
+// everything loaded) and reports the time in the address of the next page it loads. At the end of
+// each run the memory of the browser's processes (and the program's, when protected) is taken.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "../BenchFolder.h"
@@ -68,6 +69,19 @@ class PageServer {
   }
   // Times reported for a run, by page number.
   std::map<int, double>& Times(const QString& run) { return times_[run]; }
+  // When the run's first page was asked for, by the clock; -1 until then.
+  qint64 FirstAsked(const QString& run) const {
+    const auto it = firstAsked_.find(run);
+    return it == firstAsked_.end() ? -1 : it->second;
+  }
+  static QElapsedTimer& Clock() {
+    static QElapsedTimer clock = [] {
+      QElapsedTimer started;
+      started.start();
+      return started;
+    }();
+    return clock;
+  }
 
  private:
   void Serve(QTcpSocket* socket) {
@@ -85,6 +99,7 @@ class PageServer {
       const QString run = m.captured(2);
       const int n = m.captured(3).toInt();
       if (!m.captured(5).isEmpty()) times_[run][n - 1] = m.captured(5).toDouble();
+      if (n == 0) firstAsked_.emplace(run, Clock().elapsed());
       body = kind == QLatin1String("frames") ? FramePage(run, n) : SubresourcePage(kind, run, n);
     } else if (path.startsWith(QLatin1String("/img/"))) {
       type = "image/gif";
@@ -157,6 +172,7 @@ class PageServer {
 
   QTcpServer server_;
   std::map<QString, std::map<int, double>> times_;
+  std::map<QString, qint64> firstAsked_;
 };
 
 void Stop(QProcess& process) {
@@ -207,9 +223,8 @@ double Median(std::vector<double> values) {
 }
 
 // Every list full: 100 000 allowed, 300 000 blocked (the ad hosts among them), 200 000 notify keys
-// (none of them the other hosts of the pages), and the options of a first start that asks nothing
-// of the network.
-void WriteFullLists(const BenchFolder& folder, const QString& configDir, const PageServer& server) {
+// (none of them the other hosts of the pages).
+void WriteFullLists(const BenchFolder& folder, const PageServer& server) {
   HostNameGenerator gen(11);
   std::vector<std::string> keys = gen.DistinctKeys(600000);
   folder.WriteListFile("allowedurls.lst", {keys.begin(), keys.begin() + 100000});
@@ -219,9 +234,31 @@ void WriteFullLists(const BenchFolder& folder, const QString& configDir, const P
   }
   folder.WriteListFile("blockedurls.lst", blocked);
   folder.WriteListFile("notifyurls.lst", {keys.begin() + 400000, keys.end()});
+}
+
+// The options of a first start that asks nothing of the network, protecting browser.
+void WriteSettings(const QString& configDir, const QString& browser) {
   QFile settings(configDir + QStringLiteral("/Gobbleroo2004.ini"));
   settings.open(QIODevice::WriteOnly);
-  settings.write("[Settings]\nAutoUpdate=0\nShowTips=0\nTutorial=0\n");
+  settings.write("[Settings]\nAutoUpdate=0\nShowTips=0\nTutorial=0\nProtectedBrowser=" +
+                 QByteArray(browser == QLatin1String("firefox") ? "1" : "0") + "\n");
+}
+
+// A clean profile for the plain Firefox: only what keeps a first start from showing or fetching
+// anything of its own, as the protected profile has.
+void WritePlainFirefoxProfile(const QString& dir) {
+  QFile prefs(dir + QStringLiteral("/user.js"));
+  prefs.open(QIODevice::WriteOnly);
+  prefs.write(
+      "user_pref(\"browser.startup.page\", 0);\n"
+      "user_pref(\"browser.startup.homepage_override.mstone\", \"ignore\");\n"
+      "user_pref(\"browser.aboutwelcome.enabled\", false);\n"
+      "user_pref(\"browser.shell.checkDefaultBrowser\", false);\n"
+      "user_pref(\"datareporting.policy.dataSubmissionEnabled\", false);\n"
+      "user_pref(\"toolkit.telemetry.reportingpolicy.firstRun\", false);\n"
+      "user_pref(\"app.update.auto\", false);\n"
+      "user_pref(\"network.prefetch-next\", false);\n"
+      "user_pref(\"network.predictor.enabled\", false);\n");
 }
 
 }  // namespace
@@ -230,107 +267,144 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
   if (args.size() < 2) {
-    std::fprintf(stderr, "usage: %s GOBBLEROO_EXECUTABLE [ROUNDS] [LOADS]\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s GOBBLEROO_EXECUTABLE [ROUNDS] [LOADS] [chromium|firefox|both]\n",
+                 argv[0]);
     return 2;
   }
   const QString program = args.at(1);
   const int rounds = args.size() > 2 ? args.at(2).toInt() : 5;
   const int loads = args.size() > 3 ? args.at(3).toInt() : 12;
+  const QString which = args.size() > 4 ? args.at(4) : QStringLiteral("both");
+  QStringList browsers;
+  if (which != QLatin1String("firefox")) browsers << QStringLiteral("chromium");
+  if (which != QLatin1String("chromium")) browsers << QStringLiteral("firefox");
   constexpr int kWarmUp = 2;
 
   PageServer server;
   BenchFolder folder;
-  QTemporaryDir config;
   QTemporaryDir runtime;
+  // The protected Firefox's host manifest goes under $HOME: the run's own, never the user's.
+  QTemporaryDir home;
   QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  WriteFullLists(folder, config.path(), server);
+  WriteFullLists(folder, server);
+  std::map<QString, std::unique_ptr<QTemporaryDir>> configs;
+  for (const QString& browser : browsers) {
+    configs[browser] = std::make_unique<QTemporaryDir>();
+    WriteSettings(configs[browser]->path(), browser);
+  }
 
-  std::map<QString, std::map<bool, std::vector<double>>> samples;  // kind -> protected -> ms
-  std::map<bool, std::vector<double>> memory;                      // protected -> MiB
-  std::vector<double> programMemory;                               // MiB
+  // browser -> kind -> protected -> ms
+  std::map<QString, std::map<QString, std::map<bool, std::vector<double>>>> samples;
+  std::map<QString, std::map<bool, std::vector<double>>> memory;  // browser -> protected -> MiB
+  std::map<QString, std::vector<double>> programMemory;           // browser -> MiB
+  // From the browser's start (plain) or the hand-over (protected) to its first page's request.
+  std::map<QString, std::map<bool, std::vector<double>>> firstPage;
   int runNumber = 0;
   for (int round = 0; round < rounds; ++round) {
-    for (const QString& kind :
-         {QStringLiteral("frames"), QStringLiteral("subs"), QStringLiteral("ads")}) {
-      // Alternating which goes first, so that a drift of the machine weighs on both.
-      for (const bool protect : {round % 2 == 0, round % 2 != 0}) {
-        const QString run = QStringLiteral("r%1").arg(runNumber++);
-        const QByteArray first =
-            server.Url(QStringLiteral("site"), QStringLiteral("/%1/%2/0").arg(kind, run));
-        QTemporaryDir profile;
-        QProcess browser;
-        QProcess resident;
-        browser.setStandardOutputFile(QProcess::nullDevice());
-        browser.setStandardErrorFile(QProcess::nullDevice());
-        resident.setStandardOutputFile(QProcess::nullDevice());
-        resident.setStandardErrorFile(QProcess::nullDevice());
-        if (protect) {
-          QDir(QString::fromStdString(folder.Root() + "/browser-profile")).removeRecursively();
-          QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-          env.insert(QStringLiteral("GOBBLEROO_HOME"), QString::fromStdString(folder.Root()));
-          env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-          env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-          env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-          env.insert(QStringLiteral("GOBBLEROO_BROWSER_FLAGS"),
-                     AsFlagsVariable(TestBrowserFlags()));
-          env.remove(QStringLiteral("GOBBLEROO_CDP_URL"));
-          resident.setProcessEnvironment(env);
-          QDir sockets(runtime.path());
-          for (const QString& name :
-               sockets.entryList({QStringLiteral("gobbleroo-*")}, QDir::System)) {
-            sockets.remove(name);
+    for (const QString& browser : browsers) {
+      const bool firefox = browser == QLatin1String("firefox");
+      for (const QString& kind :
+           {QStringLiteral("frames"), QStringLiteral("subs"), QStringLiteral("ads")}) {
+        // Alternating which goes first, so that a drift of the machine weighs on both.
+        for (const bool protect : {round % 2 == 0, round % 2 != 0}) {
+          const QString run = QStringLiteral("r%1").arg(runNumber++);
+          const QByteArray first =
+              server.Url(QStringLiteral("site"), QStringLiteral("/%1/%2/0").arg(kind, run));
+          QTemporaryDir profile;
+          QProcess browserProcess;
+          QProcess resident;
+          browserProcess.setStandardOutputFile(QProcess::nullDevice());
+          browserProcess.setStandardErrorFile(QProcess::nullDevice());
+          resident.setStandardOutputFile(QProcess::nullDevice());
+          resident.setStandardErrorFile(QProcess::nullDevice());
+          qint64 started = 0;
+          if (protect) {
+            QDir(QString::fromStdString(folder.Root() + "/browser-profile")).removeRecursively();
+            QDir(QString::fromStdString(folder.Root() + "/firefox-profile")).removeRecursively();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("GOBBLEROO_HOME"), QString::fromStdString(folder.Root()));
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), configs[browser]->path());
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+            env.insert(QStringLiteral("HOME"), home.path());
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            env.insert(
+                QStringLiteral("GOBBLEROO_BROWSER_FLAGS"),
+                firefox ? QStringLiteral("--headless") : AsFlagsVariable(TestBrowserFlags()));
+            env.remove(QStringLiteral("GOBBLEROO_CDP_URL"));
+            resident.setProcessEnvironment(env);
+            QDir sockets(runtime.path());
+            for (const QString& name :
+                 sockets.entryList({QStringLiteral("gobbleroo-*")}, QDir::System)) {
+              sockets.remove(name);
+            }
+            resident.start(program, {});
+            // Until the program listens, --browser would start a second program of its own.
+            if (!WaitUntil(
+                    [&] {
+                      return !sockets.entryList({QStringLiteral("gobbleroo-*")}, QDir::System)
+                                  .isEmpty();
+                    },
+                    60000)) {
+              std::fprintf(stderr, "the program did not start listening\n");
+              Stop(resident);
+              return 1;
+            }
+            QProcess hand;
+            hand.setProcessEnvironment(env);
+            started = PageServer::Clock().elapsed();
+            hand.start(program, {QStringLiteral("--browser"), QString::fromUtf8(first)});
+            hand.waitForFinished(60000);
+          } else if (firefox) {
+            WritePlainFirefoxProfile(profile.path());
+            started = PageServer::Clock().elapsed();
+            browserProcess.start(
+                QStringLiteral("firefox-esr"),
+                {QStringLiteral("--headless"), QStringLiteral("--profile"), profile.path(),
+                 QStringLiteral("--no-remote"), QString::fromUtf8(first)});
+          } else {
+            started = PageServer::Clock().elapsed();
+            browserProcess.start(
+                QStringLiteral("chromium"),
+                TestBrowserFlags() +
+                    QStringList{QStringLiteral("--disable-popup-blocking"),
+                                QStringLiteral("--user-data-dir=") + profile.path(),
+                                QString::fromUtf8(first)});
           }
-          resident.start(program, {});
-          // Until the program listens, --browser would start a second program of its own.
-          if (!WaitUntil(
-                  [&] {
-                    return !sockets.entryList({QStringLiteral("gobbleroo-*")}, QDir::System)
-                                .isEmpty();
-                  },
-                  60000)) {
-            std::fprintf(stderr, "the program did not start listening\n");
-            Stop(resident);
+          auto& times = server.Times(run);
+          const bool finished =
+              WaitUntil([&] { return static_cast<int>(times.size()) >= loads; }, 180000);
+          memory[browser][protect].push_back(
+              MemoryMib(protect ? resident.processId() : browserProcess.processId()));
+          if (protect) programMemory[browser].push_back(MemoryMib(resident.processId(), false));
+          if (server.FirstAsked(run) >= 0) {
+            firstPage[browser][protect].push_back(
+                static_cast<double>(server.FirstAsked(run) - started));
+          }
+          Stop(resident);
+          Stop(browserProcess);
+          if (!finished) {
+            std::fprintf(stderr, "run %s (%s %s, %s) did not finish: %zu loads\n",
+                         run.toUtf8().constData(), browser.toUtf8().constData(),
+                         kind.toUtf8().constData(), protect ? "protected" : "plain", times.size());
             return 1;
           }
-          QProcess hand;
-          hand.setProcessEnvironment(env);
-          hand.start(program, {QStringLiteral("--browser"), QString::fromUtf8(first)});
-          hand.waitForFinished(60000);
-        } else {
-          browser.start(
-              QStringLiteral("chromium"),
-              TestBrowserFlags() + QStringList{QStringLiteral("--disable-popup-blocking"),
-                                               QStringLiteral("--user-data-dir=") + profile.path(),
-                                               QString::fromUtf8(first)});
+          for (const auto& [n, ms] : times) {
+            if (n >= kWarmUp && n < loads) samples[browser][kind][protect].push_back(ms);
+          }
+          std::fprintf(stderr, "round %d %-8s %-6s %-9s median %.1f ms\n", round,
+                       browser.toUtf8().constData(), kind.toUtf8().constData(),
+                       protect ? "protected" : "plain", [&] {
+                         std::vector<double> v;
+                         for (const auto& [n, ms] : times)
+                           if (n >= kWarmUp) v.push_back(ms);
+                         return Median(v);
+                       }());
         }
-        auto& times = server.Times(run);
-        const bool finished =
-            WaitUntil([&] { return static_cast<int>(times.size()) >= loads; }, 180000);
-        memory[protect].push_back(MemoryMib(protect ? resident.processId() : browser.processId()));
-        if (protect) programMemory.push_back(MemoryMib(resident.processId(), false));
-        Stop(resident);
-        Stop(browser);
-        if (!finished) {
-          std::fprintf(stderr, "run %s (%s, %s) did not finish: %zu loads\n",
-                       run.toUtf8().constData(), kind.toUtf8().constData(),
-                       protect ? "protected" : "plain", times.size());
-          return 1;
-        }
-        for (const auto& [n, ms] : times) {
-          if (n >= kWarmUp && n < loads) samples[kind][protect].push_back(ms);
-        }
-        std::fprintf(stderr, "round %d %-6s %-9s median %.1f ms\n", round,
-                     kind.toUtf8().constData(), protect ? "protected" : "plain", [&] {
-                       std::vector<double> v;
-                       for (const auto& [n, ms] : times)
-                         if (n >= kWarmUp) v.push_back(ms);
-                       return Median(v);
-                     }());
       }
     }
   }
 
-  std::printf("%-42s %10s %10s %7s %6s\n", "page", "plain ms", "protected", "ratio", "goal");
   struct Goal {
     QString kind;
     const char* page;
@@ -342,27 +416,36 @@ int main(int argc, char** argv) {
       // Faster than the plain browser: the ads are not fetched.
       {QStringLiteral("ads"), "100 sub-resources, 60 of them ads", 0.999},
   };
-  int missed = 0;
-  for (const Goal& goal : goals) {
-    const double plain = Median(samples[goal.kind][false]);
-    const double guarded = Median(samples[goal.kind][true]);
-    const double ratio = guarded / plain;
-    missed += ratio > goal.ratio;
-    std::printf("%-42s %10.1f %10.1f %6.2fx %5.2fx%s\n", goal.page, plain, guarded, ratio,
-                goal.ratio, ratio > goal.ratio ? "  MISSED" : "");
-  }
-  const double plainMib = Median(memory[false]);
-  const double guardedMib = Median(memory[true]);
   constexpr double kMemoryGoalMib = 150;
-  missed += guardedMib - plainMib > kMemoryGoalMib;
-  std::printf("%-42s %10.0f %10.0f %+6.0f  <=%+.0f%s\n", "memory at the end of a run (MiB, PSS)",
-              plainMib, guardedMib, guardedMib - plainMib, kMemoryGoalMib,
-              guardedMib - plainMib > kMemoryGoalMib ? "  MISSED" : "");
-  std::printf("%-42s %10s %10.0f\n", "  of which the program", "", Median(programMemory));
+  int missed = 0;
+  for (const QString& browser : browsers) {
+    std::printf("%-42s %10s %10s %7s %6s\n",
+                browser == QLatin1String("firefox") ? "Firefox ESR: page" : "Chromium: page",
+                "plain ms", "protected", "ratio", "goal");
+    for (const Goal& goal : goals) {
+      const double plain = Median(samples[browser][goal.kind][false]);
+      const double guarded = Median(samples[browser][goal.kind][true]);
+      const double ratio = guarded / plain;
+      missed += ratio > goal.ratio;
+      std::printf("%-42s %10.1f %10.1f %6.2fx %5.2fx%s\n", goal.page, plain, guarded, ratio,
+                  goal.ratio, ratio > goal.ratio ? "  MISSED" : "");
+    }
+    const double plainMib = Median(memory[browser][false]);
+    const double guardedMib = Median(memory[browser][true]);
+    missed += guardedMib - plainMib > kMemoryGoalMib;
+    std::printf("%-42s %10.0f %10.0f %+6.0f  <=%+.0f%s\n", "memory at the end of a run (MiB, PSS)",
+                plainMib, guardedMib, guardedMib - plainMib, kMemoryGoalMib,
+                guardedMib - plainMib > kMemoryGoalMib ? "  MISSED" : "");
+    std::printf("%-42s %10s %10.0f\n", "  of which the program", "",
+                Median(programMemory[browser]));
+    // The protected side starts the browser, hands it the rules and only then opens the page.
+    std::printf("%-42s %10.0f %10.0f\n", "start to first page asked (ms)",
+                Median(firstPage[browser][false]), Median(firstPage[browser][true]));
+  }
   std::printf(
       "(%d rounds, %d loads a run, medians of %zu loads each; %d of the ad page's resources"
       " from %d blocked hosts that answer after %d ms)\n",
-      rounds, loads - kWarmUp, samples[QStringLiteral("frames")][false].size(), kAdResources,
-      kAdHosts, kAdServerMs);
+      rounds, loads - kWarmUp, samples[browsers.value(0)][QStringLiteral("frames")][false].size(),
+      kAdResources, kAdHosts, kAdServerMs);
   return missed == 0 ? 0 : 3;
 }
