@@ -28,6 +28,8 @@ constexpr int kCdpRefusalRules = 305;
 constexpr int kFirefoxProfile = 320;
 constexpr int kFirefoxStart = 321;
 constexpr int kFirefoxGuard = 322;
+// An address Firefox would not open for the extension (a file:// address).
+constexpr int kFirefoxOpen = 323;
 }  // namespace loc
 
 }  // namespace gobbleroo

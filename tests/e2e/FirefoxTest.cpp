@@ -500,5 +500,31 @@ TEST_F(FirefoxTest, AnOpenPageWhileTheExtensionHasNoRules) {
   }
 }
 
+// Firefox lets no extension open a file (tabs.create answers "Illegal URL"): the program says so,
+// with the way that works, and the next address opens as before.
+TEST_F(FirefoxTest, AFileAddressFirefoxWillNotOpenIsSaid) {
+  Image("/local.png");
+  f.Page("/", "<title>Site</title>");
+  f.Page("/after", "<title>After</title>");
+  const std::string file = f.root / "page.html";
+  WriteFile(file, "<title>Local</title><img src=\"" +
+                      f.Url("ok.localhost", "/local.png").toStdString() + "\">");
+  f.Start();
+  f.Open(f.Url("site.localhost"));
+  ASSERT_TRUE(f.WaitForRequest(f.Url("site.localhost"), 60000));
+
+  f.Open(QStringLiteral("file://") + QString::fromStdString(file));
+  ASSERT_TRUE(WaitUntil([&] { return !f.reporter.reports.empty(); }));
+  EXPECT_EQ(f.reporter.reports.front().location, 323) << Reports();
+  EXPECT_NE(f.reporter.reports.front().description.find("file://" + file), std::string::npos);
+  EXPECT_NE(f.reporter.reports.front().description.find("File > Open File (Ctrl+O)"),
+            std::string::npos)
+      << Reports();
+  f.Open(f.Url("site.localhost", "/after"));
+  EXPECT_TRUE(f.WaitForRequest(f.Url("site.localhost", "/after")));
+  EXPECT_FALSE(f.server.WasAsked(f.Url("ok.localhost", "/local.png")));
+  EXPECT_EQ(f.reporter.reports.size(), 1u) << Reports();
+}
+
 }  // namespace
 }  // namespace gobbleroo::test

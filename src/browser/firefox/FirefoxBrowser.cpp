@@ -267,6 +267,15 @@ void FirefoxBrowser::Take(const QJsonObject& message) {
            QStringLiteral("Firefox did not take the rules that refuse requests of blocked "
                           "addresses: ") +
                message.value(QLatin1String("problem")).toString());
+  } else if (message.value(QLatin1String("notOpened")).isString()) {
+    const QString address = message.value(QLatin1String("notOpened")).toString();
+    Report(loc::kFirefoxOpen,
+           QStringLiteral("Firefox did not open ") + address + QStringLiteral(": ") +
+               message.value(QLatin1String("problem")).toString() +
+               (address.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)
+                    ? QStringLiteral(". Firefox lets no extension open a file; open it with "
+                                     "File > Open File (Ctrl+O) in the protected Firefox")
+                    : QString()));
   } else if (message.value(QLatin1String("refused")).isDouble()) {
     const int refused = message.value(QLatin1String("refused")).toInt();
     if (refused > 0) requests_.RefusedByBrowser(refused, 0);

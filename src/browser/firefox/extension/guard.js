@@ -79,9 +79,9 @@ async function open(url) {
   const start = tabs.length === 1 &&
       [undefined, '', 'about:blank', 'about:home', 'about:newtab'].includes(tabs[0].url);
   if (!start) {
-    browser.tabs.create(url === '' ? {} : {url});
+    await browser.tabs.create(url === '' ? {} : {url});
   } else if (url !== '') {
-    browser.tabs.update(tabs[0].id, {url});
+    await browser.tabs.update(tabs[0].id, {url});
   }
 }
 
@@ -95,7 +95,12 @@ function connect() {
       asked.delete(message.answer);
       if (give) give(message.refuse === true);
     } else if (message.open !== undefined) {
-      open(message.open);
+      // Firefox refuses some addresses to extensions (file:, about:config, ...): the program
+      // says so rather than leave the user waiting.
+      const to = port;
+      open(message.open).catch((e) => {
+        if (to === port && port !== null) port.postMessage({notOpened: message.open, problem: String(e)});
+      });
     } else if (message.popUp !== undefined) {
       decide(message.popUp, message.eaten === true);
     } else if (message.close !== undefined) {
