@@ -526,5 +526,39 @@ TEST_F(FirefoxTest, AFileAddressFirefoxWillNotOpenIsSaid) {
   EXPECT_EQ(f.reporter.reports.size(), 1u) << Reports();
 }
 
+// Every list full: the rules go to the browser in many pieces (some megabytes of them), the browser
+// takes them as session rules, and they refuse what they should while the page loads.
+TEST_F(FirefoxTest, EveryListFullIsTakenInPiecesAndRefuses) {
+  Image("/ad.png");
+  Image("/ok.png");
+  f.Page("/", "<title>Site</title><img src=\"" + f.Url("ads.localhost", "/ad.png").toUtf8() +
+                  "\"><img src=\"" + f.Url("ok.localhost", "/ok.png").toUtf8() + "\">");
+  std::vector<QString> blocked;
+  std::vector<QString> allowed;
+  std::vector<QString> notify;
+  for (int i = 0; blocked.size() < 300000 - 1; ++i) {
+    const QString scheme = i % 2 == 0 ? QStringLiteral("http") : QStringLiteral("https");
+    blocked.push_back(QStringLiteral("%1://ad%2.net%3.test/").arg(scheme).arg(i).arg(i % 50));
+    if (i % 7 == 0) {
+      blocked.back() = QStringLiteral("%1://*.wide%2.test/").arg(scheme).arg(i);
+    }
+  }
+  blocked.push_back(f.Url("ads.localhost"));
+  for (int i = 0; i < 100000; ++i) allowed.push_back(QStringLiteral("http://ok%1.test/").arg(i));
+  for (int i = 0; i < 200000; ++i) notify.push_back(QStringLiteral("http://n%1.test/").arg(i));
+  f.WriteList("blockedurls.lst", blocked);
+  f.WriteList("allowedurls.lst", allowed);
+  f.WriteList("notifyurls.lst", notify);
+  f.Start();
+  f.Open(f.Url("site.localhost"));
+
+  ASSERT_TRUE(f.WaitForRequest(f.Url("ok.localhost", "/ok.png"), 120000)) << Reports();
+  EXPECT_TRUE(f.program->Firefox()->RulesInPlace());
+  Settle(1000);
+  EXPECT_FALSE(f.server.WasAsked(f.Url("ads.localhost", "/ad.png")));
+  EXPECT_EQ(f.Count().intAdsBlocked, 1);
+  EXPECT_TRUE(f.reporter.reports.empty()) << Reports();
+}
+
 }  // namespace
 }  // namespace gobbleroo::test
