@@ -223,15 +223,21 @@ double Median(std::vector<double> values) {
 }
 
 // Every list full: 100 000 allowed, 300 000 blocked (the ad hosts among them), 200 000 notify keys
-// (none of them the other hosts of the pages).
-void WriteFullLists(const BenchFolder& folder, const PageServer& server) {
-  HostNameGenerator gen(11);
-  std::vector<std::string> keys = gen.DistinctKeys(600000);
-  folder.WriteListFile("allowedurls.lst", {keys.begin(), keys.begin() + 100000});
-  std::vector<std::string> blocked(keys.begin() + 100000 + kAdHosts, keys.begin() + 400000);
+// (none of them the other hosts of the pages). Otherwise only the ad hosts are blocked, to see what
+// the lists' size costs.
+void WriteLists(const BenchFolder& folder, const PageServer& server, bool full) {
+  std::vector<std::string> blocked;
   for (int i = 0; i < kAdHosts; ++i) {
     blocked.push_back(server.Url(PageServer::AdHost(i), QStringLiteral("/")).toStdString());
   }
+  if (!full) {
+    folder.WriteListFile("blockedurls.lst", blocked);
+    return;
+  }
+  HostNameGenerator gen(11);
+  std::vector<std::string> keys = gen.DistinctKeys(600000);
+  folder.WriteListFile("allowedurls.lst", {keys.begin(), keys.begin() + 100000});
+  blocked.insert(blocked.end(), keys.begin() + 100000 + kAdHosts, keys.begin() + 400000);
   folder.WriteListFile("blockedurls.lst", blocked);
   folder.WriteListFile("notifyurls.lst", {keys.begin() + 400000, keys.end()});
 }
@@ -267,9 +273,10 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
   if (args.size() < 2) {
-    std::fprintf(stderr,
-                 "usage: %s GOBBLEROO_EXECUTABLE [ROUNDS] [LOADS] [chromium|firefox|both]\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s GOBBLEROO_EXECUTABLE [ROUNDS] [LOADS] [chromium|firefox|both] [full|empty]\n",
+        argv[0]);
     return 2;
   }
   const QString program = args.at(1);
@@ -287,7 +294,8 @@ int main(int argc, char** argv) {
   // The protected Firefox's host manifest goes under $HOME: the run's own, never the user's.
   QTemporaryDir home;
   QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  WriteFullLists(folder, server);
+  const bool full = args.size() <= 5 || args.at(5) != QLatin1String("empty");
+  WriteLists(folder, server, full);
   std::map<QString, std::unique_ptr<QTemporaryDir>> configs;
   for (const QString& browser : browsers) {
     configs[browser] = std::make_unique<QTemporaryDir>();
@@ -443,9 +451,9 @@ int main(int argc, char** argv) {
                 Median(firstPage[browser][false]), Median(firstPage[browser][true]));
   }
   std::printf(
-      "(%d rounds, %d loads a run, medians of %zu loads each; %d of the ad page's resources"
+      "(%d rounds, %d loads a run, medians of %zu loads each; %s; %d of the ad page's resources"
       " from %d blocked hosts that answer after %d ms)\n",
       rounds, loads - kWarmUp, samples[browsers.value(0)][QStringLiteral("frames")][false].size(),
-      kAdResources, kAdHosts, kAdServerMs);
+      full ? "every list full" : "only the ad hosts listed", kAdResources, kAdHosts, kAdServerMs);
   return missed == 0 ? 0 : 3;
 }
