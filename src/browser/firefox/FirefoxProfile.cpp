@@ -14,15 +14,13 @@ namespace gobbleroo {
 namespace {
 
 // xpinstall.signatures.required and extensions.autoDisableScopes: without either, this ESR does
-// not run our extension at all. extensions.dnr.feedback lets the extension ask which rule refused a
-// request (this ESR has no event for it), to count it. Nothing is restored or shown at the start: a
-// page restored before the extension runs would load unscreened, so the program opens every page
-// itself. Firefox's own pop-up blocker is off: our pop-up modes decide.
+// not run our extension at all. Nothing is restored or shown at the start: a page restored before
+// the extension runs would load unscreened, so the program opens every page itself. Firefox's own
+// pop-up blocker is off: our pop-up modes decide.
 constexpr char kPreferences[] =
     R"(// Written by Gobbleroo before each start of its protected Firefox.
 user_pref("xpinstall.signatures.required", false);
 user_pref("extensions.autoDisableScopes", 0);
-user_pref("extensions.dnr.feedback", true);
 user_pref("dom.disable_open_during_load", false);
 user_pref("browser.startup.page", 0);
 user_pref("browser.startup.homepage", "about:blank");

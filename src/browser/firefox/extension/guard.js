@@ -60,6 +60,7 @@ function takeRules(message) {
   incoming = [];
   const to = port;
   replacing = replacing.then(() => replaceRules(add)).then(() => {
+    refusing = hostsRefused(add);
     inPlace = true;
     waitingForRules.splice(0).forEach((go) => go(true));
     if (to === port && port !== null) port.postMessage({rulesTaken: message.version});
@@ -170,16 +171,37 @@ browser.webRequest.onBeforeRequest.addListener((request) => {
   return screen(request, document);
 }, {urls: ['<all_urls>']}, ['blocking']);
 
+// What the rules refused is counted: a request they aborted whose host, or a domain it is under,
+// a refusing rule names. Asking the browser which rule matched (testMatchOutcome) weighs every rule
+// again for each refusal: with every list full the ad page took 1.20 times as long as in a plain
+// Firefox that fetched its ads, 1.05 times with this.
+let refusing = new Set();
+function hostsRefused(add) {
+  const hosts = new Set();
+  add.forEach((r) => {
+    if (r.action.type === 'block') r.condition.requestDomains.forEach((host) => hosts.add(host));
+  });
+  return hosts;
+}
+function refusedHost(url) {
+  let host;
+  try {
+    host = new URL(url).hostname;
+  } catch (e) {
+    return false;
+  }
+  for (;;) {
+    if (refusing.has(host)) return true;
+    const dot = host.indexOf('.');
+    if (dot < 0) return false;
+    host = host.slice(dot + 1);
+  }
+}
+
 browser.webRequest.onErrorOccurred.addListener((request) => {
   if (port === null || request.error !== 'NS_ERROR_ABORT' || request.type === 'main_frame' ||
       request.type === 'sub_frame') {
     return;
   }
-  rules.testMatchOutcome({url: request.url, type: request.type, tabId: request.tabId,
-                          initiator: request.originUrl})
-      .then((outcome) => {
-        if (port !== null && outcome.matchedRules.some((r) => r.ruleId % 2 === 1)) {
-          port.postMessage({refused: 1});
-        }
-      }, () => {});
+  if (refusedHost(request.url)) port.postMessage({refused: 1});
 }, {urls: ['<all_urls>']});
