@@ -28,6 +28,11 @@ class TypingDesktopTest : public ::testing::TestWithParam<const char*> {
               std::string("[Settings]\nAdMode=1\nShowTips=0\nProtectedBrowser=") +
                   (Firefox() ? "1" : "0") + "\n");
   }
+  void SetUp() override {
+    if (Firefox() && QStandardPaths::findExecutable(QStringLiteral("firefox-esr")).isEmpty()) {
+      GTEST_SKIP() << "firefox-esr is not installed";
+    }
+  }
   static bool Firefox() { return std::string(GetParam()) == "firefox"; }
   // The end of a screenshot's name: Chromium's pictures are the README's.
   static QString Shot() {
@@ -164,9 +169,6 @@ class TypingDesktopTest : public ::testing::TestWithParam<const char*> {
 };
 
 TEST_P(TypingDesktopTest, AQuestionThatComesUpWhileTheUserTypesTakesNoKey) {
-  if (Firefox() && QStandardPaths::findExecutable(QStringLiteral("firefox-esr")).isEmpty()) {
-    GTEST_SKIP() << "firefox-esr is not installed";
-  }
   if (!desktop.Start()) GTEST_SKIP() << desktop.Missing().toStdString();
   ASSERT_NO_FATAL_FAILURE(OpenInProtectedBrowser("site.localhost"));
   QString browser;
@@ -250,9 +252,6 @@ TEST_P(TypingDesktopTest, AQuestionThatComesUpWhileTheUserTypesTakesNoKey) {
 // does when its last window closes); neither is said or brought back by itself, and the next
 // address opens in the protected browser again.
 TEST_P(TypingDesktopTest, TheLastWindowClosedIsLeftClosedUntilTheNextAddress) {
-  if (Firefox() && QStandardPaths::findExecutable(QStringLiteral("firefox-esr")).isEmpty()) {
-    GTEST_SKIP() << "firefox-esr is not installed";
-  }
   if (!desktop.Start()) GTEST_SKIP() << desktop.Missing().toStdString();
   ASSERT_NO_FATAL_FAILURE(OpenInProtectedBrowser("home.localhost"));
   const auto browsers = [&] {
