@@ -104,5 +104,35 @@ TEST_F(RequestInterceptionTest, RequestsOfEatenPopUpsAreRefusedTheRestMeetTheScr
   EXPECT_TRUE(requests.Refuses(page, "http://ads.localhost/a.js"));
 }
 
+// A hold the browser refuses leaves requests unheld and is said; one sent to a page's session that
+// ended meanwhile is not. What was asked for runs once every change is answered.
+TEST_F(RequestInterceptionTest, AHoldTheBrowserRefusesIsReported) {
+  using Pausing = RequestInterception::Pausing;
+  const auto fail = [&](const QJsonObject& command, const char* message) {
+    session.TakeReply(CdpMessage::Decode(
+        QJsonDocument(QJsonObject{{"id", command.value("id")},
+                                  {"error", QJsonObject{{"code", -32000}, {"message", message}}}})
+            .toJson(QJsonDocument::Compact)));
+  };
+  bool held = false;
+  requests.HoldOn("S1", Pausing::kAllButDocuments);
+  requests.HoldOn("S2", Pausing::kAllButDocuments);
+  requests.HoldOn("S2", Pausing::kAllButDocuments);  // told again: nothing more is sent
+  requests.WhenHeld([&] { held = true; });
+  const std::vector<QJsonObject> sent = transport.sent;
+  EXPECT_EQ(transport.Take(true),
+            (std::vector<std::string>{"Fetch.enable @S1", "Fetch.enable @S2"}));
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(requests.HoldOf("S1"), Pausing::kAllButDocuments);
+  EXPECT_EQ(requests.HoldOf("S3"), Pausing::kNothing);
+
+  fail(sent[0], "Unknown resource type in fetch filter: 'TextTrack'");
+  EXPECT_EQ(reporter.Locations(), std::vector<int>{302});
+  EXPECT_FALSE(held);
+  fail(sent[1], "Session with given id not found.");
+  EXPECT_EQ(reporter.reports.size(), 1u);
+  EXPECT_TRUE(held);
+}
+
 }  // namespace
 }  // namespace gobbleroo
