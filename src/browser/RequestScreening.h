@@ -20,7 +20,8 @@ class RequestScreening {
   // The browser refuses requests itself, pages, frames and web socket handshakes included (it
   // never lets the adapter hold those), by rules: RefusalRules gives them, and
   // RefusalRulesVersion differs whenever they would differ. RefusedByBrowser counts what those
-  // rules refused; documents of them (pages and frames) were also accessed.
+  // rules refused (negative: refusals taken back); documents of them (pages and frames) were also
+  // accessed.
   virtual std::uint64_t RefusalRulesVersion() { return 0; }
   virtual std::vector<RefusalRule> RefusalRules() { return {}; }
   virtual void RefusedByBrowser(int /*count*/, int /*documents*/) {}

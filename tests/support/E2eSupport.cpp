@@ -146,7 +146,7 @@ std::string ProgramFixture::ReadList(const char* file) const {
 void ProgramFixture::Start(const QString& devToolsUrl) {
   Program::Environment environment;
   environment.dataRoot = root.Path();
-  environment.browserFlags = TestBrowserFlags();
+  environment.browserFlags = browserFlags ? *browserFlags : TestBrowserFlags();
   environment.devToolsUrl = devToolsUrl;
   if (!firefoxHost.isEmpty()) {
     settings.values[SettingKey::kProtectedBrowser.name] = "1";

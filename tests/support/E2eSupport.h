@@ -129,6 +129,8 @@ class ProgramFixture {
   RecordingReporter reporter;
   ScriptedKeyboard keyboard;
   ScriptedDialog dialog;
+  // When set, the browser is started with these flags instead of the headless test flags.
+  std::optional<QStringList> browserFlags;
   // When set, questions go to this dialog instead of the scripted one.
   MessageDialog* askWith = nullptr;
   // When set, the program protects a headless Firefox, whose extension starts this executable as

@@ -292,6 +292,8 @@ void CdpBrowser::OnAttached(const CdpMessage& message) {
       opener_.GoToFirstAddress(window);
     };
   }
+  // Asked before the title observer is installed: it would report that page's title first.
+  if (page && top && page->OpenedByControlClick()) ShownBeforeWatched(page, session);
   if (page) pages_.SetUp(page, session, top, setUp);
   if (page && top) workers_.Recheck();
   // Every auto-attached target waits for this, whatever it is; without it, it stays frozen. An
@@ -317,6 +319,23 @@ void CdpBrowser::OnAttached(const CdpMessage& message) {
   }
 }
 
+void CdpBrowser::ShownBeforeWatched(const std::shared_ptr<CdpWindow>& window,
+                                    const QString& session) {
+  const std::weak_ptr<CdpWindow> weak = window;
+  session_.Command("Page.getFrameTree", {}, session, [this, weak](const CdpMessage& reply) {
+    const auto shown = weak.lock();
+    const QJsonObject frame = reply.result.value(QLatin1String("frameTree"))
+                                  .toObject()
+                                  .value(QLatin1String("frame"))
+                                  .toObject();
+    if (!shown || shown->ShowsRefusal() || Text(frame, "unreachableUrl").isEmpty() ||
+        targets_.Page(shown->TargetId()) != shown) {
+      return;
+    }
+    OnFrameNavigated(shown->TargetId(), frame);
+  });
+}
+
 void CdpBrowser::OnDetached(const QString& sessionId) {
   const QString page = targets_.TakeSession(sessionId);
   refusals_.Detached(sessionId);
@@ -340,6 +359,7 @@ bool CdpBrowser::DecidePopUp(const std::shared_ptr<CdpWindow>& popUp) {
   // Control counts for a pop-up only where the user's Control-click opened it: one click, one
   // window.
   const std::int64_t click = opener->ControlClick();
+  const std::string clickedIn = opener->ControlClickFrom();
   const bool byUser = opener->JustControlClicked();
   if (byUser) opener->NoteControlClick(0);
   {
@@ -348,7 +368,7 @@ bool CdpBrowser::DecidePopUp(const std::shared_ptr<CdpWindow>& popUp) {
   }
   if (byUser && !cancel) {
     popUp->MarkOpenedByControlClick();
-    popUp->NoteControlClick(click);
+    popUp->NoteControlClick(click, clickedIn);
   }
   // Unless the events raised meanwhile moved it on.
   if (!asked.empty() && opener->LocationURL() == asked) opener->SetLocation(now);
@@ -383,6 +403,7 @@ void CdpBrowser::OnFrameNavigated(const QString& page, const QJsonObject& frame)
   const FrameRef ref{Std(frameId), top};
   const QString unreachable = Text(frame, "unreachableUrl");
   if (top) window->SetShowsRefusal(!unreachable.isEmpty() && requests_.RefusesPage(unreachable));
+  if (top && window->ShowsRefusal()) released_.Refused(window, unreachable);
   if (!unreachable.isEmpty()) {
     bool cancel = false;  // the error page is already shown
     window->Raise([&](WebBrowserEvents& e) {

@@ -16,6 +16,7 @@
 #include "CdpTargets.h"
 #include "CdpTransport.h"
 #include "CdpWindow.h"
+#include "ControlClickRelease.h"
 #include "DocumentHold.h"
 #include "PageWatch.h"
 #include "PopUpOrigin.h"
@@ -78,6 +79,7 @@ class CdpBrowser : public WindowList {
   void SetControlClickGate(ControlClickGate* gate) {
     controlClicks_ = gate;
     documents_.SetControlClickGate(gate);
+    released_.SetControlClickGate(gate);
   }
 
   // Opens address in a new window once monitoring is in place.
@@ -108,6 +110,9 @@ class CdpBrowser : public WindowList {
   void OnAttached(const CdpMessage& message);
   void OnDetached(const QString& sessionId);
   void OnFrameNavigated(const QString& page, const QJsonObject& frame);
+  // The tab a Control-click opens may show the error page of its refused page before its session
+  // is watched: no event tells of it then.
+  void ShownBeforeWatched(const std::shared_ptr<CdpWindow>& window, const QString& session);
   void OnPageEvent(const CdpMessage& message);
   void OnDownload(const QJsonObject& params);
 
@@ -139,6 +144,7 @@ class CdpBrowser : public WindowList {
       refusals_,
       [this](const std::shared_ptr<CdpWindow>& popUp) { return DecidePopUp(popUp); },
       [this](const std::shared_ptr<CdpWindow>& popUp) { ClosePopUp(popUp); }};
+  ControlClickRelease released_{session_, refusals_};
   std::vector<WindowListEvents*> sinks_;
   ControlClickGate* controlClicks_ = nullptr;
   QObject timers_;

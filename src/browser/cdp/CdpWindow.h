@@ -73,7 +73,24 @@ class CdpWindow : public WebBrowser {
   // When the user last clicked in its page with Control held (0: never, or the click was taken by
   // the pop-up it opened); for a window such a click opened, the time of that click.
   std::int64_t ControlClick() const { return controlClick_; }
-  void NoteControlClick(std::int64_t at) { controlClick_ = at; }
+  // from: the address of the page clicked in, the referrer of what the click asked for.
+  void NoteControlClick(std::int64_t at, std::string from = {}) {
+    controlClick_ = at;
+    controlClickFrom_ = std::move(from);
+  }
+  const std::string& ControlClickFrom() const { return controlClickFrom_; }
+  // The page the rules refused after the user's Control-click, let through by the program, goes
+  // to the browser once more: that one request is decided already.
+  void SetControlRelease(const std::string& url) {
+    controlRelease_ = url;
+    controlReleaseAt_ = Now();
+  }
+  bool TakeControlRelease(const std::string& url) {
+    if (controlRelease_.empty() || url != controlRelease_) return false;
+    controlRelease_.clear();
+    return Now() - controlReleaseAt_ <= kControlReleaseMs;
+  }
+  static constexpr int kControlReleaseMs = 10000;
   // The user Control-clicked in its page (or in the page that opened it) just now.
   bool JustControlClicked() const {
     return controlClick_ > 0 && Now() - controlClick_ <= kControlClickMs;
@@ -93,6 +110,9 @@ class CdpWindow : public WebBrowser {
   bool gone_ = false;
   bool showsRefusal_ = false;
   std::int64_t controlClick_ = 0;
+  std::string controlClickFrom_;
+  std::string controlRelease_;
+  std::int64_t controlReleaseAt_ = 0;
   bool openedByControlClick_ = false;
   std::vector<std::weak_ptr<WebBrowserEvents>> sinks_;
 };

@@ -70,6 +70,8 @@ void DocumentHold::Paused(const QJsonObject& params, const QString& session) {
   }
   const FrameRef frame{Std(frameId), top};
   const std::string url = Std(Text(request, "url"));
+  // Put to the window already, at the error page of the rules' refusal.
+  if (top && page->TakeControlRelease(url)) return;
   const std::string postData = Std(Text(request, "postData"));
   const std::string headers =
       RequestInterception::HeaderText(request.value(QLatin1String("headers")).toObject());

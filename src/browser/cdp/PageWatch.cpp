@@ -145,7 +145,7 @@ bool PageWatch::Raise(const CdpMessage& message, CdpWindow& page) {
       const std::string title = Text(params, "payload").toStdString();
       page.Raise([&](WebBrowserEvents& e) { e.TitleChange(title); });
     } else if (name == QLatin1String(kControlClickBinding)) {
-      page.NoteControlClick(CdpWindow::Now());
+      page.NoteControlClick(CdpWindow::Now(), page.LocationURL());
     }
   } else {
     return false;

@@ -1,6 +1,7 @@
 #include "RefusalGuard.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
 #include <algorithm>
@@ -312,6 +313,37 @@ void RefusalGuard::TakeRefusals() {
         if (refused > 0 && screening_ != nullptr) {
           screening_->RefusedByBrowser(refused, documents);
         }
+      });
+}
+
+void RefusalGuard::AllowOnce(const QString& address, std::function<void(bool)> done) {
+  if (session_.isEmpty() || lost_) {
+    done(false);
+    return;
+  }
+  const QString quoted =
+      QString::fromUtf8(QJsonDocument(QJsonArray{address}).toJson(QJsonDocument::Compact));
+  const QString call = QStringLiteral("self.gobbleroo ? gobbleroo.allowOnce(%1, %2) : 'not ready'")
+                           .arg(quoted.mid(1).chopped(1))
+                           .arg(kRefusalToldMs);
+  const int round = round_;
+  cdp_.Command(
+      "Runtime.evaluate", {{"expression", call}, {"awaitPromise", true}, {"returnByValue", true}},
+      session_, [this, round, done = std::move(done)](const CdpMessage& reply) {
+        const QJsonObject result = reply.result.value(QLatin1String("result")).toObject();
+        const QString value = result.value(QLatin1String("value")).toString();
+        const bool allowed = round == round_ && !reply.failed &&
+                             (value == QLatin1String("ok") || value == QLatin1String("counted"));
+        // Counted already: taken back here.
+        if (allowed && value == QLatin1String("counted") && screening_ != nullptr) {
+          screening_->RefusedByBrowser(-1, -1);
+        }
+        if (reply.failed || reply.result.contains(QLatin1String("exceptionDetails"))) {
+          Report(QStringLiteral("a page the user's Control-click asked for was not let through: ") +
+                 (reply.failed ? reply.errorMessage
+                               : result.value(QLatin1String("description")).toString()));
+        }
+        done(allowed);
       });
 }
 

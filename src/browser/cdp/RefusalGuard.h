@@ -74,6 +74,14 @@ class RefusalGuard {
   // Runs whenever Refuses() changes.
   void OnChange(std::function<void()> changed) { changed_ = std::move(changed); }
 
+  // How long the worker waits to be told of the refusal of a page it is to let load once more.
+  static constexpr int kRefusalToldMs = 2500;
+  // Has the browser let the page at address, which its rules just refused, load once more in the
+  // tab it was refused in, and only there, and only once; the refusal is taken back from the
+  // counts. done(true) once that is in place; done(false) when it is not (no such refusal was
+  // seen, a posted form's, no worker), reported when the worker failed.
+  void AllowOnce(const QString& address, std::function<void(bool)> done);
+
  private:
   // The rule's number: the same for the same name as long as the program runs.
   int Number(const RefusalRule& rule);

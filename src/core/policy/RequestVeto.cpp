@@ -44,9 +44,10 @@ std::vector<RefusalRule> RequestVeto::RefusalRules() {
 }
 
 void RequestVeto::RefusedByBrowser(int count, int documents) {
-  if (count > 0) state_.counters.intAdsBlocked += count;
+  // Negative: refusals taken back (the user's Control-click let the page through after all).
+  state_.counters.intAdsBlocked += count;
   // A refused document was still an address the user's browser went to.
-  if (documents > 0) state_.counters.intURLsAccessed += documents;
+  state_.counters.intURLsAccessed += documents;
 }
 
 }  // namespace gobbleroo

@@ -32,7 +32,7 @@ class RequestVeto {
   // give no rules.
   std::uint64_t RefusalRulesVersion() const;
   std::vector<RefusalRule> RefusalRules();
-  // Requests those rules refused: counted as refused here.
+  // Requests those rules refused: counted as refused here; negative counts take refusals back.
   void RefusedByBrowser(int count, int documents = 0);
 
  private:

@@ -3,10 +3,36 @@ const rules = chrome.declarativeNetRequest;
 let refused = 0;
 let documents = 0;
 rules.onRuleMatchedDebug.addListener((match) => {
+  if (onceMatched(match)) return;
   if (match.rule.ruleId % 2 !== 1) return;
   ++refused;
   if (match.request.type === 'main_frame' || match.request.type === 'sub_frame') ++documents;
+  if (match.request.type === 'main_frame') pageRefused(match.request);
 });
+// Rules from kOnce on let one page the rules refused load once more in its tab, after the user's
+// own Control-click; each goes as soon as it was used, or after kOnceMs.
+const kOnce = 1 << 29;
+const kOnceMs = 10000;
+let nextOnce = kOnce;
+const refusedPages = new Map();  // address -> {tab, method, when, taken}
+const awaited = new Map();  // address -> what waits for its refusal to be told
+const onceMatched = (match) => {
+  const id = match.rule.ruleId;
+  if (id < kOnce) return false;
+  rules.updateSessionRules({removeRuleIds: [id]});
+  return true;
+};
+const pageRefused = (request) => {
+  const now = Date.now();
+  for (const [address, page] of refusedPages) {
+    if (now - page.when > kOnceMs) refusedPages.delete(address);
+  }
+  const page = {tab: request.tabId, method: request.method, when: now, taken: false};
+  refusedPages.set(request.url, page);
+  const wake = awaited.get(request.url);
+  if (wake) wake();
+};
+const escaped = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 const sets = (numbers) => numbers.map((n) => 'r' + n);
 self.gobbleroo = {
   // The first call: undoes what an earlier run left, turns off the rulesets with rules that
@@ -36,6 +62,44 @@ self.gobbleroo = {
     const n = [refused, documents];
     refused = 0;
     documents = 0;
+    for (const page of refusedPages.values()) page.taken = true;
     return n;
+  },
+  // Lets the page at address, which the rules just refused, load once more in the tab it was
+  // refused in; its refusal is not counted ('counted': it was taken already). 'none': no such
+  // refusal was told within waitMs; 'post': a form's, which cannot be sent again from here.
+  async allowOnce(address, waitMs) {
+    if (!refusedPages.has(address)) {
+      await new Promise((resolve) => {
+        const timer = setTimeout(resolve, waitMs);
+        awaited.set(address, () => {
+          clearTimeout(timer);
+          resolve();
+        });
+      });
+      awaited.delete(address);
+    }
+    const page = refusedPages.get(address);
+    if (!page || page.tab < 0) return 'none';
+    refusedPages.delete(address);
+    if (page.method.toLowerCase() !== 'get') return 'post';
+    if (!page.taken) {
+      --refused;
+      --documents;
+    }
+    const id = nextOnce;
+    nextOnce += 2;
+    await rules.updateSessionRules({addRules: [{
+      id,
+      priority: 7,
+      action: {type: 'allow'},
+      condition: {
+        regexFilter: '^' + escaped(address) + '$',
+        tabIds: [page.tab],
+        resourceTypes: ['main_frame'],
+      },
+    }]});
+    setTimeout(() => rules.updateSessionRules({removeRuleIds: [id]}), kOnceMs);
+    return page.taken ? 'counted' : 'ok';
   },
 };

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "CdpSession.h"
+#include "CdpWindow.h"
+#include "RefusalGuard.h"
+#include "browser/ControlClickGate.h"
+
+namespace gobbleroo {
+
+// The page the user's own Control-click asked for (in the page clicked in, or in the window the
+// click opened) loads as the Control key lets it, even where the browser's rules refused it: the
+// rules do not know the key. At the error page of that refusal the page is put to the window as
+// the click's navigation, with Control held; let through, the browser is given a one-off allowance
+// for that address in that tab, and the window goes there again with the referrer the click gave.
+class ControlClickRelease {
+ public:
+  ControlClickRelease(CdpSession& session, RefusalGuard& refusals)
+      : session_(session), refusals_(refusals) {}
+
+  // May be null: Control never counts.
+  void SetControlClickGate(ControlClickGate* gate) { gate_ = gate; }
+  // window shows the browser's error page for its page at unreachable, which the rules refused.
+  void Refused(const std::shared_ptr<CdpWindow>& window, const QString& unreachable);
+
+ private:
+  CdpSession& session_;
+  RefusalGuard& refusals_;
+  ControlClickGate* gate_ = nullptr;
+};
+
+}  // namespace gobbleroo

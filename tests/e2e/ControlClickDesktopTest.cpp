@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+
+#include "RealDesktop.h"
+#include "support/E2eSupport.h"
+
+namespace gobbleroo::test {
+namespace {
+
+// The program in this process, its browser headed on a real X desktop, clicked with the real
+// pointer and keyboard: the page's events are the browser's trusted ones. The keyboard the program
+// reads is the fixture's, held down together with the real key. The blocked host is ads.localhost,
+// whose pages the browser's rules refuse.
+class ControlClickDesktopTest : public ::testing::Test {
+ protected:
+  // The page begins about 87 pixels below the window's top, under the tabs and the address bar.
+  static constexpr int kTop = 87;
+
+  void SetUp() override {
+    if (!desktop.Start()) GTEST_SKIP() << desktop.Missing().toStdString();
+    display_ = qgetenv("DISPLAY");
+    qputenv("DISPLAY", desktop.Display().toUtf8());
+    QStringList flags = TestBrowserFlags();
+    flags.removeIf(
+        [](const QString& flag) { return flag.startsWith(QLatin1String("--headless")); });
+    flags << QStringLiteral("--window-position=0,0") << QStringLiteral("--window-size=1000,700");
+    f.browserFlags = flags;
+    f.WriteList("blockedurls.lst", {f.Url("ads.localhost")});
+  }
+  void TearDown() override {
+    f.keyboard.control = false;
+    if (!display_.isNull()) qputenv("DISPLAY", display_);
+  }
+
+  QByteArray U(const char* host, const char* path) const {
+    return f.Url(QString::fromLatin1(host), QString::fromLatin1(path)).toUtf8();
+  }
+  // Finds the browser window whose title starts with title, and gives it the keyboard.
+  QString Activate(const QString& title) {
+    QString window;
+    WaitUntil(
+        [&] {
+          window = desktop.Windows(QLatin1Char('^') + title).value(0);
+          return !window.isEmpty();
+        },
+        30000);
+    if (!window.isEmpty()) {
+      desktop.Run(QStringLiteral("xdotool"),
+                  {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    }
+    return window;
+  }
+  // Control down, on the desktop and for the program.
+  void HoldControl(bool down) {
+    desktop.Run(
+        QStringLiteral("xdotool"),
+        {down ? QStringLiteral("keydown") : QStringLiteral("keyup"), QStringLiteral("ctrl")});
+    f.keyboard.control = down;
+  }
+  int Titles(const std::string& title) const {
+    int seen = 0;
+    for (const std::string& e : f.observer.Matching("TitleChange")) {
+      seen +=
+          e.size() >= title.size() && e.compare(e.size() - title.size(), title.size(), title) == 0;
+    }
+    return seen;
+  }
+  int ErrorPages() const {
+    int shown = 0;
+    for (const std::string& e : f.observer.Matching("NavigateComplete")) {
+      shown += e.find("chrome-error://") != std::string::npos;
+    }
+    return shown;
+  }
+
+  RealDesktop desktop;
+  ProgramFixture f;
+
+ private:
+  QByteArray display_;
+};
+
+// The user's Control-click asks for a page of a blocked host: the link into a new tab, or the
+// window a button opens. It loads, once, and counts as the same click to an unlisted host does
+// (no refusal, no pop-up counted, nothing recorded); the page's own move to itself a moment later,
+// a plain navigation in the same tab, is refused by the browser's rules again (its error page).
+TEST_F(ControlClickDesktopTest, AControlClickLoadsTheBlockedPageItAsksForOnce) {
+  f.Page("/",
+         "<title>Clicks</title><body style='margin:0'><style>.p{position:absolute;"
+         "width:300px;height:250px;display:block}</style>"
+         "<a class=p style='left:0;top:0' href='" +
+             U("other.localhost", "/by-link") +
+             "' target=_blank>o</a>"
+             "<a class=p style='left:350px;top:0' href='" +
+             U("ads.localhost", "/by-link") +
+             "' target=_blank>l</a>"
+             "<button class=p style='left:0;top:300px' onclick=\"window.open('" +
+             U("ads.localhost", "/by-button") + "')\">b</button>",
+         QStringLiteral("home.localhost"));
+  // Loaded, it goes to itself again once every click is made and counted. No icon: the browser's
+  // rules would refuse a blocked host's.
+  for (const char* path : {"/by-link", "/by-button"}) {
+    f.Page(QString::fromLatin1(path),
+           "<title>Loaded</title><link rel=icon href='data:,'><script>"
+           "if (!sessionStorage.getItem('again')) { sessionStorage.setItem('again', '1');"
+           "  setTimeout(() => location.assign(location.href), 7000); }</script>");
+  }
+  f.Start();
+  f.Open(f.Url("home.localhost"));
+  ASSERT_TRUE(f.WaitForRequest(f.Url("home.localhost"), 30000));
+
+  struct Case {
+    const char* host;
+    const char* path;
+    int x;
+    int y;
+  };
+  Counters unlisted{};
+  for (const Case c : {Case{"other.localhost", "/by-link", 150, kTop + 125},
+                       Case{"ads.localhost", "/by-link", 500, kTop + 125},
+                       Case{"ads.localhost", "/by-button", 150, kTop + 425}}) {
+    const QString url = f.Url(QString::fromLatin1(c.host), QString::fromLatin1(c.path));
+    SCOPED_TRACE(url.toStdString());
+    const QString browser = Activate(QStringLiteral("Clicks"));
+    ASSERT_FALSE(browser.isEmpty());
+    const Counters before = f.Count();
+    const int titles = Titles("Loaded");
+    desktop.Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"),
+                                            browser, QString::number(c.x), QString::number(c.y)});
+    HoldControl(true);
+    desktop.Run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
+    // The user lets go once the page is there.
+    const bool loaded = f.WaitForRequest(url, 15000);
+    WaitUntil([&] { return Titles("Loaded") > titles; }, 5000);
+    HoldControl(false);
+    ASSERT_TRUE(loaded) << f.server.Requests().join(' ').toStdString()
+                        << ::testing::PrintToString(f.observer.events);
+    // The browser's rules report what they refused within half a second.
+    Settle(1000);
+    const Counters after = f.Count();
+    const Counters counted{after.intURLsAccessed - before.intURLsAccessed,
+                           after.intNewURLs - before.intNewURLs,
+                           after.intAdsBlocked - before.intAdsBlocked,
+                           after.intPopUpsAllowed - before.intPopUpsAllowed,
+                           after.intPopUpsEaten - before.intPopUpsEaten};
+    if (QLatin1String(c.host) == QLatin1String("other.localhost")) {
+      unlisted = counted;
+      EXPECT_GT(unlisted.intURLsAccessed, 0);
+      EXPECT_EQ(unlisted.intAdsBlocked, 0);
+      EXPECT_EQ(unlisted.intNewURLs, 0);
+    } else {
+      EXPECT_EQ(counted.intURLsAccessed, unlisted.intURLsAccessed);
+      EXPECT_EQ(counted.intAdsBlocked, 0);
+      EXPECT_EQ(counted.intNewURLs, 0);
+      EXPECT_EQ(counted.intPopUpsAllowed, 0);
+      EXPECT_EQ(counted.intPopUpsEaten, 0);
+    }
+    EXPECT_EQ(f.server.Requests().filter(url).size(), 1);
+  }
+
+  // The unlisted page goes to itself again; the blocked ones are refused by the browser's rules
+  // now.
+  const auto blocked = f.Count().intAdsBlocked;
+  EXPECT_TRUE(WaitUntil(
+      [&] { return f.server.Requests().filter(f.Url("other.localhost", "/by-link")).size() == 2; },
+      15000));
+  EXPECT_TRUE(
+      WaitUntil([&] { return ErrorPages() >= 2 && f.Count().intAdsBlocked >= blocked + 2; }, 10000))
+      << ::testing::PrintToString(f.observer.Matching("NavigateComplete"));
+  for (const char* path : {"/by-link", "/by-button"}) {
+    EXPECT_EQ(f.server.Requests().filter(f.Url("ads.localhost", QString::fromLatin1(path))).size(),
+              1)
+        << path;
+  }
+  EXPECT_TRUE(f.reporter.reports.empty());
+}
+
+// Control held while the page has the keyboard (the user copying text): the page's own move to a
+// blocked page is refused, as without the key.
+TEST_F(ControlClickDesktopTest, APagesOwnMoveToABlockedPageWhileControlIsHeldIsRefused) {
+  f.Page("/",
+         "<title>Copying</title><script>addEventListener('keydown', (e) => {"
+         "  if (e.ctrlKey) location = '" +
+             U("ads.localhost", "/by-key") + "'; });</script>",
+         QStringLiteral("home.localhost"));
+  f.Start();
+  f.Open(f.Url("home.localhost"));
+  ASSERT_TRUE(f.WaitForRequest(f.Url("home.localhost"), 30000));
+  const QString browser = Activate(QStringLiteral("Copying"));
+  ASSERT_FALSE(browser.isEmpty());
+  // Into the page, as a user clicks before copying.
+  desktop.Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"),
+                                          browser, QStringLiteral("300"), QStringLiteral("300"),
+                                          QStringLiteral("click"), QStringLiteral("1")});
+  Settle(300);
+  const auto blocked = f.Count().intAdsBlocked;
+  HoldControl(true);
+  // The page moved: the browser shows the error page of the refusal.
+  EXPECT_TRUE(WaitUntil([&] { return ErrorPages() >= 1; }, 10000))
+      << ::testing::PrintToString(f.observer.events);
+  Settle(1500);
+  HoldControl(false);
+  EXPECT_FALSE(f.server.WasAsked(f.Url("ads.localhost", "/by-key")));
+  EXPECT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked == blocked + 1; }, 5000))
+      << f.Count().intAdsBlocked;
+}
+
+}  // namespace
+}  // namespace gobbleroo::test
