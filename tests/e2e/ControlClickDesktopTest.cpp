@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QUrl>
 
 #include "RealDesktop.h"
 #include "support/E2eSupport.h"
@@ -98,11 +99,12 @@ TEST_F(ControlClickDesktopTest, AControlClickLoadsTheBlockedPageItAsksForOnce) {
              "<button class=p style='left:0;top:300px' onclick=\"window.open('" +
              U("ads.localhost", "/by-button") + "')\">b</button>",
          QStringLiteral("home.localhost"));
-  // Loaded, it goes to itself again once every click is made and counted. No icon: the browser's
-  // rules would refuse a blocked host's.
+  // Its title names the host of its referrer. Loaded, it goes to itself again once every click is
+  // made and counted. No icon: the browser's rules would refuse a blocked host's.
   for (const char* path : {"/by-link", "/by-button"}) {
     f.Page(QString::fromLatin1(path),
-           "<title>Loaded</title><link rel=icon href='data:,'><script>"
+           "<link rel=icon href='data:,'><script>document.write('<title>Loaded from ' +"
+           "  (document.referrer ? new URL(document.referrer).host : 'nowhere') + '</title>');"
            "if (!sessionStorage.getItem('again')) { sessionStorage.setItem('again', '1');"
            "  setTimeout(() => location.assign(location.href), 7000); }</script>");
   }
@@ -125,17 +127,21 @@ TEST_F(ControlClickDesktopTest, AControlClickLoadsTheBlockedPageItAsksForOnce) {
     const QString browser = Activate(QStringLiteral("Clicks"));
     ASSERT_FALSE(browser.isEmpty());
     const Counters before = f.Count();
-    const int titles = Titles("Loaded");
+    // The page clicked in was the referrer, as for any click.
+    const std::string loadedTitle =
+        "Loaded from " + QUrl(f.Url("home.localhost")).authority().toStdString();
+    const int titles = Titles(loadedTitle);
     desktop.Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"),
                                             browser, QString::number(c.x), QString::number(c.y)});
     HoldControl(true);
     desktop.Run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
     // The user lets go once the page is there.
     const bool loaded = f.WaitForRequest(url, 15000);
-    WaitUntil([&] { return Titles("Loaded") > titles; }, 5000);
+    const bool titled = WaitUntil([&] { return Titles(loadedTitle) > titles; }, 5000);
     HoldControl(false);
     ASSERT_TRUE(loaded) << f.server.Requests().join(' ').toStdString()
                         << ::testing::PrintToString(f.observer.events);
+    EXPECT_TRUE(titled) << ::testing::PrintToString(f.observer.Matching("TitleChange"));
     // The browser's rules report what they refused within half a second.
     Settle(1000);
     const Counters after = f.Count();
