@@ -108,12 +108,14 @@ class BrowserRulesTest : public ::testing::Test {
     if (launcher) launcher->Stop(transport.get());
   }
 
-  // The numbers of the rules the browser would apply to a request of type to url, as text.
-  std::string Matched(const char* url, const char* type) {
-    return Evaluate(
-        QStringLiteral("chrome.declarativeNetRequest.testMatchOutcome({url: '%1', type: '%2'})"
-                       ".then((o) => o.matchedRules.map((r) => r.ruleId).join(' '))")
-            .arg(QLatin1String(url), QLatin1String(type)));
+  // The numbers of the rules the browser would apply to a request of type to url (in tab, when
+  // given), as text.
+  std::string Matched(const char* url, const char* type,
+                      const QString& tab = QStringLiteral("-1")) {
+    return Evaluate(QStringLiteral("chrome.declarativeNetRequest.testMatchOutcome({url: '%1', "
+                                   "type: '%2', tabId: %3})"
+                                   ".then((o) => o.matchedRules.map((r) => r.ruleId).join(' '))")
+                        .arg(QLatin1String(url), QLatin1String(type), tab));
   }
   // What expression gives in the worker, as text; what went wrong, when it throws.
   std::string Evaluate(const QString& expression) {
@@ -199,6 +201,49 @@ TEST_F(BrowserRulesTest, HostsInBracketsAreRefusedOnTheirPortOnly) {
   for (const auto& c : cases) {
     EXPECT_EQ(Matched(c.url, c.type), c.matched) << c.url << " as " << c.type;
   }
+  EXPECT_TRUE(reporter.reports.empty());
+}
+
+// The user's Control-click let a page the rules refused through: the allowance names that page in
+// the tab it was refused in, and nothing else; it goes once the page was asked for again. Its
+// refusal is not counted, or said to be counted when the program took the count already.
+TEST_F(BrowserRulesTest, AOneOffAllowanceLetsOnlyThatPageInThatTabLoadOnce) {
+  const char* const page = "http://ads.localhost/once";
+  const char* const other = "http://ads.localhost/other";
+  const auto refusedIn = [&](const char* url) {
+    session.Command("Target.createTarget", {{"url", QLatin1String(url)}});
+    const QString told = QStringLiteral("String(refusedPages.get('%1')?.tab)").arg(url);
+    EXPECT_TRUE(WaitUntil([&] { return Evaluate(told) != "undefined"; }, 10000)) << url;
+    return QString::fromStdString(Evaluate(told));
+  };
+  const QString tab = refusedIn(page);
+  EXPECT_EQ(Evaluate(QStringLiteral("gobbleroo.allowOnce('%1', 100)").arg(page)), "ok");
+  EXPECT_EQ(Evaluate("JSON.stringify(gobbleroo.takeRefused())"), "[0,0]");
+
+  const std::string allowance = Evaluate(
+      "chrome.declarativeNetRequest.getSessionRules().then((r) => r.map((x) => x.id).join(' '))");
+  EXPECT_EQ(allowance, std::to_string(1 << 29));
+  EXPECT_EQ(Matched(page, "main_frame", tab), allowance);
+  EXPECT_EQ(Matched(page, "main_frame", QString::number(tab.toInt() + 1)), "1");  // another tab
+  EXPECT_EQ(Matched(page, "main_frame"), "1");
+  EXPECT_EQ(Matched("http://ads.localhost/once2", "main_frame", tab), "1");
+  EXPECT_EQ(Matched(page, "sub_frame", tab), "1");
+  EXPECT_EQ(Matched(page, "image", tab), "1");
+
+  // Used once, it is gone at once (not only once its time is up): the same page in the same tab is
+  // refused again.
+  Evaluate(QStringLiteral("chrome.tabs.update(%1, {url: '%2'}).then(() => 'sent')").arg(tab, page));
+  EXPECT_TRUE(WaitUntil([&] { return Matched(page, "main_frame", tab) == "1"; }, 3000));
+  EXPECT_EQ(
+      Evaluate("chrome.declarativeNetRequest.getSessionRules().then((r) => String(r.length))"),
+      "0");
+
+  // Nothing refused there: nothing to let through.
+  EXPECT_EQ(Evaluate("gobbleroo.allowOnce('http://ads.localhost/never', 100)"), "none");
+  // Counted already.
+  refusedIn(other);
+  EXPECT_EQ(Evaluate("JSON.stringify(gobbleroo.takeRefused())"), "[1,1]");
+  EXPECT_EQ(Evaluate(QStringLiteral("gobbleroo.allowOnce('%1', 100)").arg(other)), "counted");
   EXPECT_TRUE(reporter.reports.empty());
 }
 
