@@ -360,6 +360,51 @@ TEST_F(RefusalGuardTest, RefusalsAreCountedAndAGoneWorkerIsNotAsked) {
   EXPECT_FALSE(guard.IsInPlace());
 }
 
+// A page the user's Control-click asked for, refused by the rules, is let through once by the
+// worker: its refusal taken back when the program counted it already; the worker failing is
+// reported; nothing is let through without a worker.
+TEST_F(RefusalGuardTest, APageLetThroughOnceTakesItsRefusalBack) {
+  const struct {
+    const char* answer;  // "" throws
+    bool allowed;
+    int refused;
+    bool reported;
+  } cases[] = {
+      {"\"ok\"", true, 0, false},         {"\"counted\"", true, -1, false},
+      {"\"none\"", false, 0, false},      {"\"post\"", false, 0, false},
+      {"\"not ready\"", false, 0, false}, {"", false, 0, true},
+  };
+  guard.Attached("G", Worker());
+  guard.Check();
+  Answer("\"ok\"");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    screening.refused = 0;
+    screening.refusedDocuments = 0;
+    reporter.reports.clear();
+    int told = 0;
+    bool allowed = false;
+    guard.AllowOnce(QStringLiteral("http://ads.localhost/it's"), [&](bool a) {
+      ++told;
+      allowed = a;
+    });
+    const std::vector<std::string> calls = Answer(c.answer);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_NE(calls[0].find(R"(allowOnce("http://ads.localhost/it's", )"), std::string::npos)
+        << calls[0];
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(allowed, c.allowed);
+    EXPECT_EQ(screening.refused, c.refused);
+    EXPECT_EQ(screening.refusedDocuments, c.refused);
+    EXPECT_EQ(reporter.reports.size(), c.reported ? 1u : 0u);
+  }
+  guard.Detached("G");
+  bool allowed = true;
+  guard.AllowOnce(QStringLiteral("http://ads.localhost/"), [&](bool a) { allowed = a; });
+  EXPECT_FALSE(allowed);
+  EXPECT_TRUE(transport.sent.empty());
+}
+
 TEST_F(RefusalGuardTest, TheFirstWindowsWaitForTheRulesOrForAGuardThatNeverComes) {
   int opened = 0;
   guard.WhenInPlace([&] { ++opened; });

@@ -92,6 +92,19 @@ class ThrowingBlockedLookup : public UrlListStore {
   }
 };
 
+// Refusals of the browser's rules are counted, documents among them also as accessed; a refusal
+// taken back (the user's Control-click let the page through after all) is counted off again.
+TEST(RequestVetoTest, RefusalsOfTheBrowserAreCountedAndTakenBack) {
+  PolicyEnv env;
+  RequestVeto veto(env.state, env.reporter);
+  veto.RefusedByBrowser(3, 1);
+  EXPECT_EQ(env.state.counters.intAdsBlocked, 3);
+  EXPECT_EQ(env.state.counters.intURLsAccessed, 1);
+  veto.RefusedByBrowser(-1, -1);
+  EXPECT_EQ(env.state.counters.intAdsBlocked, 2);
+  EXPECT_EQ(env.state.counters.intURLsAccessed, 0);
+}
+
 TEST(RequestVetoTest, AFailureIsReportedAndLetsTheRequestThrough) {
   PolicyEnv env([](ErrorReporter& reporter, const std::string& folder) {
     return std::make_unique<ThrowingBlockedLookup>(reporter, folder);
