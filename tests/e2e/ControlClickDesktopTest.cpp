@@ -67,6 +67,18 @@ class ControlClickDesktopTest : public ::testing::Test {
     }
     return seen;
   }
+  // The title changes since the first events that the screening counted (those of a window at
+  // an address).
+  int TitlesCounted(std::size_t first) const {
+    int counted = 0;
+    for (std::size_t i = first; i < f.observer.events.size(); ++i) {
+      const std::string& e = f.observer.events[i];
+      if (e.rfind("LocationOnTitle ", 0) != 0) continue;
+      const std::size_t url = e.find(' ', sizeof("LocationOnTitle"));
+      counted += url != std::string::npos && e.size() - url - 1 > 8;
+    }
+    return counted;
+  }
   int ErrorPages() const {
     int shown = 0;
     for (const std::string& e : f.observer.Matching("NavigateComplete")) {
@@ -131,6 +143,7 @@ TEST_F(ControlClickDesktopTest, AControlClickLoadsTheBlockedPageItAsksForOnce) {
     const std::string loadedTitle =
         "Loaded from " + QUrl(f.Url("home.localhost")).authority().toStdString();
     const int titles = Titles(loadedTitle);
+    const std::size_t events = f.observer.events.size();
     desktop.Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"),
                                             browser, QString::number(c.x), QString::number(c.y)});
     HoldControl(true);
@@ -145,18 +158,21 @@ TEST_F(ControlClickDesktopTest, AControlClickLoadsTheBlockedPageItAsksForOnce) {
     // The browser's rules report what they refused within half a second.
     Settle(1000);
     const Counters after = f.Count();
-    const Counters counted{after.intURLsAccessed - before.intURLsAccessed,
+    // Each title the page reports counts as an address accessed; how many it reports (an empty
+    // one first, or not) is the browser's timing.
+    const Counters counted{after.intURLsAccessed - before.intURLsAccessed - TitlesCounted(events),
                            after.intNewURLs - before.intNewURLs,
                            after.intAdsBlocked - before.intAdsBlocked,
                            after.intPopUpsAllowed - before.intPopUpsAllowed,
                            after.intPopUpsEaten - before.intPopUpsEaten};
     if (QLatin1String(c.host) == QLatin1String("other.localhost")) {
       unlisted = counted;
-      EXPECT_GT(unlisted.intURLsAccessed, 0);
+      EXPECT_EQ(unlisted.intURLsAccessed, 1);
       EXPECT_EQ(unlisted.intAdsBlocked, 0);
       EXPECT_EQ(unlisted.intNewURLs, 0);
     } else {
-      EXPECT_EQ(counted.intURLsAccessed, unlisted.intURLsAccessed);
+      EXPECT_EQ(counted.intURLsAccessed, unlisted.intURLsAccessed)
+          << ::testing::PrintToString(f.observer.events);
       EXPECT_EQ(counted.intAdsBlocked, 0);
       EXPECT_EQ(counted.intNewURLs, 0);
       EXPECT_EQ(counted.intPopUpsAllowed, 0);
