@@ -228,5 +228,31 @@ TEST_F(ControlClickDesktopTest, APagesOwnMoveToABlockedPageWhileControlIsHeldIsR
       << f.Count().intAdsBlocked;
 }
 
+// The user's Control-click on a button that moves its own page to a blocked one: that page loads
+// in the same window, once.
+TEST_F(ControlClickDesktopTest, TheClickedPagesMoveToABlockedPageLoads) {
+  f.Page("/",
+         "<title>Moving</title><body style='margin:0'><button style='position:absolute;left:0;"
+         "top:0;width:400px;height:250px' onclick=\"location = '" +
+             U("ads.localhost", "/here") + "'\">m</button>",
+         QStringLiteral("home.localhost"));
+  f.Page("/here", "<title>Here</title><link rel=icon href='data:,'>");
+  f.Start();
+  f.Open(f.Url("home.localhost"));
+  ASSERT_TRUE(f.WaitForRequest(f.Url("home.localhost"), 30000));
+  const QString browser = Activate(QStringLiteral("Moving"));
+  ASSERT_FALSE(browser.isEmpty());
+  desktop.Run(QStringLiteral("xdotool"),
+              {QStringLiteral("mousemove"), QStringLiteral("--window"), browser,
+               QStringLiteral("200"), QString::number(kTop + 125)});
+  HoldControl(true);
+  desktop.Run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
+  const QString url = f.Url("ads.localhost", "/here");
+  EXPECT_TRUE(f.WaitForRequest(url, 10000)) << ::testing::PrintToString(f.observer.events);
+  Settle(500);
+  HoldControl(false);
+  EXPECT_EQ(f.server.Requests().filter(url).size(), 1);
+}
+
 }  // namespace
 }  // namespace gobbleroo::test
