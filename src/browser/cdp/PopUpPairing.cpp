@@ -120,12 +120,6 @@ bool PopUpPairing::AwaitsPopUps(const QString& openerId) const {
   });
 }
 
-bool PopUpPairing::AnyPending() const {
-  return !eatenOpeners_.isEmpty() ||
-         std::any_of(popUps_.begin(), popUps_.end(),
-                     [](const PopUp& p) { return !p.decided && !Gone(p); });
-}
-
 void PopUpPairing::Forget(const QString& targetId) {
   popUps_.remove(targetId);
   windowOpens_.remove(targetId);

@@ -55,9 +55,6 @@ class PopUpPairing {
   bool OpenedEaten(const QString& openerId) const { return eatenOpeners_.contains(openerId); }
   // Pop-ups of opener that are not decided yet (gone ones do not count).
   bool AwaitsPopUps(const QString& openerId) const;
-  // Some pop-up is not decided yet (gone ones do not count), or some window that opened an eaten
-  // one is still there.
-  bool AnyPending() const;
 
   // The window left the list: its own pairing and the addresses it asked for go.
   void Forget(const QString& targetId);
