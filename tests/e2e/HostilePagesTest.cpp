@@ -314,7 +314,6 @@ TEST_P(HostilePagesTest, ShiftClickedBlobPagesAreDecidedBeforeTheyLoadAnything) 
 // The opener writes into its pop-up before the pop-up's page is asked for, which stops that
 // request: the pop-up is still decided.
 TEST_P(HostilePagesTest, APopUpWrittenIntoBeforeItsPageIsStillDecided) {
-  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   f.Page("/",
          "<title>Writer</title><script>const w = open('/popped');"
          "w.document.write('<title>written</title><img src=\"/written.png\">');"
@@ -382,7 +381,6 @@ TEST_P(HostilePagesTest, PopUpsAreJudgedByTheOpenersAddressWhenTheyOpen) {
 // A page that opens a hundred pop-ups in one loop: each is eaten, and the page goes on to ask for
 // something of its own afterwards (with the time the loop took in its address).
 TEST_P(HostilePagesTest, AHundredPopUpsOpenedInALoopAreAllEaten) {
-  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   constexpr int kPopUps = 100;
   f.Page("/",
          "<title>Loop</title><script>const start = performance.now();"
@@ -467,7 +465,6 @@ TEST_P(HostilePagesTest, AnEatenBlankPopUpLoadsNothingItsOpenerWritesIntoIt) {
 // navigates itself: everything of its own loads, nothing of its pop-ups does, not even what it
 // writes into them.
 TEST_P(HostilePagesTest, AnOpenerWhosePopUpsAreEatenStillLoadsAllItsOwn) {
-  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   constexpr int kRounds = 5;
   constexpr int kImages = 8;
   struct Case {

@@ -304,7 +304,8 @@ void FirefoxBrowser::Take(const QJsonObject& message) {
 }
 
 bool FirefoxBrowser::AboutTab(const QJsonObject& message) {
-  for (const char* key : {"tab", "opened", "tabUrl", "title", "tabGone", "controlClick"}) {
+  for (const char* key :
+       {"tab", "opened", "tabUrl", "title", "tabGone", "controlClick", "decide"}) {
     if (message.value(QLatin1String(key)).isDouble()) return true;
   }
   return false;
@@ -333,6 +334,8 @@ void FirefoxBrowser::TakeTab(const QJsonObject& message) {
     tabs_.Removed(number("tabGone"));
   } else if (has("controlClick")) {
     tabs_.ControlClicked(number("controlClick"));
+  } else if (has("decide")) {
+    tabs_.DecideNow(number("decide"));
   }
 }
 

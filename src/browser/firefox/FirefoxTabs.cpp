@@ -58,6 +58,8 @@ void FirefoxTabs::OpenedBy(int tabId, int openerId, const std::string& url, bool
 
 void FirefoxTabs::Moved(int tabId, const std::string& url) {
   const auto tab = Find(tabId);
+  // A pop-up that shows something without a page of its own (its opener wrote it) is decided now.
+  if (tab && !tab->decided) Decide(*tab);
   if (!tab || tab->gone || tab->eaten) return;
   tab->window->SetLocation(url);
   tab->window->Raise([&](WebBrowserEvents& e) { e.NavigateComplete2(FrameRef{"0", true}, url); });
@@ -65,6 +67,7 @@ void FirefoxTabs::Moved(int tabId, const std::string& url) {
 
 void FirefoxTabs::Titled(int tabId, const std::string& url, const std::string& title) {
   const auto tab = Find(tabId);
+  if (tab && !tab->decided) Decide(*tab);
   if (!tab || tab->gone || tab->eaten) return;
   if (!url.empty()) tab->window->SetLocation(url);
   // A tab the user's Control-click opened shows what the user asked for.
@@ -126,6 +129,11 @@ bool FirefoxTabs::Decide(Tab& tab) {
                     {QStringLiteral("eaten"), cancel}});
   ReleaseOpener(tab.openerId);
   return cancel;
+}
+
+void FirefoxTabs::DecideNow(int tabId) {
+  const auto tab = Find(tabId);
+  if (tab && !tab->decided) Decide(*tab);
 }
 
 void FirefoxTabs::ControlClicked(int tabId) {

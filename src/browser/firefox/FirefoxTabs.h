@@ -40,6 +40,9 @@ class FirefoxTabs : public WindowList {
   void Moved(int tabId, const std::string& url);
   void Titled(int tabId, const std::string& url, const std::string& title);
   void Removed(int tabId);
+  // A pop-up asks for something before its page (it may never ask for its page): it is decided
+  // now, when it was not yet.
+  void DecideNow(int tabId);
   // The user pressed a mouse button with Control held in a page of tabId, just now.
   void ControlClicked(int tabId);
   // Opened (may be null: never) while what the user's own Control-click started is raised: the

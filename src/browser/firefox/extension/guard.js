@@ -166,6 +166,9 @@ browser.webRequest.onBeforeRequest.addListener((request) => {
   const popUp = popUps.get(request.tabId);
   if (popUp !== undefined && popUp.eaten) return {cancel: true};
   if (popUp !== undefined && !popUp.decided && !document) {
+    // Its page may never be asked for (what its opener writes stops that): decided now.
+    if (!popUp.asked) send({decide: request.tabId});
+    popUp.asked = true;
     return popUp.decision.then((eaten) => eaten ? {cancel: true} : screen(request, false));
   }
   return screen(request, document);
