@@ -209,7 +209,6 @@ TEST_P(BrowserMonitoringTest, SecureAddressesGetKeysOfTheirOwn) {
 }
 
 TEST_P(BrowserMonitoringTest, PopUpsFollowTheModeAndTheListsOfTheOpener) {
-  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   // Ads are not blocked here, so that an opener on the blocked list still loads.
   f.SetOption("AdMode", 2);
   f.WriteList("allowedurls.lst", {f.Url("allowed-opener.localhost")});
@@ -259,7 +258,6 @@ TEST_P(BrowserMonitoringTest, PopUpsFollowTheModeAndTheListsOfTheOpener) {
 }
 
 TEST_P(BrowserMonitoringTest, PopUpsWithoutOpenerAccessAreDecidedToo) {
-  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   f.Page("/",
          "<title>Opener</title><script>window.open('/p1', '_blank', 'noopener');"
          "</script><a id=l href='/p2' target=_blank rel=noopener>x</a>"
@@ -278,7 +276,6 @@ TEST_P(BrowserMonitoringTest, PopUpsWithoutOpenerAccessAreDecidedToo) {
 // Control lets through only what the user's own Control-click opened (the real-desktop test
 // clicks); a pop-up the page opens by itself is decided, and counted, while Control is held.
 TEST_P(BrowserMonitoringTest, TheControlKeyLetsNoPopUpThroughThatThePageOpensByItself) {
-  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   f.Page("/", "<title>Opener</title><script>window.open('/popup')</script>");
   f.Page("/popup", "<title>Pop-up</title>");
   f.Start();
@@ -291,7 +288,6 @@ TEST_P(BrowserMonitoringTest, TheControlKeyLetsNoPopUpThroughThatThePageOpensByI
 }
 
 TEST_P(BrowserMonitoringTest, AScriptWrittenBlankPopUpIsDecidedWhenItOpens) {
-  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   f.Page("/",
          "<title>Opener</title><script>const w = window.open('');"
          "w.document.write('<title>Written</title>');w.document.close();</script>");
@@ -409,7 +405,6 @@ TEST_P(BrowserMonitoringTest, OtherWindowsAreScreenedWhileAQuestionIsOpen) {
 }
 
 TEST_P(BrowserMonitoringTest, ATitleChangeWhileShowingABlockedAddressClosesTheWindow) {
-  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   f.Page("/",
          "<title>t0</title><script>let n = 0;"
          "setInterval(() => { document.title = 't' + (++n); }, 100);</script>");
@@ -430,7 +425,6 @@ TEST_P(BrowserMonitoringTest, ATitleChangeWhileShowingABlockedAddressClosesTheWi
 }
 
 TEST_P(BrowserMonitoringTest, InterleavedWindowsEachNameTheirOwnWindow) {
-  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   for (int i = 0; i < 8; ++i) {
     f.Page("/c" + QString::number(i), "<script>setTimeout(() => { location = '/c" +
                                           QByteArray::number(i + 1) + "'; }, 5)</script>");
