@@ -430,7 +430,6 @@ TEST_P(HostilePagesTest, AnOversizedPostIsAnsweredAndStillScreened) {
 
 // Several in a row, each written into as soon as it opens.
 TEST_P(HostilePagesTest, AnEatenBlankPopUpLoadsNothingItsOpenerWritesIntoIt) {
-  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   constexpr int kPopUps = 8;
   f.Page("/",
          "<title>Opener</title><script>for (let i = 0; i < " + QByteArray::number(kPopUps) +
