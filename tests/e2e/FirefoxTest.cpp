@@ -326,5 +326,135 @@ TEST_F(FirefoxTest, ANotifyPageWaitsForItsAnswer) {
   EXPECT_TRUE(f.reporter.reports.empty()) << Reports();
 }
 
+// Rules the browser does not take are said, and nothing is opened without them.
+TEST_F(FirefoxTest, RulesTheBrowserRefusesAreSaid) {
+  f.UseFirefox(TestHost("refuse"));
+  f.Page("/", "<title>Site</title>");
+  f.Start();
+  f.Open(f.Url("site.localhost"));
+  ASSERT_TRUE(WaitUntil([&] { return !f.reporter.reports.empty(); }, 40000));
+  EXPECT_EQ(f.reporter.reports.front().location, 322);
+  EXPECT_NE(f.reporter.reports.front().description.find("Firefox did not take the rules"),
+            std::string::npos)
+      << Reports();
+  Settle(1000);
+  EXPECT_FALSE(f.server.WasAsked(f.Url("site.localhost")));
+  EXPECT_FALSE(f.program->Firefox()->RulesInPlace());
+}
+
+// While the extension has no rules (its host just replaced, the rules not yet in), an open page's
+// new frames wait and its other requests are refused; while it cannot reach the program at all,
+// its frames are refused too, and the program says so after 10 s. Then all goes on as before.
+TEST_F(FirefoxTest, AnOpenPageWhileTheExtensionHasNoRules) {
+  struct Case {
+    const char* host;
+    bool framesWait;
+  };
+  for (const Case c : {Case{"hold", true}, Case{"gone", false}}) {
+    SCOPED_TRACE(c.host);
+    Ticking(QLatin1String(c.host) + QStringLiteral(".localhost"));
+    f.Restart();
+    f.Open(f.Url("site.localhost"));
+    const bool held = c.framesWait;
+    const int tick = KillHostAfterATick(held ? TestHost("hold") : QStringLiteral("/bin/false"));
+    const int before = f.server.CountFrom(later_);
+    FirefoxBrowser& firefox = *f.program->Firefox();
+    ASSERT_TRUE(WaitUntil([&] { return !firefox.RulesInPlace(); }));
+    if (held) {
+      // The stand-in host lets the rules through 4 s after it started, 1 s after the kill at best.
+      Settle(3000);
+      EXPECT_EQ(f.server.CountFrom(later_), before);
+      ASSERT_TRUE(WaitUntil([&] { return firefox.RulesInPlace(); }, 20000));
+      EXPECT_TRUE(f.reporter.reports.empty()) << Reports();
+    } else {
+      ASSERT_TRUE(WaitUntil([&] { return !f.reporter.reports.empty(); }, 20000));
+      EXPECT_EQ(f.reporter.reports.back().location, 322);
+      EXPECT_NE(f.reporter.reports.back().description.find("lost the program"), std::string::npos)
+          << Reports();
+      EXPECT_EQ(f.server.CountFrom(later_), before);
+      HostIs(QStringLiteral(GOBBLEROO_EXECUTABLE));
+      ASSERT_TRUE(WaitUntil([&] { return firefox.RulesInPlace(); }, 20000));
+    }
+    // Every frame of the ticks meanwhile came once the rules were back, or none did; no image did.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return !Numbers("/i.png").empty() && Numbers("/i.png").back() > tick + 4; }, 10000));
+    Settle(1000);
+    std::vector<int> frames = Numbers("/f");
+    std::sort(frames.begin(), frames.end());
+    const std::vector<int> images = Numbers("/i.png");
+    const auto has = [](const std::vector<int>& numbers, int n) {
+      return std::find(numbers.begin(), numbers.end(), n) != numbers.end();
+    };
+    EXPECT_FALSE(has(images, tick + 1));
+    EXPECT_FALSE(has(images, tick + 2));
+    EXPECT_EQ(has(frames, tick + 1), held);
+    EXPECT_EQ(has(frames, tick + 2), held);
+    if (held) {
+      for (int n = 1; n <= frames.back(); ++n) EXPECT_TRUE(has(frames, n)) << n;
+    }
+    f.reporter.reports.clear();
+  }
+}
+
+// Firefox lets no extension open a file (tabs.create answers "Illegal URL"): the program says so,
+// with the way that works, and the next address opens as before.
+TEST_F(FirefoxTest, AFileAddressFirefoxWillNotOpenIsSaid) {
+  Image("/local.png");
+  f.Page("/", "<title>Site</title>");
+  f.Page("/after", "<title>After</title>");
+  const std::string file = f.root / "page.html";
+  WriteFile(file, "<title>Local</title><img src=\"" +
+                      f.Url("ok.localhost", "/local.png").toStdString() + "\">");
+  f.Start();
+  f.Open(f.Url("site.localhost"));
+  ASSERT_TRUE(f.WaitForRequest(f.Url("site.localhost"), 60000));
+
+  f.Open(QStringLiteral("file://") + QString::fromStdString(file));
+  ASSERT_TRUE(WaitUntil([&] { return !f.reporter.reports.empty(); }));
+  EXPECT_EQ(f.reporter.reports.front().location, 323) << Reports();
+  EXPECT_NE(f.reporter.reports.front().description.find("file://" + file), std::string::npos);
+  EXPECT_NE(f.reporter.reports.front().description.find("File > Open File (Ctrl+O)"),
+            std::string::npos)
+      << Reports();
+  f.Open(f.Url("site.localhost", "/after"));
+  EXPECT_TRUE(f.WaitForRequest(f.Url("site.localhost", "/after")));
+  EXPECT_FALSE(f.server.WasAsked(f.Url("ok.localhost", "/local.png")));
+  EXPECT_EQ(f.reporter.reports.size(), 1u) << Reports();
+}
+
+// Every list full: the rules go to the browser in many pieces (some megabytes of them), the browser
+// takes them as session rules, and they refuse what they should while the page loads.
+TEST_F(FirefoxTest, EveryListFullIsTakenInPiecesAndRefuses) {
+  Image("/ad.png");
+  Image("/ok.png");
+  f.Page("/", "<title>Site</title><img src=\"" + f.Url("ads.localhost", "/ad.png").toUtf8() +
+                  "\"><img src=\"" + f.Url("ok.localhost", "/ok.png").toUtf8() + "\">");
+  std::vector<QString> blocked;
+  std::vector<QString> allowed;
+  std::vector<QString> notify;
+  for (int i = 0; blocked.size() < 300000 - 1; ++i) {
+    const QString scheme = i % 2 == 0 ? QStringLiteral("http") : QStringLiteral("https");
+    blocked.push_back(QStringLiteral("%1://ad%2.net%3.test/").arg(scheme).arg(i).arg(i % 50));
+    if (i % 7 == 0) {
+      blocked.back() = QStringLiteral("%1://*.wide%2.test/").arg(scheme).arg(i);
+    }
+  }
+  blocked.push_back(f.Url("ads.localhost"));
+  for (int i = 0; i < 100000; ++i) allowed.push_back(QStringLiteral("http://ok%1.test/").arg(i));
+  for (int i = 0; i < 200000; ++i) notify.push_back(QStringLiteral("http://n%1.test/").arg(i));
+  f.WriteList("blockedurls.lst", blocked);
+  f.WriteList("allowedurls.lst", allowed);
+  f.WriteList("notifyurls.lst", notify);
+  f.Start();
+  f.Open(f.Url("site.localhost"));
+
+  ASSERT_TRUE(f.WaitForRequest(f.Url("ok.localhost", "/ok.png"), 120000)) << Reports();
+  EXPECT_TRUE(f.program->Firefox()->RulesInPlace());
+  Settle(1000);
+  EXPECT_FALSE(f.server.WasAsked(f.Url("ads.localhost", "/ad.png")));
+  EXPECT_EQ(f.Count().intAdsBlocked, 1);
+  EXPECT_TRUE(f.reporter.reports.empty()) << Reports();
+}
+
 }  // namespace
 }  // namespace gobbleroo::test
