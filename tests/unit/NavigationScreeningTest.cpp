@@ -30,7 +30,10 @@ void GivenTheUsualLists(PolicyEnv& env) {
   env.state.lists.AddURL("http://seen.example/", ListCategory::kNew);
 }
 
-enum class Event { kNavigate, kTitle };
+// kDecideThenRecord: the hold decides and the browser's own navigation event records, as the
+// adapter does once the browser tells of its navigations; it ends as one BeforeNavigate2 does,
+// except that documents made without a request are not counted (the hold never saw those).
+enum class Event { kNavigate, kTitle, kDecideThenRecord };
 
 struct ScreeningCase {
   const char* name;
@@ -91,9 +94,10 @@ TEST(NavigationScreeningTest, CasesInBothModesForBothEvents) {
       {"unknown mode acts as 2", 5, "http://blocked.example/", false, {}, false, 1, 1, 0, true},
       {"mode 2 control key", 2, "http://fresh.example/", true, {}, false, 1, 0, 0, false},
   };
-  for (Event event : {Event::kNavigate, Event::kTitle}) {
+  const char* const eventNames[] = {" (navigate)", " (title)", " (decide, then record)"};
+  for (Event event : {Event::kNavigate, Event::kTitle, Event::kDecideThenRecord}) {
     for (const ScreeningCase& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + (event == Event::kNavigate ? " (navigate)" : " (title)"));
+      SCOPED_TRACE(std::string(c.name) + eventNames[static_cast<int>(event)]);
       PolicyEnv env;
       GivenTheUsualLists(env);
       env.state.options.AdMode = static_cast<std::int16_t>(c.adMode);
@@ -101,10 +105,17 @@ TEST(NavigationScreeningTest, CasesInBothModesForBothEvents) {
       for (int answer : c.answers) env.dialog.Answer(answer);
       const std::string key = UrlKey::ForNavigation(c.url);
       const std::size_t newBefore = env.state.lists.Table(ListCategory::kNew).Count();
-      const bool refused =
-          event == Event::kNavigate ? env.Navigate(c.url) : env.ChangeTitle(c.url) == 1;
+      bool refused = false;
+      if (event == Event::kNavigate) refused = env.Navigate(c.url);
+      if (event == Event::kTitle) refused = env.ChangeTitle(c.url) == 1;
+      if (event == Event::kDecideThenRecord) {
+        env.screening.Decide(c.url, refused);
+        env.screening.Navigated(c.url);
+      }
       EXPECT_EQ(refused, c.refused);
-      EXPECT_EQ(env.state.counters.intURLsAccessed, c.accessed);
+      const bool requested = UrlKey::IsScreened(key);
+      EXPECT_EQ(env.state.counters.intURLsAccessed,
+                event == Event::kDecideThenRecord && !requested ? 0 : c.accessed);
       EXPECT_EQ(env.state.counters.intNewURLs, c.fresh);
       EXPECT_EQ(env.state.counters.intAdsBlocked, c.ads);
       EXPECT_EQ(env.dialog.asked.size(), c.answers.size());
@@ -116,6 +127,32 @@ TEST(NavigationScreeningTest, CasesInBothModesForBothEvents) {
       EXPECT_TRUE(env.reporter.reports.empty());
     }
   }
+}
+
+// The hold's decision counts and records nothing of an address let go without a question, and the
+// browser's event asks nothing and refuses nothing: each does its half once.
+TEST(NavigationScreeningTest, TheDecisionRecordsNothingAndTheEventAsksNothing) {
+  PolicyEnv env;
+  GivenTheUsualLists(env);
+  bool cancel = false;
+  env.screening.Decide("http://fresh.example/", cancel);
+  EXPECT_FALSE(cancel);
+  EXPECT_FALSE(env.state.lists.IsNewURL("http://fresh.example/"));
+  EXPECT_EQ(env.state.counters.intURLsAccessed, 0);
+  for (const char* url : {"http://notify.example/", "http://xxx.example/", "http://banner.example/",
+                          "http://blocked.example/"}) {
+    env.screening.Navigated(url);
+    EXPECT_FALSE(env.state.lists.IsNewURL(url)) << url;
+  }
+  EXPECT_TRUE(env.dialog.asked.empty());
+  EXPECT_EQ(env.state.counters.intURLsAccessed, 4);
+  EXPECT_EQ(env.state.counters.intAdsBlocked, 0) << "refusals count where they are made";
+  // The same address told twice is accessed twice and new once.
+  env.screening.Navigated("http://fresh.example/a");
+  env.screening.Navigated("http://fresh.example/b");
+  EXPECT_EQ(env.state.counters.intURLsAccessed, 6);
+  EXPECT_EQ(env.state.counters.intNewURLs, 1);
+  EXPECT_TRUE(env.reporter.reports.empty());
 }
 
 TEST(NavigationScreeningTest, TitleChangeOfAShortLocationIsNotEvenCounted) {

@@ -22,13 +22,15 @@ std::string NavigationScreening::NotifyMessage(const std::string& key) {
   return kNotifyOpening + key + "\r\n\r\n" + kNotifyQuestion;
 }
 
-bool NavigationScreening::Screen(const std::string& key, int location, Verdict& asked) {
+bool NavigationScreening::Screen(const std::string& key, int location, Verdict& asked,
+                                 bool record) {
   // Holding Control lets anything through, unrecorded.
   if (keyboard_.ControlKeyDown()) return false;
   if (!UrlKey::IsScreened(key)) return false;
   UrlListStore& lists = state_.lists;
   Counters& counters = state_.counters;
   if (state_.options.Ads() != AdBlocking::kAllExceptAllowed) {
+    if (!record) return false;
     // Recording only; counted on every event, also for keys already listed.
     lists.AddURL(key, ListCategory::kNew);
     ++counters.intNewURLs;
@@ -58,7 +60,7 @@ bool NavigationScreening::Screen(const std::string& key, int location, Verdict& 
   // Most addresses meet no keyword: they are decided here, without a question.
   const KeywordPrompts::Hits hits = prompts_.Find(key);
   if (!hits.Any()) {
-    RecordNew(key);
+    if (record) RecordNew(key);
     return false;
   }
   const auto verdict = std::make_shared<ScreeningVerdict>(reporter_, location);
@@ -113,6 +115,35 @@ void NavigationScreening::BeforeNavigate2(const std::string& URL, bool& Cancel,
     if (Screen(UrlKey::ForNavigation(URL), location, asked)) Cancel = true;
   });
   if (asked) asked->Settle([&] { Cancel = true; }, later);
+}
+
+void NavigationScreening::Decide(const std::string& URL, bool& Cancel, LaterAnswer* later) {
+  const int location = loc::kBrowserBeforeNavigate2;
+  Verdict asked;
+  Trap(reporter_, location, [&] {
+    if (Screen(UrlKey::ForNavigation(URL), location, asked, false)) Cancel = true;
+  });
+  if (asked) asked->Settle([&] { Cancel = true; }, later);
+}
+
+void NavigationScreening::Navigated(const std::string& URL) {
+  Trap(reporter_, loc::kBrowserBeforeNavigate2, [&] {
+    const std::string key = UrlKey::ForNavigation(URL);
+    if (!UrlKey::IsScreened(key)) return;
+    ++state_.counters.intURLsAccessed;
+    if (keyboard_.ControlKeyDown()) return;
+    UrlListStore& lists = state_.lists;
+    if (state_.options.Ads() != AdBlocking::kAllExceptAllowed) {
+      lists.AddURL(key, ListCategory::kNew);
+      ++state_.counters.intNewURLs;
+      return;
+    }
+    lists.PrefetchLookups(key);
+    if (lists.IsAllowedURL(key) || lists.IsBlockedURL(key) || lists.IsNotifyURL(key)) return;
+    // One that meets a keyword was asked about; the answer records it.
+    if (prompts_.Find(key).Any()) return;
+    RecordNew(key);
+  });
 }
 
 void NavigationScreening::TitleChange(BrowserWindow& browser, LaterAnswer* later) {

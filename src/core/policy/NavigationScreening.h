@@ -37,14 +37,24 @@ class NavigationScreening {
   // failure. later: how to answer once a question is answered (see ScreeningVerdict::Settle for
   // an event without it).
   void BeforeNavigate2(const std::string& URL, bool& Cancel, LaterAnswer* later = nullptr);
+  // BeforeNavigate2 for a navigation the browser tells of by itself as well (Navigated): decided
+  // the same, but neither counted nor recorded here; an answered question still files what it
+  // files. Failures: 205.
+  void Decide(const std::string& URL, bool& Cancel, LaterAnswer* later = nullptr);
+  // A document the browser went to, told after the fact: counted and, when it is on no list and
+  // its decision asked nothing, recorded as new; never decided or asked about. Only addresses
+  // fetched over the network count: the browser also tells of documents made without a request
+  // (about:blank, data:), which never reach BeforeNavigate2. Failures: 205.
+  void Navigated(const std::string& URL);
   // Screens the window's current location; refusing closes the window. Failures: 215.
   void TitleChange(BrowserWindow& browser, LaterAnswer* later = nullptr);
 
  private:
   using Verdict = std::shared_ptr<ScreeningVerdict>;
   // The screening steps after the count. True: refuse now. A question asked leaves its verdict,
-  // which comes with the answer, in asked. location: where failures are reported.
-  bool Screen(const std::string& key, int location, Verdict& asked);
+  // which comes with the answer, in asked. location: where failures are reported. record: an
+  // address let go without a question is recorded here (else by Navigated).
+  bool Screen(const std::string& key, int location, Verdict& asked, bool record = true);
   // Files the user's answer to the notify question; true when the address is refused.
   bool FileNotifyAnswer(const std::string& key, int answer);
   // Records a key on no list as new, once.
