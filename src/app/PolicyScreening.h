@@ -17,6 +17,9 @@ class PolicyScreening : public BrowserScreening, public RequestScreening {
   void BeforeNavigate2(const std::string& URL, bool& Cancel, LaterAnswer* later) override {
     screening_.BeforeNavigate2(URL, Cancel, later);
   }
+  void DecideNavigation(const std::string& URL, bool& Cancel, LaterAnswer* later) override {
+    screening_.Decide(URL, Cancel, later);
+  }
   void TitleChange(BrowserWindow& browser, LaterAnswer* later) override {
     screening_.TitleChange(browser, later);
   }
@@ -30,6 +33,7 @@ class PolicyScreening : public BrowserScreening, public RequestScreening {
     veto_.RefusedByBrowser(count, documents);
   }
   bool RefusesPage(const std::string& URL) override { return veto_.RefusesPage(URL); }
+  void Navigated(const std::string& URL) override { screening_.Navigated(URL); }
 
  private:
   NavigationScreening& screening_;

@@ -27,6 +27,9 @@ class RequestScreening {
   virtual void RefusedByBrowser(int /*count*/, int /*documents*/) {}
   // Whether those rules refuse a page (a top-level document) at URL; nothing is counted.
   virtual bool RefusesPage(const std::string& /*URL*/) { return false; }
+  // A document (page or frame) the browser went to, told by its own navigation events after the
+  // fact, late: counted and recorded, never decided (that was done before it loaded).
+  virtual void Navigated(const std::string& /*URL*/) {}
 };
 
 }  // namespace gobbleroo

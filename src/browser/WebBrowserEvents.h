@@ -18,6 +18,10 @@ struct FrameRef {
   bool topLevel = true;
 };
 
+// BeforeNavigate2's Flags: the browser tells of this navigation by its own events too, and it is
+// counted and recorded from those; the handlers only decide it.
+constexpr int kNavigationToldByBrowser = 0x10000;
+
 // The twelve events of a browser window; a receiver overrides the ones it needs (the others do
 // nothing). The by-reference arguments are the browser's own: what a handler leaves in them goes
 // back to the browser. A navigation the browser can hold comes with

@@ -27,12 +27,17 @@ void cBrowser::Handle(int location, Call&& call) {
   });
 }
 
-void cBrowser::BeforeNavigate2(const FrameRef& /*pDisp*/, const std::string& URL, int /*Flags*/,
+void cBrowser::BeforeNavigate2(const FrameRef& /*pDisp*/, const std::string& URL, int Flags,
                                const std::string& /*TargetFrameName*/,
                                const std::string& /*PostData*/, const std::string& /*Headers*/,
                                bool& Cancel, LaterAnswer* later) {
-  Handle(loc::kConnBeforeNavigate2,
-         [&](BrowserScreening& s) { s.BeforeNavigate2(URL, Cancel, later); });
+  Handle(loc::kConnBeforeNavigate2, [&](BrowserScreening& s) {
+    if ((Flags & kNavigationToldByBrowser) != 0) {
+      s.DecideNavigation(URL, Cancel, later);
+    } else {
+      s.BeforeNavigate2(URL, Cancel, later);
+    }
+  });
 }
 
 void cBrowser::NewWindow2(WebBrowserPtr& /*ppDisp*/, bool& Cancel) {

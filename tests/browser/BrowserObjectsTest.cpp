@@ -23,6 +23,10 @@ class RecordingHost : public cBrowserEvents::Listener, public BrowserScreening {
     Cancel = Cancel || cancelNavigations;
     log.push_back("screen " + URL + (Cancel ? " cancelled" : ""));
   }
+  void DecideNavigation(const std::string& URL, bool& Cancel, LaterAnswer*) override {
+    Cancel = Cancel || cancelNavigations;
+    log.push_back("decide " + URL + (Cancel ? " cancelled" : ""));
+  }
   void TitleChange(BrowserWindow& browser, LaterAnswer*) override {
     if (fail) throw Failure(Failure::kInternalError, "screening failed");
     log.push_back("screen title " + browser.LocationURL());
@@ -95,6 +99,13 @@ TEST_F(BrowserObjectsTest, TheEventsThatAreDecidedGoStraightToTheScreeningAndCan
   auto other = std::make_shared<test::NavigationSink>();
   w->Advise(other);
   EXPECT_TRUE(Navigate(*w, "http://ads.localhost/x", {"F1", false}));
+  // One the browser tells of by itself as well is only decided.
+  bool told = false;
+  w->Raise([&](WebBrowserEvents& e) {
+    e.BeforeNavigate2({}, "http://told.localhost/", kNavigationToldByBrowser, "", "", "", told,
+                      nullptr);
+  });
+  EXPECT_TRUE(told);
   w->Raise([](WebBrowserEvents& e) { e.TitleChange("Hello"); });
   w->Raise([](WebBrowserEvents& e) { e.ProgressChange(3, 10); });
   bool cancel = false;
@@ -106,10 +117,12 @@ TEST_F(BrowserObjectsTest, TheEventsThatAreDecidedGoStraightToTheScreeningAndCan
   w->Raise([](WebBrowserEvents& e) { e.DownloadBegin(); });
   EXPECT_EQ(host.log, (std::vector<std::string>{
                           "screen http://ads.localhost/x cancelled",
+                          "decide http://told.localhost/ cancelled",
                           "screen title http://page.localhost/now",
                           "pop-up of http://page.localhost/now",
                       }));
-  EXPECT_EQ(other->navigations, std::vector<std::string>{"http://ads.localhost/x"});
+  EXPECT_EQ(other->navigations,
+            (std::vector<std::string>{"http://ads.localhost/x", "http://told.localhost/"}));
   EXPECT_EQ(pump.runs, 2 + 1);  // two passes, then one after the progress event
   EXPECT_TRUE(reporter.reports.empty());
 }
@@ -296,6 +309,9 @@ TEST(cBrowserTest, AConnectionWithoutScreeningReportsTheEventsItDecides) {
 class TakingScreening : public BrowserScreening {
  public:
   void BeforeNavigate2(const std::string&, bool&, LaterAnswer* later) override {
+    answers.push_back(later ? later->TakeOver() : nullptr);
+  }
+  void DecideNavigation(const std::string&, bool&, LaterAnswer* later) override {
     answers.push_back(later ? later->TakeOver() : nullptr);
   }
   void TitleChange(BrowserWindow&, LaterAnswer* later) override {

@@ -99,9 +99,12 @@ TEST(PopUpPairingTest, AnUnseenAskingIsJudgedByTheDocumentItsFirstRequestNames) 
     const QString address = "http://popup.localhost/";
     if (c.seenAsking) pairing.WindowAsked("T1", address, "http://asked.localhost/");
     pairing.Pair(Window("P1"), address, "T1", "http://now.localhost/");
-    pairing.FirstRequest("P1", c.headers);
-    pairing.FirstRequest("P9", c.headers);  // no pop-up
+    pairing.FirstRequest("P1", "http://popup.localhost/first", c.headers);
+    pairing.FirstRequest("P9", "http://popup.localhost/first", c.headers);  // no pop-up
     EXPECT_EQ(pairing.OpenerLocation("P1"), c.location);
+    // Its first request names the page it opens.
+    EXPECT_EQ(pairing.AddressOf("P1"), "http://popup.localhost/first");
+    EXPECT_EQ(pairing.AddressOf("P9"), "");
   }
 }
 
@@ -116,6 +119,9 @@ TEST(PopUpPairingTest, WindowsGoToTheirOpenersAskingInTheOrderAsked) {
   EXPECT_EQ(pairing.OpenerLocation("P1"), "http://first.localhost/");
   EXPECT_EQ(pairing.OpenerLocation("P2"), "http://second.localhost/");
   EXPECT_EQ(pairing.OpenerLocation("P3"), "");
+  // Each is known by the address its opener asked for.
+  EXPECT_EQ(pairing.AddressOf("P1"), "about:blank");
+  EXPECT_EQ(pairing.AddressOf("P2"), "http://popup.localhost/");
   // A window the opener's page asked for and that never came is forgotten with the opener.
   pairing.Forget("T2");
   EXPECT_FALSE(pairing.Pair(Window("P4"), "", "T2", ""));

@@ -32,11 +32,13 @@ class RulesScreening : public RequestScreening {
     refused += count;
     refusedDocuments += documents;
   }
+  void Navigated(const std::string& URL) override { navigated.push_back(URL); }
 
   std::uint64_t version = 1;
   std::vector<RefusalRule> rules;
   int refused = 0;
   int refusedDocuments = 0;
+  std::vector<std::string> navigated;
 };
 
 RefusalRule Rule(const char* name, RefusalRule::Action action, std::uint64_t digest) {
@@ -354,6 +356,22 @@ TEST_F(RefusalGuardTest, RefusalsAreCountedAndAGoneWorkerIsNotAsked) {
   Answer("\"ok\"", "[2,1]");
   EXPECT_EQ(screening.refused, 5);
   EXPECT_EQ(screening.refusedDocuments, 1);
+  // That worker tells no navigations: the hold counts and records them.
+  EXPECT_FALSE(guard.TellsNavigations());
+  guard.Detached("G");
+  guard.Attached("G", Worker());
+  EXPECT_TRUE(guard.TellsNavigations());
+  guard.Check();
+  // A worker of this start tells every document its navigations started, the refused ones with
+  // them: those are counted there, not again with the refusals.
+  Answer("\"ok\"",
+         R"({"refused":2,"navigated":[["http://a.localhost/",0],["http://ads.localhost/",0]]})");
+  EXPECT_EQ(screening.refused, 7);
+  EXPECT_EQ(screening.refusedDocuments, 1);
+  EXPECT_EQ(screening.navigated,
+            (std::vector<std::string>{"http://a.localhost/", "http://ads.localhost/"}));
+  EXPECT_TRUE(guard.TellsNavigations());
+  transport.sent.clear();
   guard.Detached("G");
   guard.Check();
   EXPECT_TRUE(transport.sent.empty());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <set>
 
 #include "support/E2eSupport.h"
@@ -10,6 +11,15 @@ namespace {
 
 QByteArray Frame(const QString& url) {
   return "<iframe src=\"" + url.toUtf8() + "\"></iframe>";
+}
+
+// "URLs Accessed" counts the screening of a window's location on each title change too.
+std::int64_t TitleScreenings(const RecordingObserver& observer) {
+  std::int64_t n = 0;
+  for (const std::string& e : observer.Matching("LocationOnTitle")) {
+    n += e.size() - e.find(' ', std::strlen("LocationOnTitle ")) - 1 > 8;
+  }
+  return n;
 }
 
 class BrowserMonitoringTest : public BrowserTest {
@@ -39,6 +49,8 @@ TEST_P(BrowserMonitoringTest, BlockedFramesAreNeverRequestedAtAnyDepthAndUnknown
     }
   }
   auto& lists = f.program->State().lists;
+  // Recorded from the browser's navigation events, which come late.
+  ASSERT_TRUE(WaitUntil([&] { return f.Count().intNewURLs >= 3; }));
   for (const char* host : {"site.localhost", "other.localhost", "deep.sub.other.localhost"}) {
     EXPECT_TRUE(lists.IsNewURL(f.Key(host))) << host;
   }
@@ -49,6 +61,76 @@ TEST_P(BrowserMonitoringTest, BlockedFramesAreNeverRequestedAtAnyDepthAndUnknown
   // Every navigation let go reached the control first.
   EXPECT_GE(f.observer.Matching("BrowserNavigating").size(), 3u);
   EXPECT_EQ(f.Paused(), 0);
+  EXPECT_TRUE(f.reporter.reports.empty());
+}
+
+// Documents on no list go at once and are recorded from the browser's own navigation events, which
+// come late: every one of a page of a hundred frames reaches the New list, and each document is
+// counted once (the hold that decides them counts nothing).
+TEST_P(BrowserMonitoringTest, EveryFrameOfAHundredOfUnlistedHostsIsRecordedAndCountedOnce) {
+  constexpr int kFrames = 100;
+  QByteArray frames = "<title>Frames</title>";
+  for (int i = 0; i < kFrames; ++i) {
+    frames += Frame(f.Url(QStringLiteral("f%1.frames.localhost").arg(i), "/frame"));
+  }
+  f.Page("/", frames);
+  f.Page("/frame", "<p>frame</p>");
+  f.Start();
+  f.Open(f.Url("site.localhost"));
+  auto& lists = f.program->State().lists;
+  EXPECT_TRUE(WaitUntil([&] { return f.Count().intNewURLs >= kFrames + 1; }))
+      << f.Count().intNewURLs;
+  Settle(1500);  // a few more takes of the events: nothing comes twice
+  EXPECT_TRUE(lists.IsNewURL(f.Key("site.localhost")));
+  int recorded = 0;
+  int loaded = 0;
+  for (int i = 0; i < kFrames; ++i) {
+    const QString host = QStringLiteral("f%1.frames.localhost").arg(i);
+    recorded += lists.IsNewURL(f.Key(host));
+    loaded += f.server.WasAsked(f.Url(host, "/frame"));
+  }
+  EXPECT_EQ(recorded, kFrames);
+  EXPECT_EQ(loaded, kFrames);
+  EXPECT_EQ(f.Count().intNewURLs, kFrames + 1);
+  EXPECT_EQ(f.Count().intURLsAccessed, kFrames + 1 + TitleScreenings(f.observer));
+  EXPECT_EQ(f.program->Browser().PausedRequests(), 0);
+  EXPECT_TRUE(f.reporter.reports.empty());
+}
+
+// A pop-up's page counts and is recorded as any other when the pop-up opens, and counts nothing
+// when it is eaten (its page never loads): the hold tells which, after the browser's event.
+TEST_P(BrowserMonitoringTest, APopUpsPageIsCountedOnlyWhenThePopUpOpens) {
+  struct Case {
+    int mode;
+    bool opens;
+  };
+  const Case cases[] = {{1, false}, {3, true}};
+  for (const Case& c : cases) {
+    const QString n = QString::number(c.mode);
+    f.Page("/o" + n, "<title>Opener</title><script>window.open('" +
+                         f.Url("pop" + n + ".localhost", "/p").toUtf8() + "')</script>");
+  }
+  f.Page("/p", "<title>Pop-up</title>");
+  f.Start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const QString n = QString::number(c.mode);
+    f.program->State().options.PopUpMode = static_cast<std::int16_t>(c.mode);
+    const Counters before = f.Count();
+    const std::int64_t titlesBefore = TitleScreenings(f.observer);
+    f.Open(f.Url("opener" + n + ".localhost", "/o" + n));
+    ASSERT_TRUE(WaitUntil([&] {
+      return f.Count().intPopUpsEaten + f.Count().intPopUpsAllowed >
+             before.intPopUpsEaten + before.intPopUpsAllowed;
+    }));
+    if (c.opens) ASSERT_TRUE(f.WaitForRequest(f.Url("pop" + n + ".localhost", "/p")));
+    ASSERT_TRUE(WaitUntil([&] { return f.Count().intNewURLs >= before.intNewURLs + 1 + c.opens; }));
+    Settle(1500);
+    EXPECT_EQ(f.program->State().lists.IsNewURL(f.Key("pop" + n + ".localhost")), c.opens);
+    EXPECT_EQ(f.Count().intNewURLs - before.intNewURLs, 1 + c.opens);
+    EXPECT_EQ(f.Count().intURLsAccessed - before.intURLsAccessed,
+              1 + c.opens + TitleScreenings(f.observer) - titlesBefore);
+  }
   EXPECT_TRUE(f.reporter.reports.empty());
 }
 

@@ -55,7 +55,8 @@ void DocumentHold::Paused(const QJsonObject& params, const QString& session) {
   }
   const bool top = frameId == page->TargetId();
   if (top && popUps_.Undecided(page->TargetId())) {
-    popUps_.FirstRequest(page->TargetId(), request.value(QLatin1String("headers")).toObject());
+    popUps_.FirstRequest(page->TargetId(), Text(request, "url"),
+                         request.value(QLatin1String("headers")).toObject());
     if (decide_(page)) {
       // Its page never reaches the server; then the window goes.
       cancel = true;
@@ -78,8 +79,10 @@ void DocumentHold::Paused(const QJsonObject& params, const QString& session) {
   // Control counts for the page of the user's Control-click, or the pop-up it opened, just after
   // the click; never for a frame.
   const ControlClickGate::Opening byUser(controlClicks_, top && page->JustControlClicked());
+  // Where the browser tells of its navigations itself, they are counted and recorded from there.
+  const int flags = refusals_.TellsNavigations() ? kNavigationToldByBrowser : 0;
   page->Raise([&](WebBrowserEvents& e) {
-    e.BeforeNavigate2(frame, url, 0, std::string(), postData, headers, cancel, &later);
+    e.BeforeNavigate2(frame, url, flags, std::string(), postData, headers, cancel, &later);
   });
 }
 

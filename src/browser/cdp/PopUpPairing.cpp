@@ -27,12 +27,14 @@ void PopUpPairing::ClickAsked(const QString& pageId, const QString& address,
 bool PopUpPairing::Pair(const std::shared_ptr<CdpWindow>& window, const QString& address,
                         const QString& browserOpenerId, const std::string& openerNow) {
   std::string location;
+  QString asked = address;
   const QString clickOpener = TakeClickOpener(address, location);
   bool seenAsking = !clickOpener.isEmpty() && browserOpenerId.isEmpty();
   if (!seenAsking) location.clear();
   if (auto opens = windowOpens_.find(browserOpenerId);
       !browserOpenerId.isEmpty() && opens != windowOpens_.end() && !opens->empty()) {
     location = opens->front().location;
+    asked = opens->front().address;
     opens->pop_front();
     seenAsking = true;
   }
@@ -41,18 +43,21 @@ bool PopUpPairing::Pair(const std::shared_ptr<CdpWindow>& window, const QString&
   if (location.empty()) location = openerNow;
   const QString openerId = browserOpenerId.isEmpty() ? clickOpener : browserOpenerId;
   if (openerId.isEmpty()) return false;
-  popUps_.insert(window->TargetId(), PopUp{window, openerId, location, seenAsking});
+  popUps_.insert(window->TargetId(), PopUp{window, openerId, location, asked, seenAsking});
   return seenAsking;
 }
 
 void PopUpPairing::PairWith(const std::shared_ptr<CdpWindow>& window, const QString& openerId,
                             const std::string& openerLocation) {
-  popUps_.insert(window->TargetId(), PopUp{window, openerId, openerLocation, true});
+  popUps_.insert(window->TargetId(), PopUp{window, openerId, openerLocation, {}, true});
 }
 
-void PopUpPairing::FirstRequest(const QString& targetId, const QJsonObject& headers) {
+void PopUpPairing::FirstRequest(const QString& targetId, const QString& address,
+                                const QJsonObject& headers) {
   const auto it = popUps_.find(targetId);
-  if (it == popUps_.end() || it->seenAsking) return;
+  if (it == popUps_.end()) return;
+  it->address = address;
+  if (it->seenAsking) return;
   for (auto header = headers.begin(); header != headers.end(); ++header) {
     const QString referrer = header.value().toString();
     if (header.key().compare(QLatin1String("Referer"), Qt::CaseInsensitive) == 0 &&
@@ -76,6 +81,11 @@ QString PopUpPairing::TakeClickOpener(const QString& address, std::string& locat
     }
   }
   return {};
+}
+
+QString PopUpPairing::AddressOf(const QString& targetId) const {
+  const auto it = popUps_.constFind(targetId);
+  return it == popUps_.cend() ? QString() : it->address;
 }
 
 QString PopUpPairing::OpenerOf(const QString& targetId) const {

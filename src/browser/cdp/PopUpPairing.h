@@ -37,11 +37,14 @@ class PopUpPairing {
   void PairWith(const std::shared_ptr<CdpWindow>& window, const QString& openerId,
                 const std::string& openerLocation);
 
-  // The pop-up's first page request, with its headers. Where its opener was not seen asking for
-  // it, the opener may have moved on by the time the window appeared; the request's Referer names
-  // the document that asked (absent when that page sends none), and is taken instead.
-  void FirstRequest(const QString& targetId, const QJsonObject& headers);
+  // The pop-up's first page request, for address, with its headers. Where its opener was not seen
+  // asking for it, the opener may have moved on by the time the window appeared; the request's
+  // Referer names the document that asked (absent when that page sends none), and is taken
+  // instead.
+  void FirstRequest(const QString& targetId, const QString& address, const QJsonObject& headers);
 
+  // The page the pop-up targetId was opened for, as far as it is known (empty: not known).
+  QString AddressOf(const QString& targetId) const;
   // The window that opened targetId (empty: it is no pop-up).
   QString OpenerOf(const QString& targetId) const;
   // What that window showed when it asked for targetId (empty: not known).
@@ -66,6 +69,7 @@ class PopUpPairing {
     std::weak_ptr<CdpWindow> window;
     QString openerId;
     std::string openerLocation;
+    QString address;
     bool seenAsking = false;
     bool decided = false;
     bool eaten = false;

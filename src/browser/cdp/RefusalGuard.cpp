@@ -111,6 +111,7 @@ bool RefusalGuard::Attached(const QString& session, const QString& scriptUrl) {
   sending_ = false;
   taking_ = false;
   failed_ = false;
+  untold_ = false;
   Changed();
   return true;
 }
@@ -121,6 +122,7 @@ void RefusalGuard::Detached(const QString& session) {
   ++round_;
   lost_ = false;
   synced_ = false;
+  navigations_.Flush();
   Changed();
 }
 
@@ -129,6 +131,7 @@ void RefusalGuard::Crashed(const QString& session) {
   ++round_;
   lost_ = true;
   synced_ = false;
+  navigations_.Flush();
   sending_ = false;
   taking_ = false;
   wokenAt_.invalidate();
@@ -306,10 +309,20 @@ void RefusalGuard::TakeRefusals() {
         taking_ = false;
         const QJsonValue value =
             reply.result.value(QLatin1String("result")).toObject().value(QLatin1String("value"));
-        // [refused, documents of them]; a plain number from a worker of an older start.
+        if (value.isObject()) {
+          // The refused documents are among the navigations, and counted with them.
+          const QJsonObject taken = value.toObject();
+          const int refused = taken.value(QLatin1String("refused")).toInt();
+          if (refused > 0 && screening_ != nullptr) screening_->RefusedByBrowser(refused, 0);
+          navigations_.Told(taken.value(QLatin1String("navigated")).toArray());
+          return;
+        }
+        // [refused, documents of them], or a plain number: a worker of an older start, which
+        // tells no navigations (0 also while the worker's script has not run).
         const QJsonArray counts = value.toArray();
         const int refused = value.isArray() ? counts.at(0).toInt() : value.toInt();
         const int documents = value.isArray() ? counts.at(1).toInt() : 0;
+        if (value.isArray()) untold_ = true;
         if (refused > 0 && screening_ != nullptr) {
           screening_->RefusedByBrowser(refused, documents);
         }

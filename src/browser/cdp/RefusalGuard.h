@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CdpSession.h"
+#include "NavigationRecord.h"
 #include "browser/RequestScreening.h"
 #include "core/ports/ErrorReporter.h"
 
@@ -20,7 +21,8 @@ namespace gobbleroo {
 // at all. The rules are an extension's of ours, loaded into the protected profile, and the
 // screening writes them: into the extension's rulesets before the browser starts, and on top of
 // them later. The extension's worker is reached over its debugging session; every kCheckMs the
-// rules are brought up to date (only the changed ones travel) and what they refused is counted.
+// rules are brought up to date (only the changed ones travel), what they refused is counted, and
+// the documents the browser's navigations started are taken to be counted and recorded.
 class RefusalGuard {
  public:
   static constexpr int kCheckMs = 500;
@@ -35,7 +37,10 @@ class RefusalGuard {
   RefusalGuard(CdpSession& session, ErrorReporter& reporter, const QString& folder,
                int startMs = kStartMs);
 
-  void SetScreening(RequestScreening* screening) { screening_ = screening; }
+  void SetScreening(RequestScreening* screening) {
+    screening_ = screening;
+    navigations_.SetScreening(screening);
+  }
   // Writes the extension with the screening's rules as they are, before the browser that loads it
   // starts; failures are thrown as Failure. After one, every rule goes on top of whatever rulesets
   // the browser loads.
@@ -71,6 +76,11 @@ class RefusalGuard {
   // itself; after kCurrentMs at the latest. A page let go before its list change reached the
   // browser would load by the old rules: an address just allowed would still have its ads refused.
   void WhenCurrent(std::function<void()> go);
+  // The worker tells of every document the browser's navigations start, and they are counted and
+  // recorded from there: the hold only decides them. False while no worker of this start is
+  // reached (its process ended, or an older worker that does not tell).
+  bool TellsNavigations() const { return !session_.isEmpty() && !lost_ && !untold_; }
+  NavigationRecord& Navigations() { return navigations_; }
   // Runs whenever Refuses() changes.
   void OnChange(std::function<void()> changed) { changed_ = std::move(changed); }
 
@@ -131,6 +141,8 @@ class RefusalGuard {
   bool synced_ = false;
   bool sending_ = false;
   bool taking_ = false;
+  bool untold_ = false;  // the worker is of a start that did not tell its navigations
+  NavigationRecord navigations_;
   QTimer timer_;
   std::function<void()> waiting_;
   const CdpTransport* waitingOn_ = nullptr;

@@ -1,13 +1,42 @@
 // Rules written by Gobbleroo over its debugging connection to this worker.
 const rules = chrome.declarativeNetRequest;
 let refused = 0;
-let documents = 0;
 rules.onRuleMatchedDebug.addListener((match) => {
   if (onceMatched(match)) return;
   if (match.rule.ruleId % 2 !== 1) return;
   ++refused;
-  if (match.request.type === 'main_frame' || match.request.type === 'sub_frame') ++documents;
   if (match.request.type === 'main_frame') pageRefused(match.request);
+});
+// The address of every document (page or frame) a navigation starts, refused ones too, until the
+// program takes them: it counts and records them. A redirect's last address is told when its
+// navigation commits or fails.
+const nav = chrome.webNavigation;
+let navigated = [];
+// Frame -> the first addresses of its navigations not ended yet (a new one may start first).
+const started = new Map();
+const place = (d) => d.tabId + '/' + d.frameId;
+nav.onBeforeNavigate.addListener((d) => {
+  const going = started.get(place(d)) || [];
+  if (going.length >= 8) going.shift();
+  going.push(d.url);
+  started.set(place(d), going);
+  navigated.push(d.url);
+});
+const ended = (d) => {
+  const going = started.get(place(d));
+  if (going === undefined) return;
+  const at = going.indexOf(d.url);
+  // Ended elsewhere than it started: redirected, the oldest one of the frame.
+  if (at < 0) navigated.push(d.url);
+  going.splice(Math.max(at, 0), 1);
+  if (going.length === 0) started.delete(place(d));
+};
+nav.onCommitted.addListener(ended);
+nav.onErrorOccurred.addListener(ended);
+chrome.tabs.onRemoved.addListener((tabId) => {
+  for (const key of started.keys()) {
+    if (key.startsWith(tabId + '/')) started.delete(key);
+  }
 });
 // Rules from kOnce on let one page the rules refused load once more in its tab, after the user's
 // own Control-click; each goes as soon as it was used, or after kOnceMs.
@@ -59,11 +88,11 @@ self.gobbleroo = {
     return 'ok';
   },
   takeRefused() {
-    const n = [refused, documents];
+    const taken = {refused, navigated};
     refused = 0;
-    documents = 0;
+    navigated = [];
     for (const page of refusedPages.values()) page.taken = true;
-    return n;
+    return taken;
   },
   // Lets the page at address, which the rules just refused, load once more in the tab it was
   // refused in; its refusal is not counted ('counted': it was taken already). 'none': no such
@@ -83,10 +112,7 @@ self.gobbleroo = {
     if (!page || page.tab < 0) return 'none';
     refusedPages.delete(address);
     if (page.method.toLowerCase() !== 'get') return 'post';
-    if (!page.taken) {
-      --refused;
-      --documents;
-    }
+    if (!page.taken) --refused;
     const id = nextOnce;
     nextOnce += 2;
     await rules.updateSessionRules({addRules: [{
