@@ -28,10 +28,11 @@ using test::RecordingReporter;
 // Receives a window's events as a connection would.
 class Sink : public WebBrowserEvents {
  public:
-  void BeforeNavigate2(const FrameRef& pDisp, const std::string& URL, int, const std::string&,
+  void BeforeNavigate2(const FrameRef& pDisp, const std::string& URL, int Flags, const std::string&,
                        const std::string&, const std::string&, bool& Cancel,
                        LaterAnswer* later) override {
     seen.push_back("BeforeNavigate2 " + URL + (pDisp.topLevel ? "" : " (frame)"));
+    flags.push_back(Flags);
     if (during) std::exchange(during, nullptr)();
     if (takeOver && later != nullptr) answers.push_back(later->TakeOver());
     if (fail) throw Failure(Failure::kInternalError, "handler failed");
@@ -46,6 +47,7 @@ class Sink : public WebBrowserEvents {
   void WindowClosing(bool, bool&) override { seen.push_back("WindowClosing"); }
 
   std::vector<std::string> seen;
+  std::vector<int> flags;  // of each BeforeNavigate2
   bool cancel = false;
   bool fail = false;
   bool eatPopUps = false;
@@ -106,7 +108,9 @@ class FakeRequestScreening : public RequestScreening {
   bool RefusesPage(const std::string& URL) override {
     return URL.find("ads.localhost") != std::string::npos;
   }
+  void Navigated(const std::string& URL) override { navigated.push_back(URL); }
   std::vector<std::string> asked;
+  std::vector<std::string> navigated;
 };
 
 class CdpBrowserTest : public ::testing::Test {
@@ -727,6 +731,66 @@ TEST(CdpBrowserHoldTest, OnlyDocumentsAreHeldWhileTheBrowsersRulesRefuseTheRest)
   guarded.HandleMessage(PageCreated("T2"));
   guarded.HandleMessage(Event("Target.targetDestroyed", {{"targetId", "T2"}}));
   EXPECT_TRUE(holds().empty());
+}
+
+class HeldControl : public KeyboardState {
+ public:
+  bool ControlKeyDown() override { return true; }
+};
+
+// Once the guard's worker is there, the browser tells of every navigation itself, and a document
+// the hold raises is only decided there. One the user's own Control-click let through is counted
+// by the hold (unrecorded), and the browser's event of it is skipped.
+TEST(CdpBrowserHoldTest, DocumentsAreCountedFromTheBrowsersEventsOnceItsGuardIsThere) {
+  const QString folder = QStringLiteral("/nowhere/refusal-guard");
+  RecordingReporter reporter;
+  FakeTransport fresh;
+  FakeRequestScreening screening;
+  HeldControl control;
+  ControlClickGate gate(control);
+  CdpBrowser guarded(reporter, {}, folder);
+  guarded.SetRequestScreening(&screening);
+  guarded.SetControlClickGate(&gate);
+  guarded.Connect(fresh);
+  guarded.HandleMessage(PageCreated("T1"));
+  guarded.HandleMessage(Attached("S1", "T1"));
+  auto sink = std::make_shared<Sink>();
+  guarded.Windows().at(0)->Advise(sink);
+  guarded.HandleMessage(Paused("r1", "T1", "http://a.localhost/"));
+  guarded.HandleMessage(Event(
+      "Target.attachedToTarget",
+      {{"sessionId", "G"},
+       {"targetInfo",
+        QJsonObject{{"targetId", "W"},
+                    {"type", "service_worker"},
+                    {"url", "chrome-extension://" + GuardExtension::Id(folder) + "/guard.js"}}},
+       {"waitingForDebugger", true}}));
+  guarded.HandleMessage(Paused("r2", "T1", "http://b.localhost/"));
+  guarded.HandleMessage(Event("Runtime.bindingCalled",
+                              {{"name", PageWatch::kControlClickBinding}, {"payload", ""}}, "S1"));
+  guarded.HandleMessage(Paused("r3", "T1", "http://c.localhost/"));
+  EXPECT_EQ(sink->flags, (std::vector<int>{0, kNavigationToldByBrowser, 0}));
+
+  // The worker's takes, each told with the next one.
+  const QByteArray takes[] = {R"({"refused":0,"navigated":["http://c.localhost/#x",)"
+                              R"("http://b.localhost/"]})",
+                              R"({"refused":0,"navigated":[]})"};
+  int taken = 0;
+  QElapsedTimer timer;
+  timer.start();
+  while (taken < 2 && timer.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    for (const QJsonObject& m : std::exchange(fresh.sent, {})) {
+      const QString expression = m.value("params").toObject().value("expression").toString();
+      QJsonValue value = "ok";
+      if (expression.contains("takeRefused")) {
+        value = QJsonDocument::fromJson(takes[std::min(taken++, 1)]).object();
+      }
+      guarded.HandleMessage(Reply(m.value("id"), {{"result", QJsonObject{{"value", value}}}}));
+    }
+  }
+  EXPECT_EQ(screening.navigated, std::vector<std::string>{"http://b.localhost/"});
+  EXPECT_TRUE(reporter.reports.empty());
 }
 
 TEST_F(CdpBrowserTest, ADisconnectRevokesEveryWindow) {

@@ -15,41 +15,32 @@ class TellingScreening : public RequestScreening {
   std::vector<std::string> told;
 };
 
-QJsonArray Take(std::initializer_list<std::pair<const char*, int>> events) {
-  QJsonArray take;
-  for (const auto& [address, opening] : events) take.append(QJsonArray{address, opening});
-  return take;
-}
+using Told = std::vector<std::string>;
 
-// Documents are told as they come; a pop-up's first page waits one take, in which the hold may
-// tell that it ate the pop-up: then it counts nothing.
-TEST(NavigationRecordTest, APopUpsPageWaitsOneTakeAndCountsNothingWhenThePopUpWasEaten) {
+// Each take is told with the next one, so that the hold, which learns of a document a little
+// after the browser's event, can still say that it counts nothing here: the next event of that
+// address (without its fragment) is skipped, once.
+TEST(NavigationRecordTest, EachTakeIsToldWithTheNextSoThatTheHoldCanSkipADocument) {
   TellingScreening screening;
   NavigationRecord record;
   record.SetScreening(&screening);
-  record.Told(Take({{"http://a.localhost/", 0},
-                    {"http://eaten.localhost/p#top", 1},
-                    {"http://opened.localhost/p", 1},
-                    {"http://a.localhost/frame", 0}}));
+  record.Told({"http://a.localhost/", "http://eaten.localhost/p#top", "http://a.localhost/f"});
+  EXPECT_EQ(screening.told, Told{});
+  record.Skip("http://eaten.localhost/p");
+  // Or the hold skips it before its event comes.
+  record.Skip("http://early.localhost/");
+  record.Told({"http://early.localhost/", "http://b.localhost/"});
+  EXPECT_EQ(screening.told, (Told{"http://a.localhost/", "http://a.localhost/f"}));
+  // One skip stands for one document: the next one of that address counts.
+  record.Told({"http://eaten.localhost/p", ""});
   EXPECT_EQ(screening.told,
-            (std::vector<std::string>{"http://a.localhost/", "http://a.localhost/frame"}));
-  record.Eaten("http://eaten.localhost/p");
-  // Or the pop-up is eaten before its page is told.
-  record.Eaten("http://again.localhost/");
-  record.Told(Take({{"http://again.localhost/", 1}}));
-  EXPECT_EQ(screening.told,
-            (std::vector<std::string>{"http://a.localhost/", "http://a.localhost/frame",
-                                      "http://opened.localhost/p"}));
-  // Each eaten pop-up stands for one page: the next one of that address counts.
-  record.Told(Take({{"http://eaten.localhost/p", 1}}));
+            (Told{"http://a.localhost/", "http://a.localhost/f", "http://b.localhost/"}));
+  record.Skip("");  // nothing to skip
   record.Flush();
-  EXPECT_EQ(screening.told,
-            (std::vector<std::string>{"http://a.localhost/", "http://a.localhost/frame",
-                                      "http://opened.localhost/p", "http://eaten.localhost/p"}));
-  record.Eaten("");  // a pop-up opened for no address of its own matches nothing
-  record.Told(Take({{"", 1}, {"http://b.localhost/", 1}}));
+  EXPECT_EQ(screening.told, (Told{"http://a.localhost/", "http://a.localhost/f",
+                                  "http://b.localhost/", "http://eaten.localhost/p"}));
   record.Flush();
-  EXPECT_EQ(screening.told.back(), "http://b.localhost/");
+  EXPECT_EQ(screening.told.size(), 4u);
 }
 
 }  // namespace

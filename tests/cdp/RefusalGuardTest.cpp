@@ -364,10 +364,13 @@ TEST_F(RefusalGuardTest, RefusalsAreCountedAndAGoneWorkerIsNotAsked) {
   guard.Check();
   // A worker of this start tells every document its navigations started, the refused ones with
   // them: those are counted there, not again with the refusals.
-  Answer("\"ok\"",
-         R"({"refused":2,"navigated":[["http://a.localhost/",0],["http://ads.localhost/",0]]})");
+  Answer("\"ok\"", R"({"refused":2,"navigated":["http://a.localhost/","http://ads.localhost/"]})");
   EXPECT_EQ(screening.refused, 7);
   EXPECT_EQ(screening.refusedDocuments, 1);
+  // They are told with the next take (or when the worker goes).
+  EXPECT_TRUE(screening.navigated.empty());
+  guard.Check();
+  Answer("\"ok\"", R"({"refused":0,"navigated":[]})");
   EXPECT_EQ(screening.navigated,
             (std::vector<std::string>{"http://a.localhost/", "http://ads.localhost/"}));
   EXPECT_TRUE(guard.TellsNavigations());

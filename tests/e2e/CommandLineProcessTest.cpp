@@ -267,8 +267,10 @@ TEST_F(CommandLineProcessTest, AnAddressTooLongToHandOverIsRefusedAtOnce) {
 TEST_F(CommandLineProcessTest, TheDemoRunsHeadlessOnItsOwnFoldersAndPrintsTheCounters) {
   const Outcome outcome = Run({"--demo"}, 90000);
   EXPECT_EQ(outcome.status, 0) << outcome.err;
-  // Two banner frames refused and the pop-up eaten, as the demo page is written.
-  for (const char* line : {"Pop-Ups Eaten: 1\n", "Pop-Ups Allowed: 0\n", "Ads Blocked: 2\n"}) {
+  // Two banner frames refused and the pop-up eaten, as the demo page is written; the page, its
+  // title and the two banners accessed (the eaten pop-up's page never loads), the page new.
+  for (const char* line : {"Pop-Ups Eaten: 1\n", "Pop-Ups Allowed: 0\n", "URLs Accessed: 5\n",
+                           "Ads Blocked: 2\n", "New URLs: 1\n"}) {
     EXPECT_NE(outcome.out.find(line), std::string::npos) << outcome.out << outcome.err;
   }
   // The user's lists and settings were never touched, and the demo's folders are gone.

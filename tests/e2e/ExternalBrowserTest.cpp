@@ -79,6 +79,9 @@ TEST(ExternalBrowserTest, ABrowserStartedElsewhereIsWatchedAndWatchedAgainAfterA
   ASSERT_TRUE(WaitUntil([&] { return f.program->Browser().IsReady(); }));
   f.Open(f.Url("site.localhost", "/"));
   ASSERT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked >= 1; }));
+  // No guard in such a browser: its documents are counted and recorded where they are held.
+  EXPECT_TRUE(f.program->State().lists.IsNewURL(f.Key("site.localhost")));
+  EXPECT_GE(f.Count().intURLsAccessed, 2);
 
   chromium.Kill();
   ASSERT_TRUE(WaitUntil([&] { return !f.program->Browser().IsConnected(); }));

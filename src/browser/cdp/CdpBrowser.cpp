@@ -373,7 +373,7 @@ bool CdpBrowser::DecidePopUp(const std::shared_ptr<CdpWindow>& popUp) {
   // Unless the events raised meanwhile moved it on.
   if (!asked.empty() && opener->LocationURL() == asked) opener->SetLocation(now);
   popUps_.SetEaten(id, cancel);
-  if (cancel) refusals_.Navigations().Eaten(popUps_.AddressOf(id));  // its page counts nothing
+  if (cancel) refusals_.Navigations().Skip(popUps_.AddressOf(id));  // its page counts nothing
   ReleaseOpener(opener->TargetId());
   documents_.Update();
   return cancel;

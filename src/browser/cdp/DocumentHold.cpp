@@ -79,8 +79,13 @@ void DocumentHold::Paused(const QJsonObject& params, const QString& session) {
   // Control counts for the page of the user's Control-click, or the pop-up it opened, just after
   // the click; never for a frame.
   const ControlClickGate::Opening byUser(controlClicks_, top && page->JustControlClicked());
-  // Where the browser tells of its navigations itself, they are counted and recorded from there.
-  const int flags = refusals_.TellsNavigations() ? kNavigationToldByBrowser : 0;
+  // Where the browser tells of its navigations itself, they are counted and recorded from there;
+  // one the Control key lets through is counted here, and recorded nowhere.
+  int flags = refusals_.TellsNavigations() ? kNavigationToldByBrowser : 0;
+  if (flags != 0 && controlClicks_ != nullptr && controlClicks_->ControlKeyDown()) {
+    flags = 0;
+    refusals_.Navigations().Skip(Text(request, "url"));
+  }
   page->Raise([&](WebBrowserEvents& e) {
     e.BeforeNavigate2(frame, url, flags, std::string(), postData, headers, cancel, &later);
   });

@@ -13,45 +13,36 @@ QString WithoutFragment(const QString& address) {
 
 }  // namespace
 
-void NavigationRecord::Told(const QJsonArray& navigated) {
-  while (!eaten_.empty() && eaten_.front().since.hasExpired(kEatenMs)) eaten_.pop_front();
-  for (const QString& address : std::exchange(openings_, {})) {
-    if (!TakeEaten(address)) Tell(address);
+void NavigationRecord::Told(const QJsonArray& addresses) {
+  while (!skipped_.empty() && skipped_.front().since.hasExpired(kSkipMs)) skipped_.pop_front();
+  for (const QString& address : std::exchange(waiting_, {})) {
+    if (TakeSkipped(address) || screening_ == nullptr) continue;
+    screening_->Navigated(address.toStdString());
   }
-  for (const QJsonValue& event : navigated) {
-    const QJsonArray told = event.toArray();
-    const QString address = told.at(0).toString();
-    if (told.at(1).toInt() == 1) {
-      openings_.append(address);
-    } else {
-      Tell(address);
-    }
+  for (const QJsonValue& address : addresses) {
+    if (!address.toString().isEmpty()) waiting_.append(address.toString());
   }
 }
 
-void NavigationRecord::Eaten(const QString& address) {
+void NavigationRecord::Skip(const QString& address) {
   if (address.isEmpty()) return;
-  EatenPage page{WithoutFragment(address), {}};
-  page.since.start();
-  eaten_.push_back(std::move(page));
+  Skipped skipped{WithoutFragment(address), {}};
+  skipped.since.start();
+  skipped_.push_back(std::move(skipped));
 }
 
 void NavigationRecord::Flush() {
   Told({});
 }
 
-bool NavigationRecord::TakeEaten(const QString& address) {
-  const QString page = WithoutFragment(address);
-  for (auto it = eaten_.begin(); it != eaten_.end(); ++it) {
-    if (it->address != page) continue;
-    eaten_.erase(it);
+bool NavigationRecord::TakeSkipped(const QString& address) {
+  const QString document = WithoutFragment(address);
+  for (auto it = skipped_.begin(); it != skipped_.end(); ++it) {
+    if (it->address != document) continue;
+    skipped_.erase(it);
     return true;
   }
   return false;
-}
-
-void NavigationRecord::Tell(const QString& address) {
-  if (screening_ != nullptr && !address.isEmpty()) screening_->Navigated(address.toStdString());
 }
 
 }  // namespace gobbleroo

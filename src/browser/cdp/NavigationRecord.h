@@ -12,34 +12,33 @@ namespace gobbleroo {
 
 // The documents the browser tells of by its own navigation events: late (tens of milliseconds to
 // seconds after they started) but every one, so they are counted and recorded from here, never
-// decided. A pop-up's first page (its opening) counts nothing when the pop-up was eaten, and the
-// hold may learn that only after the event was taken: an opening waits for the next take.
+// decided. A few the hold counts itself, or that count nothing, and the hold may learn that only
+// after the event was taken: each take is told with the next one.
 class NavigationRecord {
  public:
-  // How long an eaten pop-up's opening is looked for among the events.
-  static constexpr int kEatenMs = 10000;
+  // How long a document the hold skipped is looked for among the events.
+  static constexpr int kSkipMs = 10000;
 
   void SetScreening(RequestScreening* screening) { screening_ = screening; }
-  // One take of the browser's events: [address, opening] each, opening 1 for a pop-up's first
-  // page.
-  void Told(const QJsonArray& navigated);
-  // A pop-up opened for address was eaten.
-  void Eaten(const QString& address);
-  // No more takes come from this worker: the openings waiting are told now.
+  // One take of the browser's events: the address of each document a navigation started.
+  void Told(const QJsonArray& addresses);
+  // The browser's next event of address counts nothing here: the hold counted the document itself
+  // (the Control key let it through, unrecorded), or it counts nothing (an eaten pop-up's page).
+  void Skip(const QString& address);
+  // No more takes come from this worker: what waits is told now.
   void Flush();
 
  private:
-  // True when address is the opening of an eaten pop-up (which is then forgotten).
-  bool TakeEaten(const QString& address);
-  void Tell(const QString& address);
+  // True when address was skipped (and is then forgotten).
+  bool TakeSkipped(const QString& address);
 
   RequestScreening* screening_ = nullptr;
-  QStringList openings_;  // of the last take
-  struct EatenPage {
+  QStringList waiting_;  // the last take
+  struct Skipped {
     QString address;
     QElapsedTimer since;
   };
-  std::deque<EatenPage> eaten_;
+  std::deque<Skipped> skipped_;
 };
 
 }  // namespace gobbleroo
