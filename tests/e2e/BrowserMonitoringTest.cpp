@@ -123,7 +123,9 @@ TEST_P(BrowserMonitoringTest, APopUpsPageIsCountedOnlyWhenThePopUpOpens) {
       return f.Count().intPopUpsEaten + f.Count().intPopUpsAllowed >
              before.intPopUpsEaten + before.intPopUpsAllowed;
     }));
-    if (c.opens) ASSERT_TRUE(f.WaitForRequest(f.Url("pop" + n + ".localhost", "/p")));
+    if (c.opens) {
+      ASSERT_TRUE(f.WaitForRequest(f.Url("pop" + n + ".localhost", "/p")));
+    }
     ASSERT_TRUE(WaitUntil([&] { return f.Count().intNewURLs >= before.intNewURLs + 1 + c.opens; }));
     Settle(1500);
     EXPECT_EQ(f.program->State().lists.IsNewURL(f.Key("pop" + n + ".localhost")), c.opens);
@@ -183,6 +185,30 @@ TEST_P(BrowserMonitoringTest, ARedirectIntoABlockedHostIsRefused) {
   ASSERT_TRUE(f.WaitForRequest(f.Url("site.localhost", "/go")));
   ASSERT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked >= 1; }));
   Settle(300);
+  EXPECT_FALSE(f.server.WasAsked(f.Url("ads.localhost", "/landing")));
+}
+
+// Both ends of a redirect are documents the user's browser went to: counted, and the new one
+// recorded, whether the last one loads or is refused.
+TEST_P(BrowserMonitoringTest, BothAddressesOfARedirectAreCountedAndTheUnlistedRecorded) {
+  f.Redirect("/go", f.Url("landing.localhost", "/landing"));
+  f.Redirect("/ads", f.Url("ads.localhost", "/landing"));
+  f.Page("/landing", "<p>landed</p>");
+  f.WriteList("blockedurls.lst", {f.Url("ads.localhost")});
+  f.Start();
+  auto& lists = f.program->State().lists;
+  f.Open(f.Url("site.localhost", "/go"));
+  ASSERT_TRUE(f.WaitForRequest(f.Url("landing.localhost", "/landing")));
+  EXPECT_TRUE(WaitUntil([&] { return lists.IsNewURL(f.Key("landing.localhost")); }));
+  f.Open(f.Url("other.localhost", "/ads"));
+  ASSERT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked >= 1; }));
+  EXPECT_TRUE(WaitUntil([&] { return lists.IsNewURL(f.Key("other.localhost")); }));
+  Settle(1500);
+  EXPECT_TRUE(lists.IsNewURL(f.Key("site.localhost")));
+  EXPECT_FALSE(lists.IsNewURL(f.Key("ads.localhost")));
+  EXPECT_EQ(f.Count().intNewURLs, 3);
+  EXPECT_EQ(f.Count().intAdsBlocked, 1);
+  EXPECT_EQ(f.Count().intURLsAccessed, 4 + TitleScreenings(f.observer));
   EXPECT_FALSE(f.server.WasAsked(f.Url("ads.localhost", "/landing")));
 }
 
