@@ -440,13 +440,20 @@ TEST(NavigationScreeningTest, FailuresKeepCancelAsItWasAndSkipTheRest) {
   EXPECT_FALSE(env.Navigate("http://blocked.example/"));
   EXPECT_EQ(env.state.counters.intURLsAccessed, 1) << "counted before the failure";
   EXPECT_EQ(env.state.counters.intAdsBlocked, 0);
+  // The browser's own event of a navigation, and the hold's decision of it, the same.
+  env.screening.Navigated("http://fresh.example/");
+  EXPECT_EQ(env.state.counters.intURLsAccessed, 2);
+  EXPECT_FALSE(env.state.lists.IsNewURL("http://fresh.example/"));
+  bool cancel = false;
+  env.screening.Decide("http://blocked.example/", cancel);
+  EXPECT_FALSE(cancel);
   env.keyboard.fail = false;
 
   test::FakeBrowserWindow gone("http://blocked.example/");
   gone.gone = true;
   env.screening.TitleChange(gone);
-  EXPECT_EQ(env.reporter.Locations(), (std::vector<int>{205, 215}));
-  EXPECT_EQ(env.state.counters.intURLsAccessed, 1);
+  EXPECT_EQ(env.reporter.Locations(), (std::vector<int>{205, 205, 205, 215}));
+  EXPECT_EQ(env.state.counters.intURLsAccessed, 2);
 }
 
 TEST(NavigationScreeningTest, AQuestionWhileAnotherIsOpenGetsItsOwnAnswer) {
