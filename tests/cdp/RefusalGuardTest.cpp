@@ -416,7 +416,7 @@ TEST_F(RefusalGuardTest, APageLetThroughOnceTakesItsRefusalBack) {
     EXPECT_EQ(told, 1);
     EXPECT_EQ(allowed, c.allowed);
     EXPECT_EQ(screening.refused, c.refused);
-    EXPECT_EQ(screening.refusedDocuments, c.refused);
+    EXPECT_EQ(screening.refusedDocuments, 0) << "accessed: counted where it is let through";
     EXPECT_EQ(reporter.reports.size(), c.reported ? 1u : 0u);
   }
   guard.Detached("G");

@@ -123,6 +123,8 @@ TEST_F(ControlClickDesktopTest, AControlClickLoadsTheBlockedPageItAsksForOnce) {
   f.Start();
   f.Open(f.Url("home.localhost"));
   ASSERT_TRUE(f.WaitForRequest(f.Url("home.localhost"), 30000));
+  // The page clicked in is counted, from the browser's events, before the clicks are.
+  ASSERT_TRUE(WaitUntil([&] { return f.Count().intURLsAccessed >= 1 + TitlesCounted(0); }));
 
   struct Case {
     const char* host;

@@ -23,6 +23,9 @@ void ControlClickRelease::Refused(const std::shared_ptr<CdpWindow>& window,
     });
   }
   if (cancel) return;
+  // Counted where it was put to the window: the browser's events of the refused page, and of its
+  // load past the rules, count nothing.
+  refusals_.Navigations().Skip(address);
   // One click, one page: a script's move right after it is screened as ever.
   const std::string referrer = window->ControlClickFrom();
   window->NoteControlClick(0);
@@ -35,6 +38,7 @@ void ControlClickRelease::Refused(const std::shared_ptr<CdpWindow>& window,
           return;
         }
         shown->SetControlRelease(address.toStdString());
+        refusals_.Navigations().Skip(address);
         QJsonObject params{{"url", address}};
         if (!referrer.empty()) params.insert("referrer", QString::fromStdString(referrer));
         session_.Command("Page.navigate", params, shown->SessionId());

@@ -347,9 +347,9 @@ void RefusalGuard::AllowOnce(const QString& address, std::function<void(bool)> d
         const QString value = result.value(QLatin1String("value")).toString();
         const bool allowed = round == round_ && !reply.failed &&
                              (value == QLatin1String("ok") || value == QLatin1String("counted"));
-        // Counted already: taken back here.
+        // Counted already: taken back here. Its access is counted where the page is let through.
         if (allowed && value == QLatin1String("counted") && screening_ != nullptr) {
-          screening_->RefusedByBrowser(-1, -1);
+          screening_->RefusedByBrowser(-1, 0);
         }
         if (reply.failed || reply.result.contains(QLatin1String("exceptionDetails"))) {
           Report(QStringLiteral("a page the user's Control-click asked for was not let through: ") +
