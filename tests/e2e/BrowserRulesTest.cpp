@@ -218,7 +218,7 @@ TEST_F(BrowserRulesTest, AOneOffAllowanceLetsOnlyThatPageInThatTabLoadOnce) {
   };
   const QString tab = refusedIn(page);
   EXPECT_EQ(Evaluate(QStringLiteral("gobbleroo.allowOnce('%1', 100)").arg(page)), "ok");
-  EXPECT_EQ(Evaluate("JSON.stringify(gobbleroo.takeRefused())"), "[0,0]");
+  EXPECT_EQ(Evaluate("String(gobbleroo.takeRefused().refused)"), "0");
 
   const std::string allowance = Evaluate(
       "chrome.declarativeNetRequest.getSessionRules().then((r) => r.map((x) => x.id).join(' '))");
@@ -242,7 +242,7 @@ TEST_F(BrowserRulesTest, AOneOffAllowanceLetsOnlyThatPageInThatTabLoadOnce) {
   EXPECT_EQ(Evaluate("gobbleroo.allowOnce('http://ads.localhost/never', 100)"), "none");
   // Counted already.
   refusedIn(other);
-  EXPECT_EQ(Evaluate("JSON.stringify(gobbleroo.takeRefused())"), "[1,1]");
+  EXPECT_EQ(Evaluate("String(gobbleroo.takeRefused().refused)"), "1");
   EXPECT_EQ(Evaluate(QStringLiteral("gobbleroo.allowOnce('%1', 100)").arg(other)), "counted");
   EXPECT_TRUE(reporter.reports.empty());
 }
