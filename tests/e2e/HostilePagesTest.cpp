@@ -351,7 +351,6 @@ TEST_P(HostilePagesTest, APopUpWrittenIntoBeforeItsPageIsStillDecided) {
 // the address it had when it opened them. The browser may unload the old page before its second
 // pop-up opens, so the movers are several and only the pop-ups that opened are counted.
 TEST_P(HostilePagesTest, PopUpsAreJudgedByTheOpenersAddressWhenTheyOpen) {
-  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   constexpr int kMovers = 3;
   f.WriteList("allowedurls.lst", {f.Url("own.localhost")});
   f.Page("/", "<title>Mover</title><script>location = '" + U("own.localhost", "/") +
