@@ -217,7 +217,9 @@ TEST_P(BrowserMonitoringTest, BothAddressesOfARedirectAreCountedAndTheUnlistedRe
 // names the refused address, neither counts the refusal again nor closes the window. The page's
 // own move and one the program opens are refused alike.
 TEST_P(BrowserMonitoringTest, ARefusedPageShowsTheErrorPageFetchesNothingAndClosesNothing) {
-  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
+  if (Firefox())
+    GTEST_SKIP() << "Firefox's pages of blocked hosts are refused by the program, not by its "
+                    "rules: no error page";
   f.Page("/", "<title>Before</title><script>setTimeout(() => { location = '" +
                   f.Url("ads.localhost", "/landing").toUtf8() + "'; }, 50)</script>");
   f.WriteList("blockedurls.lst", {f.Url("ads.localhost")});
@@ -249,7 +251,9 @@ TEST_P(BrowserMonitoringTest, ARefusedPageShowsTheErrorPageFetchesNothingAndClos
 // A pop-up whose page is blocked is decided as ever: eaten, its window goes; let open, it shows
 // the browser's error page and stays, as a page refused in any window. Its page is never fetched.
 TEST_P(BrowserMonitoringTest, APopUpOfABlockedPageIsDecidedAndItsPageRefused) {
-  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
+  if (Firefox())
+    GTEST_SKIP() << "Firefox's pages of blocked hosts are refused by the program, not by its "
+                    "rules: no error page";
   f.Page("/", "<title>Opener</title><script>window.open('" +
                   f.Url("ads.localhost", "/pop").toUtf8() + "')</script>");
   f.WriteList("blockedurls.lst", {f.Url("ads.localhost")});
@@ -451,7 +455,7 @@ TEST_P(BrowserMonitoringTest, TheNotifyPromptDecidesThroughTheDialog) {
   EXPECT_NE(f.dialog.asked[0].find(f.Key("ok.localhost")), std::string::npos);
   // The answer itself counts nothing; the browser may ask for the address again, or a title
   // change may screen a window that is on it, and that is refused as blocked.
-  // Firefox asks for each document once, and no title is screened yet.
+  // Firefox asks for the refused document once, and the answer itself counts nothing.
   if (Firefox()) {
     EXPECT_EQ(f.Count().intAdsBlocked, 0);
     return;

@@ -124,7 +124,6 @@ TEST_P(HostilePagesTest, CrossSiteFramesAreScreenedOnEveryLaterNavigation) {
 }
 
 TEST_P(HostilePagesTest, APopUpWhoseOpenerClosesAtOnceIsStillDecided) {
-  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   f.Page("/", "<title>Opener</title><script>window.open('/popup'); window.close();</script>");
   f.Page("/popup", "<title>Pop-up</title>");
   f.Start();
@@ -153,7 +152,9 @@ TEST_P(HostilePagesTest, APopUpWhoseOpenerClosesAtOnceIsStillDecided) {
 }
 
 TEST_P(HostilePagesTest, WindowsOpenedByModifierClicksArePopUps) {
-  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
+  if (Firefox())
+    GTEST_SKIP() << "Firefox opens no window for a click a script dispatches with a modifier: "
+                    "nothing to decide";
   f.Page(
       "/",
       "<title>Clicks</title><a id=c href='/ctrl'>c</a><a id=s href='/shift'>s</a>"
@@ -198,7 +199,9 @@ TEST_P(HostilePagesTest, WindowsOpenedByModifierClicksArePopUps) {
 // page starts by itself: frames of a blocked host, a frame of a notify host (asked about as ever),
 // a pop-up, a Control-click the page dispatches, and the page's own move to a blocked host.
 TEST_P(HostilePagesTest, ControlHeldLetsThroughNothingAPageStartsByItself) {
-  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
+  if (Firefox())
+    GTEST_SKIP() << "Firefox opens no window for a click a script dispatches with a modifier: "
+                    "nothing to decide";
   f.WriteList("notifyurls.lst", {f.Url("notify.localhost")});
   f.Page("/",
          "<title>Copying</title><a id=l href='/clicked' target=_blank>l</a><script>"
@@ -265,7 +268,9 @@ TEST_P(HostilePagesTest, AFrameInASandboxedFrameIsScreened) {
 // pages run, and nothing the pages load (an image and a script from the opener's host) gets out.
 // A page that is leaving clicks unseen: the browser then reports neither the clicks nor an opener.
 TEST_P(HostilePagesTest, ShiftClickedBlobPagesAreDecidedBeforeTheyLoadAnything) {
-  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
+  if (Firefox())
+    GTEST_SKIP() << "Firefox opens no window for a click a script dispatches with a modifier: "
+                    "nothing to decide";
   constexpr int kLinks = 10;
   const auto clicker = [&](const char* first) {
     return "<title>Blobs</title><body><script>" + QByteArray(first) + "for (let i = 0; i < " +
@@ -410,7 +415,6 @@ TEST_P(HostilePagesTest, AHundredPopUpsOpenedInALoopAreAllEaten) {
 }
 
 TEST_P(HostilePagesTest, AnOversizedPostIsAnsweredAndStillScreened) {
-  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   // About 7 MB of form text: the browser's message about it is over 16 MiB.
   const QByteArray form =
       "<form id=f method=post action='ACTION'><input type=hidden name=t></form><script>"
@@ -540,7 +544,6 @@ TEST_P(HostilePagesTest, AnOpenerWhosePopUpsAreEatenStillLoadsAllItsOwn) {
 }
 
 TEST_P(HostilePagesTest, ASiteWithAServiceWorkerIsScreenedOnceBlocked) {
-  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   const QByteArray worker =
       "self.addEventListener('install', e => self.skipWaiting());"
       "self.addEventListener('activate', e => e.waitUntil(clients.claim()));"
@@ -600,12 +603,10 @@ TEST_P(HostilePagesTest, ASiteWithAServiceWorkerIsScreenedOnceBlocked) {
 }
 
 TEST_P(HostilePagesTest, AWorkersUpdateCheckFetchesNothingFromAHostBlockedSinceItsInstall) {
-  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   ExpectNoUpdateCheckFromAHostBlockedSinceTheInstall(false);
 }
 
 TEST_P(HostilePagesTest, AWorkerInstalledInAnEarlierRunFetchesNothingFromAHostBlockedSince) {
-  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   ExpectNoUpdateCheckFromAHostBlockedSinceTheInstall(true);
 }
 
@@ -613,9 +614,6 @@ TEST_P(HostilePagesTest, AWorkerInstalledInAnEarlierRunFetchesNothingFromAHostBl
 // "127.0.0.1", though it writes them apart in its addresses; a host written as an IPv6 address is
 // refused as written.
 TEST_P(HostilePagesTest, OtherSpellingsOfABlockedHostAreRefused) {
-  if (Firefox())
-    GTEST_SKIP()
-        << "Firefox's rules miss a blocked host written with a trailing dot: not mended yet";
   f.WriteList("blockedurls.lst", {f.Url("ads.localhost"), f.Url("127.0.0.1"), f.Url("[::1]")});
   const auto image = [&](const char* host) { return "<img src='" + U(host, "/img") + "'>"; };
   const auto socket = [&](const char* host) {
@@ -635,7 +633,7 @@ TEST_P(HostilePagesTest, OtherSpellingsOfABlockedHostAreRefused) {
   EXPECT_TRUE(f.WaitForRequest(f.Url("localhost", "/img")));
   EXPECT_TRUE(f.WaitForRequest(f.Url("localhost", "/socket")));
   EXPECT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked >= 7; }))
-      << f.server.Requests().join(' ').toStdString();
+      << f.Count().intAdsBlocked << " " << f.server.Requests().join(' ').toStdString();
   Settle(300);
   for (const QString& request : f.server.Requests()) {
     EXPECT_FALSE(request.startsWith(QLatin1String("http://ads.localhost")) ||
@@ -649,7 +647,6 @@ TEST_P(HostilePagesTest, OtherSpellingsOfABlockedHostAreRefused) {
 // Web socket handshakes never reach the request interception: the browser refuses them itself,
 // by rules that follow the lists while the program runs.
 TEST_P(HostilePagesTest, WebSocketsOfABlockedHostAreRefusedHoweverWrittenAndOnceBlocked) {
-  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   const auto sockets = [&](std::initializer_list<const char*> hosts) {
     QByteArray script = "<title>opening</title><script>let left = " +
                         QByteArray::number(static_cast<int>(hosts.size())) + ";";
@@ -815,7 +812,6 @@ TEST_P(HostilePagesTest, PrefetchesAndPrerendersOfABlockedHostAreRefused) {
 // identity provider's files, a background fetch, a STUN server's address) are never paused: the
 // features that make them are off in the protected profile. The page's own image is the control.
 TEST_P(HostilePagesTest, RequestsTheBrowserMakesForAPageReachNoBlockedHost) {
-  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   QUdpSocket stun;
   ASSERT_TRUE(stun.bind(QHostAddress::LocalHost, 0));
   const QByteArray ads = U("ads.localhost", "");
@@ -896,8 +892,9 @@ TEST_P(HostilePagesTest, ReportsASecurePageAsksForReachNoBlockedHost) {
 }
 
 // A script that makes every kind of request a page can make, each to the address url() gives for
-// it, and adds a promise for its end (loaded or refused) to the page's list "waits".
-QByteArray EveryKindOfRequest(const std::function<QByteArray(const char*)>& url) {
+// it, and adds a promise for its end (loaded or refused) to the page's list "waits". prefetch: with
+// a prefetch link (a browser that does not prefetch never ends it).
+QByteArray EveryKindOfRequest(const std::function<QByteArray(const char*)>& url, bool prefetch) {
   QByteArray script = "{";
   for (const char* element : {"script", "img", "link", "video"}) {
     script += "{ const e = document.createElement('" + QByteArray(element) + "');";
@@ -910,11 +907,11 @@ QByteArray EveryKindOfRequest(const std::function<QByteArray(const char*)>& url)
     }
     script += "ended(e, 'load', 'error', 'loadeddata'); document.body.append(e); }";
   }
-  script += "{ const l = document.createElement('link'); l.rel = 'prefetch'; l.href = '" +
-            url("prefetch") +
-            "'; ended(l, 'load', 'error'); document.head.append(l); }"
-            "{ const x = new XMLHttpRequest(); x.open('GET', '" +
-            url("xhr") +
+  if (prefetch) {
+    script += "{ const l = document.createElement('link'); l.rel = 'prefetch'; l.href = '" +
+              url("prefetch") + "'; ended(l, 'load', 'error'); document.head.append(l); }";
+  }
+  script += "{ const x = new XMLHttpRequest(); x.open('GET', '" + url("xhr") +
             "'); ended(x, 'loadend'); x.send(); }"
             "waits.push(fetch('" +
             url("fetch") + "').catch(() => 0));" + "{ const w = new WebSocket('" +
@@ -935,21 +932,27 @@ QByteArray EveryKindOfRequest(const std::function<QByteArray(const char*)>& url)
 }
 
 TEST_P(HostilePagesTest, EveryKindOfRequestOfABlockedHostIsRefused) {
-  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
-  const char* kinds[] = {"font.woff", "script", "img",    "style.css", "clip.webm", "prefetch",
-                         "xhr",       "fetch",  "beacon", "socket",    "events",    "worker-fetch"};
+  std::vector<const char*> kinds = {"font.woff", "script", "img",         "style.css",
+                                    "clip.webm", "xhr",    "fetch",       "beacon",
+                                    "socket",    "events", "worker-fetch"};
+  // The protected Firefox does not prefetch at all.
+  if (!Firefox()) kinds.push_back("prefetch");
   f.WriteList("allowedurls.lst", {f.Url("own.localhost")});
   f.WriteList("notifyurls.lst", {f.Url("notify.localhost")});
   f.Page("/",
          "<title>loading</title><body><script>const waits = [];"
          "const ended = (e, ...events) => waits.push(new Promise(done => "
          "  events.forEach(name => e.addEventListener(name, done))));" +
-             EveryKindOfRequest([&](const char* what) {
-               return U("ads.localhost", (std::string("/") + what).c_str());
-             }) +
-             EveryKindOfRequest([&](const char* what) {
-               return U("cdn.localhost", (std::string("/") + what).c_str());
-             }) +
+             EveryKindOfRequest(
+                 [&](const char* what) {
+                   return U("ads.localhost", (std::string("/") + what).c_str());
+                 },
+                 !Firefox()) +
+             EveryKindOfRequest(
+                 [&](const char* what) {
+                   return U("cdn.localhost", (std::string("/") + what).c_str());
+                 },
+                 !Firefox()) +
              "Promise.all(waits).then(() => { document.title = 'done'; });</script>"
              "<img src='" +
              U("notify.localhost", "/img") + "'><img src='/own.png'>");
@@ -964,7 +967,7 @@ TEST_P(HostilePagesTest, EveryKindOfRequestOfABlockedHostIsRefused) {
   ExpectNothingFromAds();
   // The browser refuses web sockets itself, and tells within a second.
   EXPECT_TRUE(WaitUntil([&] {
-    return f.Count().intAdsBlocked >= static_cast<std::int64_t>(std::size(kinds));
+    return f.Count().intAdsBlocked >= static_cast<std::int64_t>(kinds.size());
   })) << f.Count().intAdsBlocked;
   EXPECT_TRUE(f.dialog.asked.empty());
   auto& lists = f.program->State().lists;
@@ -977,6 +980,8 @@ TEST_P(HostilePagesTest, EveryKindOfRequestOfABlockedHostIsRefused) {
   f.Open(f.Url("own.localhost"));
   ASSERT_TRUE(SawTitle("done", 20000, 2));
   for (const char* kind : kinds) {
+    // Firefox's rules do not give a page's dedicated worker the page's allowance: refused there.
+    if (Firefox() && std::string_view(kind) == "worker-fetch") continue;
     EXPECT_TRUE(f.server.WasAsked(f.Url("ads.localhost", QStringLiteral("/") + kind))) << kind;
   }
 }
@@ -985,7 +990,6 @@ TEST_P(HostilePagesTest, EveryKindOfRequestOfABlockedHostIsRefused) {
 // worker fetches belongs to no window, and is judged by its own address. (What a page sends as it
 // leaves goes or not by which page the browser finds in the window: that is promised neither way.)
 TEST_P(HostilePagesTest, AnAllowedWindowsRequestsGoButNotItsSharedWorkers) {
-  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   f.WriteList("allowedurls.lst", {f.Url("own.localhost")});
   const QByteArray ads = U("ads.localhost", "");
   f.pages["/shared.js"] = {200,
@@ -1010,7 +1014,6 @@ TEST_P(HostilePagesTest, AnAllowedWindowsRequestsGoButNotItsSharedWorkers) {
 
 // The browser fetches a page's icon itself, not the page.
 TEST_P(HostilePagesTest, AnIconOfABlockedHostIsRefused) {
-  if (Firefox()) GTEST_SKIP() << kNoFirefoxWindows;
   f.Page("/ads",
          "<title>ads icon</title><link rel='icon' href='" + U("ads.localhost", "/icon.png") + "'>");
   f.Page("/cdn",

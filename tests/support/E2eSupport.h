@@ -160,11 +160,6 @@ class BrowserTest : public ::testing::TestWithParam<BrowserKind> {
   ProgramFixture f;
 };
 
-// Why a test of windows, pop-ups or titles skips on Firefox.
-inline constexpr char kNoFirefoxWindows[] =
-    "Firefox's tabs are no windows of the event control yet: pop-ups, titles and windows are "
-    "not tracked";
-
 // "Chromium" or "Firefox", in gtest's messages.
 void PrintTo(BrowserKind kind, std::ostream* out);
 

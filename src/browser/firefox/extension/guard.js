@@ -147,8 +147,40 @@ browser.tabs.onRemoved.addListener((tabId) => {
   send({tabGone: tabId});
 });
 
+// The browser connects to "host." as to "host", and to "[::ffff:127.0.0.1]" as to "127.0.0.1",
+// but the rules match the host as written: the address in its plain spelling, or null when it
+// has no other.
+function plainSpelling(url) {
+  let address;
+  try {
+    address = new URL(url);
+  } catch (e) {
+    return null;
+  }
+  const host = address.hostname;
+  const mapped = /^\[::ffff:([0-9a-f]{1,4}):([0-9a-f]{1,4})\]$/i.exec(host);
+  if (mapped) {
+    const high = parseInt(mapped[1], 16);
+    const low = parseInt(mapped[2], 16);
+    address.hostname = [high >> 8, high & 255, low >> 8, low & 255].join('.');
+  } else if (host.endsWith('.')) {
+    address.hostname = host.replace(/\.+$/, '');
+  } else {
+    return null;
+  }
+  return address.href;
+}
+
 function screen(request, document) {
-  if (!document) return inPlace ? {} : {cancel: true};
+  if (!document) {
+    if (!inPlace) return {cancel: true};
+    // Another spelling of a host a refusing rule names is refused here, on any port and in any
+    // window: the rules would not see it.
+    const plain = plainSpelling(request.url);
+    if (plain === null || !refusedHost(plain)) return {};
+    send({refused: 1});
+    return {cancel: true};
+  }
   return rulesInPlace().then((connected) => {
     if (!connected || port === null) return {cancel: true};
     return new Promise((answer) => {
