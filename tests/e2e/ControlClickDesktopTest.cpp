@@ -37,21 +37,7 @@ class ControlClickDesktopTest : public ::testing::Test {
   QByteArray U(const char* host, const char* path) const {
     return f.Url(QString::fromLatin1(host), QString::fromLatin1(path)).toUtf8();
   }
-  // Finds the browser window whose title starts with title, and gives it the keyboard.
-  QString Activate(const QString& title) {
-    QString window;
-    WaitUntil(
-        [&] {
-          window = desktop.Windows(QLatin1Char('^') + title).value(0);
-          return !window.isEmpty();
-        },
-        30000);
-    if (!window.isEmpty()) {
-      desktop.Run(QStringLiteral("xdotool"),
-                  {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-    }
-    return window;
-  }
+  QString Activate(const QString& title) { return desktop.Activate(title); }
   // Control down, on the desktop and for the program.
   void HoldControl(bool down) {
     desktop.Run(

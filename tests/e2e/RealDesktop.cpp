@@ -100,6 +100,21 @@ QStringList RealDesktop::Windows(const QString& pattern) const {
       .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+QString RealDesktop::Activate(const QString& title) const {
+  QString window;
+  WaitUntil(
+      [&] {
+        window = Windows(QLatin1Char('^') + title).value(0);
+        return !window.isEmpty();
+      },
+      30000);
+  if (!window.isEmpty()) {
+    Run(QStringLiteral("xdotool"),
+        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+  }
+  return window;
+}
+
 QString RealDesktop::Focused() const {
   // Without -f: the top-level window around the focus, which Firefox keeps in a child window.
   return Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});

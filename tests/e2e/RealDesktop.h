@@ -32,6 +32,9 @@ class RealDesktop {
   QString Run(const QString& tool, const QStringList& arguments, int timeoutMs = 15000) const;
   // The visible windows whose name matches pattern (a regular expression), as X ids.
   QStringList Windows(const QString& pattern) const;
+  // Waits (30 s at most) for a visible window whose name starts with title and gives it the
+  // keyboard; its X id, or "" when none came.
+  QString Activate(const QString& title) const;
   // The top-level window that has the keyboard focus.
   QString Focused() const;
   // The window the window manager holds active (a top-level window, where Focused() may name a

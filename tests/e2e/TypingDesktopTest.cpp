@@ -123,21 +123,7 @@ class TypingDesktopTest : public ::testing::TestWithParam<const char*> {
     Start(opener, {QStringLiteral("--browser"), page});
     ASSERT_TRUE(WaitUntil([&] { return server.WasAsked(page); }, 60000));
   }
-  // Finds the browser window whose title starts with title, and gives it the keyboard.
-  QString Activate(const QString& title) {
-    QString window;
-    WaitUntil(
-        [&] {
-          window = desktop.Windows(QLatin1Char('^') + title).value(0);
-          return !window.isEmpty();
-        },
-        30000);
-    if (!window.isEmpty()) {
-      desktop.Run(QStringLiteral("xdotool"),
-                  {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-    }
-    return window;
-  }
+  QString Activate(const QString& title) { return desktop.Activate(title); }
   // Clicks at x, y in window, with Control held down around the click when control is set.
   void Click(const QString& window, int x, int y, bool control) {
     const QString xdotool = QStringLiteral("xdotool");

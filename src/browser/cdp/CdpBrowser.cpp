@@ -105,22 +105,6 @@ std::vector<WebBrowserPtr> CdpBrowser::Windows() {
   return std::vector<WebBrowserPtr>(windows.begin(), windows.end());
 }
 
-void CdpBrowser::Unsubscribe(WindowListEvents* sink) {
-  sinks_.erase(std::remove(sinks_.begin(), sinks_.end(), sink), sinks_.end());
-}
-
-void CdpBrowser::Announce(bool registered) {
-  const auto sinks = sinks_;
-  for (WindowListEvents* sink : sinks) {
-    if (std::find(sinks_.begin(), sinks_.end(), sink) == sinks_.end()) continue;
-    if (registered) {
-      sink->WindowRegistered(0);
-    } else {
-      sink->WindowRevoked(0);
-    }
-  }
-}
-
 void CdpBrowser::HandleMessage(const QByteArray& bytes) {
   // The network domain is on only for the service-worker bypass: its events, several for every
   // request, are dropped unread.

@@ -25,9 +25,9 @@
 #include "RequestInterception.h"
 #include "WindowOpener.h"
 #include "WorkerImports.h"
+#include "browser/AnnouncedWindowList.h"
 #include "browser/ControlClickGate.h"
 #include "browser/RequestScreening.h"
-#include "browser/WindowList.h"
 #include "core/ports/ErrorReporter.h"
 
 namespace gobbleroo {
@@ -40,7 +40,7 @@ namespace gobbleroo {
 // ends it. It routes each message to its parts: the protocol session, the registry of targets,
 // sessions and frames, the pop-up pairing, the request interception and the document hold, the
 // watch on each page and the opening of windows.
-class CdpBrowser : public WindowList {
+class CdpBrowser : public AnnouncedWindowList {
  public:
   static constexpr const char* kTitleBinding = PageWatch::kTitleBinding;
   // How long a closed opener stays listed for a pop-up that never makes its first request.
@@ -90,8 +90,6 @@ class CdpBrowser : public WindowList {
   void HandleMessage(const QByteArray& bytes);
 
   std::vector<WebBrowserPtr> Windows() override;
-  void Subscribe(WindowListEvents* sink) override { sinks_.push_back(sink); }
-  void Unsubscribe(WindowListEvents* sink) override;
 
   // Paused requests not answered yet.
   int PausedRequests() const { return requests_.Held(); }
@@ -121,8 +119,6 @@ class CdpBrowser : public WindowList {
   // Lets an eaten pop-up run (never close one held at the debugger), then closes it.
   void ClosePopUp(const std::shared_ptr<CdpWindow>& popUp);
   void RevokeAll();
-  // Tells the subscribers that a window joined (registered) or left the list.
-  void Announce(bool registered);
 
   ErrorReporter& reporter_;
   CdpSession session_;
@@ -145,7 +141,6 @@ class CdpBrowser : public WindowList {
       [this](const std::shared_ptr<CdpWindow>& popUp) { return DecidePopUp(popUp); },
       [this](const std::shared_ptr<CdpWindow>& popUp) { ClosePopUp(popUp); }};
   ControlClickRelease released_{session_, refusals_};
-  std::vector<WindowListEvents*> sinks_;
   ControlClickGate* controlClicks_ = nullptr;
   QObject timers_;
 };

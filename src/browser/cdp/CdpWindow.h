@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "browser/WebBrowser.h"
+#include "browser/AdvisedWindow.h"
 
 namespace gobbleroo {
 
@@ -15,7 +15,7 @@ class CdpBrowser;
 
 // One page target of the browser as a browser window: its address, a handle for its life, closing
 // through the browser, its protocol session, and the events the adapter raises on it.
-class CdpWindow : public WebBrowser {
+class CdpWindow : public AdvisedWindow {
  public:
   CdpWindow(CdpBrowser* owner, QString targetId, std::int64_t handle)
       : owner_(owner), targetId_(std::move(targetId)), handle_(handle) {}
@@ -23,18 +23,6 @@ class CdpWindow : public WebBrowser {
   std::string LocationURL() override { return location_; }
   void Quit() override;
   std::int64_t HWND() override { return handle_; }
-  void Advise(const std::weak_ptr<WebBrowserEvents>& sink) override { sinks_.push_back(sink); }
-  void Unadvise(const WebBrowserEvents* sink) override;
-
-  // Calls every subscribed receiver in turn; the by-reference arguments pass through all of them.
-  template <typename Event>
-  void Raise(Event&& event) {
-    const auto sinks = sinks_;
-    for (const auto& weak : sinks) {
-      if (const auto sink = weak.lock()) event(*sink);
-    }
-  }
-
   const QString& TargetId() const { return targetId_; }
   void SetLocation(const std::string& url) { location_ = url; }
   // The browser has gone: the window can no longer be closed.
@@ -114,7 +102,6 @@ class CdpWindow : public WebBrowser {
   std::string controlRelease_;
   std::int64_t controlReleaseAt_ = 0;
   bool openedByControlClick_ = false;
-  std::vector<std::weak_ptr<WebBrowserEvents>> sinks_;
 };
 
 }  // namespace gobbleroo

@@ -203,20 +203,4 @@ std::vector<WebBrowserPtr> FirefoxTabs::Windows() {
   return windows;
 }
 
-void FirefoxTabs::Unsubscribe(WindowListEvents* sink) {
-  sinks_.erase(std::remove(sinks_.begin(), sinks_.end(), sink), sinks_.end());
-}
-
-void FirefoxTabs::Announce(bool registered) {
-  const auto sinks = sinks_;
-  for (WindowListEvents* sink : sinks) {
-    if (std::find(sinks_.begin(), sinks_.end(), sink) == sinks_.end()) continue;
-    if (registered) {
-      sink->WindowRegistered(0);
-    } else {
-      sink->WindowRevoked(0);
-    }
-  }
-}
-
 }  // namespace gobbleroo

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "FirefoxWindow.h"
+#include "browser/AnnouncedWindowList.h"
 #include "browser/ControlClickGate.h"
-#include "browser/WindowList.h"
 #include "core/ports/LaterAnswer.h"
 
 namespace gobbleroo {
@@ -19,7 +19,7 @@ namespace gobbleroo {
 // NavigateComplete2, a new title TitleChange. A tab a page opened is a pop-up, decided (NewWindow2
 // on the tab that opened it, judged by the address that tab showed when it opened it) before its
 // first document goes anywhere; an eaten one the extension removes.
-class FirefoxTabs : public WindowList {
+class FirefoxTabs : public AnnouncedWindowList {
  public:
   // How long a closed opener stays listed for a pop-up that never makes its first request.
   static constexpr int kOpenerGraceMs = 10000;
@@ -58,8 +58,6 @@ class FirefoxTabs : public WindowList {
                 bool& cancel, LaterAnswer* later);
 
   std::vector<WebBrowserPtr> Windows() override;
-  void Subscribe(WindowListEvents* sink) override { sinks_.push_back(sink); }
-  void Unsubscribe(WindowListEvents* sink) override;
 
  private:
   struct Tab {
@@ -83,14 +81,12 @@ class FirefoxTabs : public WindowList {
   bool AwaitsPopUps(int openerId) const;
   void Remove(int tabId);
   void ReleaseOpener(int openerId);
-  void Announce(bool registered);
 
   std::function<void(const QJsonObject&)> send_;
   // In the order they opened; shared, so that a tab stays whole while nested events change the
   // list.
   std::vector<std::shared_ptr<Tab>> tabs_;
   std::int64_t nextHandle_ = 1;
-  std::vector<WindowListEvents*> sinks_;
   ControlClickGate* controlClicks_ = nullptr;
   QObject timers_;
 };
