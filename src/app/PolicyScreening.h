@@ -29,11 +29,14 @@ class PolicyScreening : public BrowserScreening, public RequestScreening {
   }
   std::uint64_t RefusalRulesVersion() override { return veto_.RefusalRulesVersion(); }
   std::vector<RefusalRule> RefusalRules() override { return veto_.RefusalRules(); }
+  std::uint64_t HoldRulesVersion() override { return veto_.HoldRulesVersion(); }
+  std::vector<RefusalRule> HoldRules() override { return veto_.HoldRules(); }
   void RefusedByBrowser(int count, int documents) override {
     veto_.RefusedByBrowser(count, documents);
   }
   bool RefusesPage(const std::string& URL) override { return veto_.RefusesPage(URL); }
   void Navigated(const std::string& URL) override { screening_.Navigated(URL); }
+  bool HoldsPage(const std::string& URL) override { return veto_.HoldsPage(URL); }
 
  private:
   NavigationScreening& screening_;

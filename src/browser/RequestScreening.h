@@ -30,6 +30,13 @@ class RequestScreening {
   // A document (page or frame) the browser went to, told by its own navigation events after the
   // fact, late: counted and recorded, never decided (that was done before it loaded).
   virtual void Navigated(const std::string& /*URL*/) {}
+  // Whether the rules of HoldRules take a document at URL; nothing is counted or asked.
+  virtual bool HoldsPage(const std::string& /*URL*/) { return false; }
+  // Rules that hold the documents whose decision needs the user (see RefusalRules::BuildHolds),
+  // for a browser that shows a holding page of its own; HoldRulesVersion differs whenever they
+  // would.
+  virtual std::uint64_t HoldRulesVersion() { return 0; }
+  virtual std::vector<RefusalRule> HoldRules() { return {}; }
 };
 
 }  // namespace gobbleroo

@@ -266,7 +266,8 @@ TEST_F(RefusalGuardTest, TheExtensionsFilesAreTheUsersAloneAndAFullDiskLeavesThe
   EXPECT_EQ(mode(folder), 0700u);
   EXPECT_EQ(mode(dir.path() + QStringLiteral("/profile")), 0700u);
   const QStringList files = QDir(folder).entryList(QDir::Files);
-  EXPECT_EQ(files.size(), GuardExtension::kRulesets + 2);
+  // The rulesets, the manifest, the worker, and the holding page with its script and picture.
+  EXPECT_EQ(files.size(), GuardExtension::kRulesets + 5);
   for (const QString& name : files)
     EXPECT_EQ(mode(folder + '/' + name), 0600u) << name.toStdString();
 
@@ -374,6 +375,16 @@ TEST_F(RefusalGuardTest, RefusalsAreCountedAndAGoneWorkerIsNotAsked) {
   EXPECT_EQ(screening.navigated,
             (std::vector<std::string>{"http://a.localhost/", "http://ads.localhost/"}));
   EXPECT_TRUE(guard.TellsNavigations());
+  // The holding page reaches the same worker over a session of its own, which ends with the page:
+  // the guard stays on its own one and loses nothing the worker tells.
+  EXPECT_TRUE(guard.Attached("H", Worker()));
+  guard.Detached("H");
+  EXPECT_TRUE(guard.TellsNavigations());
+  guard.Check();
+  Answer("\"ok\"", R"({"refused":0,"navigated":["http://c.localhost/"]})");
+  guard.Check();
+  Answer("\"ok\"", R"({"refused":0,"navigated":[]})");
+  EXPECT_EQ(screening.navigated.back(), "http://c.localhost/");
   transport.sent.clear();
   guard.Detached("G");
   guard.Check();
@@ -481,7 +492,10 @@ TEST_F(RefusalGuardTest, AWorkerWhoseProcessEndedIsStartedAgainAndTakesTheRulesA
   page = QStringLiteral("P");
   guard.Check();
   Answer("\"ok\"");
-  EXPECT_EQ(others, wake);
+  // What the rules hold is told from the worker's start.
+  std::vector<std::string> told = {"Runtime.addBinding @G"};
+  told.insert(told.end(), wake.begin(), wake.end());
+  EXPECT_EQ(others, told);
   guard.Check();
   EXPECT_TRUE(transport.sent.empty()) << "asked again only after a while";
   // Answers the browser gives to what the ended worker was sent (it answers them once the new

@@ -38,6 +38,15 @@ RefusalRule Bracketed(const char* hosts, const char* port) {
   return rule;
 }
 
+RefusalRule Keyword(RefusalRule::Action action, const char* word) {
+  RefusalRule rule;
+  rule.name = word;
+  rule.action = action;
+  rule.keyword = word;
+  rule.digest = 1;
+  return rule;
+}
+
 class BrowserRulesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -54,10 +63,14 @@ class BrowserRulesTest : public ::testing::Test {
                  {Rule(RefusalRule::Action::kAllowPage, "ok.ads.localhost"), 6},
                  {Bracketed("[2001:db8::1]\n[::ffff:7f00:1]\n", ":9000"), 5},
                  {Bracketed("[::1]\n", ""), 7},
-                 {Bracketed("[::ffff:a00:5]\n", "(?::[0-9]+)?"), 9}};
+                 {Bracketed("[::ffff:a00:5]\n", "(?::[0-9]+)?"), 9},
+                 {Rule(RefusalRule::Action::kHold, "notify.localhost"), 8},
+                 {Rule(RefusalRule::Action::kRefusePost, "notify.localhost"), 10},
+                 {Keyword(RefusalRule::Action::kHold, "casino"), 12},
+                 {Keyword(RefusalRule::Action::kRefusePost, "casino"), 14}};
     for (const auto& r : rules) {
       if (ruleset.size() > 1) ruleset += ',';
-      GuardExtension::AppendRule(ruleset, r.rule, r.number, true);
+      GuardExtension::AppendRule(ruleset, r.rule, r.number, true, GuardExtension::HoldPage(folder));
     }
     ruleset += ']';
     std::vector<QByteArray> rulesets(GuardExtension::kRulesets, "[]");
@@ -109,13 +122,13 @@ class BrowserRulesTest : public ::testing::Test {
   }
 
   // The numbers of the rules the browser would apply to a request of type to url (in tab, when
-  // given), as text.
-  std::string Matched(const char* url, const char* type,
-                      const QString& tab = QStringLiteral("-1")) {
+  // given; by method), as text.
+  std::string Matched(const char* url, const char* type, const QString& tab = QStringLiteral("-1"),
+                      const char* method = "get") {
     return Evaluate(QStringLiteral("chrome.declarativeNetRequest.testMatchOutcome({url: '%1', "
-                                   "type: '%2', tabId: %3})"
+                                   "type: '%2', tabId: %3, method: '%4'})"
                                    ".then((o) => o.matchedRules.map((r) => r.ruleId).join(' '))")
-                        .arg(QLatin1String(url), QLatin1String(type), tab));
+                        .arg(QLatin1String(url), QLatin1String(type), tab, QLatin1String(method)));
   }
   // What expression gives in the worker, as text; what went wrong, when it throws.
   std::string Evaluate(const QString& expression) {
@@ -244,6 +257,47 @@ TEST_F(BrowserRulesTest, AOneOffAllowanceLetsOnlyThatPageInThatTabLoadOnce) {
   refusedIn(other);
   EXPECT_EQ(Evaluate("String(gobbleroo.takeRefused().refused)"), "1");
   EXPECT_EQ(Evaluate(QStringLiteral("gobbleroo.allowOnce('%1', 100)").arg(other)), "counted");
+  EXPECT_TRUE(reporter.reports.empty());
+}
+
+// Documents that need the user: a GET page or frame of a notify host, or with a keyword
+// anywhere in its address (any letter case), goes to the holding page, over a window's
+// allowance; a POST of them is refused; whatever else they ask for is not the rules' business.
+TEST_F(BrowserRulesTest, DocumentsThatNeedTheUserAreHeldAndTheirPostsRefused) {
+  const struct {
+    const char* url;
+    const char* type;
+    const char* method;
+    const char* matched;
+  } cases[] = {
+      {"http://notify.localhost/page?q=1", "main_frame", "get", "8"},
+      {"http://deep.notify.localhost:8080/", "sub_frame", "get", "8"},
+      {"http://notify.localhost/form", "main_frame", "post", "10"},
+      {"http://notify.localhost/form", "sub_frame", "post", "10"},
+      {"http://notify.localhost/banner.gif", "image", "get", ""},
+      {"http://notify.localhost/data", "xmlhttprequest", "post", ""},
+      {"https://notify.localhost/", "main_frame", "get", ""},  // another scheme, another rule
+      {"http://site.localhost/Casino/", "main_frame", "get", "12"},
+      {"http://CASINO.localhost/", "sub_frame", "get", "12"},
+      {"http://site.localhost/?casino", "main_frame", "post", "14"},
+      {"http://site.localhost/casino.png", "image", "get", ""},
+      {"http://site.localhost/", "main_frame", "get", "4"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Matched(c.url, c.type, QStringLiteral("-1"), c.method), c.matched)
+        << c.method << " " << c.url << " as " << c.type;
+  }
+  // Where the held address goes: the holding page, with the whole address after its "#"; the
+  // holding page's own release of it is not held again.
+  const QString folder = GuardExtension::FolderIn(QString::fromStdString(dir.Path()) + "/profile");
+  EXPECT_EQ(Evaluate(QStringLiteral("chrome.declarativeNetRequest.testMatchOutcome({url: "
+                                    "'http://notify.localhost/', type: 'main_frame', initiator: "
+                                    "location.origin}).then((o) => o.matchedRules.length + '')")),
+            "0");
+  EXPECT_EQ(Evaluate("chrome.declarativeNetRequest.getAvailableStaticRuleCount().then(() => "
+                     "fetch('r0.json')).then((r) => r.json()).then((rules) => rules.find((r) => "
+                     "r.id === 8).action.redirect.regexSubstitution)"),
+            (GuardExtension::HoldPage(folder) + "#\\0").toStdString());
   EXPECT_TRUE(reporter.reports.empty());
 }
 

@@ -55,16 +55,7 @@ class ControlClickDesktopTest : public ::testing::Test {
   }
   // The title changes since the first events that the screening counted (those of a window at
   // an address).
-  int TitlesCounted(std::size_t first) const {
-    int counted = 0;
-    for (std::size_t i = first; i < f.observer.events.size(); ++i) {
-      const std::string& e = f.observer.events[i];
-      if (e.rfind("LocationOnTitle ", 0) != 0) continue;
-      const std::size_t url = e.find(' ', sizeof("LocationOnTitle"));
-      counted += url != std::string::npos && e.size() - url - 1 > 8;
-    }
-    return counted;
-  }
+  int TitlesCounted(std::size_t first) const { return f.observer.TitleScreenings(first); }
   int ErrorPages() const {
     int shown = 0;
     for (const std::string& e : f.observer.Matching("NavigateComplete")) {

@@ -82,6 +82,17 @@ std::vector<std::string> RecordingObserver::Matching(const std::string& prefix) 
   return out;
 }
 
+int RecordingObserver::TitleScreenings(std::size_t first) const {
+  int counted = 0;
+  for (std::size_t i = first; i < events.size(); ++i) {
+    const std::string& e = events[i];
+    if (e.rfind("LocationOnTitle ", 0) != 0) continue;
+    const std::size_t url = e.find(' ', sizeof("LocationOnTitle"));
+    counted += url != std::string::npos && e.size() - url - 1 > 8;
+  }
+  return counted;
+}
+
 ProgramFixture::ProgramFixture()
     : server([this](const QString& host, const QString& path) {
         auto it = pages.find(host + path);

@@ -69,6 +69,9 @@ class RecordingObserver : private WindowListEvents {
   }
   // The events whose text starts with prefix.
   std::vector<std::string> Matching(const std::string& prefix) const;
+  // How many screenings of a window's location on a title change, each counted in "URLs
+  // Accessed", were written down from event first on (an empty address or about:blank is not).
+  int TitleScreenings(std::size_t first = 0) const;
   std::vector<std::string> events;
 
  private:

@@ -78,16 +78,19 @@ void LoopbackServer::Serve(QTcpSocket* socket) {
   const QList<QByteArray> lines = request.left(end).split('\n');
   const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
   QString host;
+  QString referer;
   qsizetype length = 0;
   for (const QByteArray& line : lines) {
     const QByteArray lower = line.toLower();
     if (lower.startsWith("host:")) host = QString::fromLatin1(line.mid(5).trimmed());
+    if (lower.startsWith("referer:")) referer = QString::fromLatin1(line.mid(8).trimmed());
     if (lower.startsWith("content-length:")) length = line.mid(15).trimmed().toLongLong();
   }
   if (request.size() < end + 4 + length) return;
   const QString path = QString::fromLatin1(first.value(1));
   const bool secure = qobject_cast<QSslSocket*>(socket) != nullptr;
   requests_.append((secure ? QStringLiteral("https://") : QStringLiteral("http://")) + host + path);
+  referers_.insert(requests_.last(), referer);
   const QString name = host.section(QLatin1Char(':'), 0, 0);
   const Response response = pages_ ? pages_(name, path) : Response{404, "no pages", {}};
   if (response.status == 0) return;

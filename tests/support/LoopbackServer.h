@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QSslServer>
 #include <QString>
 #include <QStringList>
@@ -38,6 +39,8 @@ class LoopbackServer {
   const QStringList& Requests() const { return requests_; }
   bool WasAsked(const QString& url) const { return requests_.contains(url); }
   int CountFrom(const QString& host) const;
+  // The Referer header of the last request for url ("" when it had none).
+  QString RefererOf(const QString& url) const { return referers_.value(url); }
 
  private:
   void Accept(QTcpServer& server);
@@ -47,6 +50,7 @@ class LoopbackServer {
   QTcpServer server_;
   QSslServer secure_;
   QStringList requests_;
+  QHash<QString, QString> referers_;
 };
 
 }  // namespace gobbleroo::test

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <regex>
 #include <sstream>
 
@@ -186,6 +187,45 @@ TEST(RefusalRulesTest, AChangeTouchesOnlyTheShareOfItsHost) {
     changed += after[i].digest != before[i].digest ? 1 : 0;
   }
   EXPECT_EQ(changed, 1);
+}
+
+// The documents that need the user: a hold and a twin refusing posts for each notify host not let
+// through in this run and for each keyword whose question is on, written once whatever its case;
+// a keyword the browser's plain filter cannot take is left to the program.
+TEST(RefusalRulesTest, HoldsCoverNotifyHostsNotLetThroughAndKeywordsWhoseQuestionIsOn) {
+  PolicyEnv env;
+  env.state.options.AdMode = static_cast<std::int16_t>(AdBlocking::kAllExceptAllowed);
+  env.GivenList(ListCategory::kNotify, "notifyurls.lst",
+                "http://notify.example/\r\nhttp://ok.example/\r\nhttp://*.watch.example/\r\n");
+  env.GivenKeywords("casino\r\nCASINO\r\nbad|\r\nsp ace\r\n", "poker\r\n");
+  env.state.lists.AddURL("http://ok.example/", ListCategory::kOverride);
+  const auto held = [&] {
+    std::vector<std::string> found;
+    for (const RefusalRule& rule : RefusalRules::BuildHolds(env.state)) {
+      const char* kind = rule.action == RefusalRule::Action::kHold         ? "hold "
+                         : rule.action == RefusalRule::Action::kRefusePost ? "post "
+                                                                           : "? ";
+      std::string what = rule.keyword.empty() ? rule.hosts : rule.keyword + "\n";
+      std::replace(what.begin(), what.end(), '\n', ' ');
+      found.push_back(kind + what);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  EXPECT_EQ(held(),
+            (std::vector<std::string>{"hold casino ", "hold notify.example ", "hold poker ",
+                                      "hold watch.example ", "post casino ", "post notify.example ",
+                                      "post poker ", "post watch.example "}));
+  const std::uint64_t before = RefusalRules::HoldsVersion(env.state);
+  env.state.options.DisableLearn = 1;
+  EXPECT_NE(RefusalRules::HoldsVersion(env.state), before);
+  EXPECT_EQ(held(), (std::vector<std::string>{"hold notify.example ", "hold poker ",
+                                              "hold watch.example ", "post notify.example ",
+                                              "post poker ", "post watch.example "}));
+  env.state.lists.AddURL("http://notify.example/", ListCategory::kOverride);
+  EXPECT_EQ(held().size(), 4u);
+  env.state.options.AdMode = static_cast<std::int16_t>(AdBlocking::kNone);
+  EXPECT_TRUE(held().empty()) << "nothing is asked while ads are not blocked";
 }
 
 }  // namespace

@@ -30,6 +30,8 @@ CdpBrowser::CdpBrowser(ErrorReporter& reporter, const QString& workerRecord,
       workers_(session_, targets_, reporter_, workerRecord),
       refusals_(session_, reporter_, refusalGuard) {
   refusals_.OnChange([this] { documents_.Update(); });
+  // Decided when it was held already.
+  documents_.SetReleased([this](const QString& url) { return holding_.TakeReleased(url); });
   refusals_.SetPageSession([this] {
     for (const auto& window : targets_.Windows()) {
       if (!window->IsGone() && !window->SessionId().isEmpty()) return window->SessionId();
@@ -81,6 +83,7 @@ void CdpBrowser::Disconnected() {
   // Paused requests were released by the browser.
   requests_.Clear();
   refusals_.Disconnected();
+  holding_.Disconnected();
   pages_.Disconnected();
   targets_.ForgetSessionsAndFrames();
   popUps_.Disconnected();
@@ -94,6 +97,18 @@ void CdpBrowser::RevokeAll() {
     window->Detach();
     Announce(false);
   }
+}
+
+std::shared_ptr<CdpWindow> CdpBrowser::WindowShowing(const QString& page, const QString& address) {
+  const std::string held = (refusals_.HoldPage() + QLatin1Char('#') + address).toStdString();
+  std::shared_ptr<CdpWindow> any;
+  for (const auto& window : targets_.Windows()) {
+    if (window->IsGone()) continue;
+    const std::string at = window->LocationURL();
+    if ((!page.isEmpty() && at == page.toStdString()) || at == held) return window;
+    if (!any) any = window;
+  }
+  return any;
 }
 
 void CdpBrowser::CloseTarget(const QString& targetId) {
@@ -136,6 +151,8 @@ void CdpBrowser::Dispatch(const CdpMessage& message) {
     refusals_.Crashed(message.sessionId);
   } else if (method == QLatin1String("Inspector.targetReloadedAfterCrash")) {
     refusals_.Reloaded(message.sessionId);
+  } else if (method == QLatin1String("Runtime.bindingCalled") && refusals_.BindingCalled(params)) {
+    // The extension's worker told what the rules held.
   } else if (method.startsWith(QLatin1String("Page.")) ||
              method == QLatin1String("Runtime.bindingCalled")) {
     OnPageEvent(message);
@@ -156,6 +173,11 @@ void CdpBrowser::OnPageEvent(const CdpMessage& message) {
     return;
   }
   if (!page) return;
+  // The holding page's title is the program's own.
+  if (method == QLatin1String("Runtime.bindingCalled") &&
+      Text(params, "name") == QLatin1String(PageWatch::kTitleBinding) && holding_.Showing(*page)) {
+    return;
+  }
   {
     // A window the user's Control-click opened shows what the user asked for: its title changes
     // count Control as the user holds it.
@@ -257,7 +279,9 @@ void CdpBrowser::OnAttached(const CdpMessage& message) {
     if (page) targets_.AddFrame(targetId, page->TargetId());
   }
   // The refusal guard's worker is the program's own.
-  const bool guard = refusals_.Attached(session, Text(info, "url"));
+  // (Its holding page, in a window or a frame, is the extension's too, but no worker.)
+  const bool guard =
+      type == QLatin1String("service_worker") && refusals_.Attached(session, Text(info, "url"));
   if (!guard &&
       (type == QLatin1String("service_worker") || type == QLatin1String("shared_worker"))) {
     // What a worker fetches for itself is screened too: the browser's interception misses it.
@@ -386,9 +410,17 @@ void CdpBrowser::OnFrameNavigated(const QString& page, const QJsonObject& frame)
     return;
   }
   const FrameRef ref{Std(frameId), top};
+  // The holding page is the program's: the held address was screened when the worker told it.
+  if (holding_.IsHoldingPage(Text(frame, "url"))) return;
   const QString unreachable = Text(frame, "unreachableUrl");
-  if (top) window->SetShowsRefusal(!unreachable.isEmpty() && requests_.RefusesPage(unreachable));
-  if (top && window->ShowsRefusal()) released_.Refused(window, unreachable);
+  const bool refused = top && !unreachable.isEmpty() && requests_.RefusesPage(unreachable);
+  // A form posted to an address whose answer needs the user is refused too; its question comes
+  // from the worker's report of it, not from the error page's title.
+  if (top) {
+    window->SetShowsRefusal(refused ||
+                            (!unreachable.isEmpty() && requests_.HoldsPage(unreachable)));
+  }
+  if (refused) released_.Refused(window, unreachable);
   if (!unreachable.isEmpty()) {
     bool cancel = false;  // the error page is already shown
     window->Raise([&](WebBrowserEvents& e) {

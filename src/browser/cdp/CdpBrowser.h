@@ -18,6 +18,7 @@
 #include "CdpWindow.h"
 #include "ControlClickRelease.h"
 #include "DocumentHold.h"
+#include "HoldingPage.h"
 #include "PageWatch.h"
 #include "PopUpOrigin.h"
 #include "PopUpPairing.h"
@@ -80,6 +81,7 @@ class CdpBrowser : public AnnouncedWindowList {
     controlClicks_ = gate;
     documents_.SetControlClickGate(gate);
     released_.SetControlClickGate(gate);
+    holding_.SetControlClickGate(gate);
   }
 
   // Opens address in a new window once monitoring is in place.
@@ -119,6 +121,8 @@ class CdpBrowser : public AnnouncedWindowList {
   // Lets an eaten pop-up run (never close one held at the debugger), then closes it.
   void ClosePopUp(const std::shared_ptr<CdpWindow>& popUp);
   void RevokeAll();
+  // The window that shows page, or the holding page of address; any window when none does.
+  std::shared_ptr<CdpWindow> WindowShowing(const QString& page, const QString& address);
 
   ErrorReporter& reporter_;
   CdpSession session_;
@@ -141,6 +145,9 @@ class CdpBrowser : public AnnouncedWindowList {
       [this](const std::shared_ptr<CdpWindow>& popUp) { return DecidePopUp(popUp); },
       [this](const std::shared_ptr<CdpWindow>& popUp) { ClosePopUp(popUp); }};
   ControlClickRelease released_{session_, refusals_};
+  HoldingPage holding_{refusals_, [this](const QString& page, const QString& address) {
+                         return WindowShowing(page, address);
+                       }};
   ControlClickGate* controlClicks_ = nullptr;
   QObject timers_;
 };

@@ -69,6 +69,7 @@ void DocumentHold::Paused(const QJsonObject& params, const QString& session) {
     cancel = true;
     return;
   }
+  if (released_ && released_(Text(request, "url"))) return;
   const FrameRef frame{Std(frameId), top};
   const std::string url = Std(Text(request, "url"));
   // Put to the window already, at the error page of the rules' refusal.

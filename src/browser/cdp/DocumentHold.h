@@ -48,6 +48,10 @@ class DocumentHold {
 
   // May be null: Control never counts.
   void SetControlClickGate(ControlClickGate* gate) { controlClicks_ = gate; }
+  // True for a document decided already (let go from the holding page): it goes unscreened.
+  void SetReleased(std::function<bool(const QString& url)> released) {
+    released_ = std::move(released);
+  }
 
   // One Fetch.requestPaused, paused on session.
   void Paused(const QJsonObject& params, const QString& session);
@@ -67,6 +71,7 @@ class DocumentHold {
   Decide decide_;
   Close close_;
   ControlClickGate* controlClicks_ = nullptr;
+  std::function<bool(const QString&)> released_;
   QObject timers_;
 };
 

@@ -31,6 +31,8 @@ constexpr char kManifest[] = ":/gobbleroo/chromium/manifest.json";
 // Odd rule numbers refuse; what they refused is counted until the program takes the count, the
 // documents (pages and frames) of it apart.
 constexpr char kWorker[] = ":/gobbleroo/chromium/guard.js";
+// The page documents wait on while the user is asked about them.
+constexpr const char* kHoldFiles[] = {"hold.html", "hold.js", "creature.svg"};
 
 QByteArray BuiltIn(const char* name) {
   QByteArray text;
@@ -60,32 +62,68 @@ void AppendString(QByteArray& json, std::string_view text) {
 
 }  // namespace
 
-void GuardExtension::AppendRule(QByteArray& json, const RefusalRule& rule, int number, bool pages) {
+void GuardExtension::AppendRule(QByteArray& json, const RefusalRule& rule, int number, bool pages,
+                                const QString& holdPage) {
   static const char* const kActions[] = {"block", "allow", "allowAllRequests"};
   // Without a list of types a rule leaves pages alone.
   static const char kEveryType[] =
       R"("resourceTypes":["main_frame","sub_frame","stylesheet","script","image","font",)"
       R"("object","xmlhttprequest","ping","csp_report","media","websocket","webtransport",)"
       R"("webbundle","other"],)";
+  const bool asks =
+      rule.action == RefusalRule::Action::kHold || rule.action == RefusalRule::Action::kRefusePost;
   const int action = static_cast<int>(rule.action);
-  // Frames too: one the rules let go (in a window whose address is allowed, whose allowance
-  // covers its frames) is still decided by the program by its own address. A let-through rule
-  // leaves pages out: the allowance every allowed address has as a window covers its page.
-  const char* types = R"("excludedResourceTypes":["main_frame"],)";
-  if (rule.action == RefusalRule::Action::kAllowPage) {
-    types = R"("resourceTypes":["main_frame"],)";
-  } else if (pages && rule.action == RefusalRule::Action::kRefuse) {
-    types = kEveryType;
+  json += "{\"id\":" + QByteArray::number(number) + ",\"priority\":";
+  if (asks) {
+    // Over a window's allowance: a frame is asked about by its own address, as a page is.
+    json += "4,\"action\":";
+    if (rule.action == RefusalRule::Action::kRefusePost) {
+      json += "{\"type\":\"block\"}";
+    } else if (!rule.keyword.empty()) {
+      // A plain filter cannot name the address in the redirect; the worker sees it.
+      json += R"({"type":"redirect","redirect":{"extensionPath":"/hold.html"}})";
+    } else {
+      json += R"({"type":"redirect","redirect":{"regexSubstitution":)";
+      AppendString(json, (holdPage + QStringLiteral("#\\0")).toStdString());
+      json += "}}";
+    }
+    json += R"(,"condition":{"resourceTypes":["main_frame","sub_frame"],"requestMethods":[)";
+    json += rule.action == RefusalRule::Action::kHold ? "\"get\"]," : "\"post\"],";
+    // The holding page's own release of the address it held.
+    const QString id = holdPage.section(QLatin1Char('/'), 2, 2);
+    if (rule.action == RefusalRule::Action::kHold && !id.isEmpty()) {
+      json += "\"excludedInitiatorDomains\":[";
+      AppendString(json, id.toStdString());
+      json += "],";
+    }
+  } else {
+    // Frames too: one the rules let go (in a window whose address is allowed, whose allowance
+    // covers its frames) is still decided by the program by its own address. A let-through rule
+    // leaves pages out: the allowance every allowed address has as a window covers its page.
+    const char* types = R"("excludedResourceTypes":["main_frame"],)";
+    if (rule.action == RefusalRule::Action::kAllowPage) {
+      types = R"("resourceTypes":["main_frame"],)";
+    } else if (pages && rule.action == RefusalRule::Action::kRefuse) {
+      types = kEveryType;
+    }
+    json += QByteArray::number(action + 1) + ",\"action\":{\"type\":\"" + kActions[action] +
+            "\"},\"condition\":{" + types;
   }
-  json += "{\"id\":" + QByteArray::number(number) +
-          ",\"priority\":" + QByteArray::number(action + 1) + ",\"action\":{\"type\":\"" +
-          kActions[action] + "\"},\"condition\":{" + types;
-  if (rule.pattern.empty()) {
+  if (!rule.keyword.empty()) {
+    json += "\"urlFilter\":";
+    AppendString(json, rule.keyword);
+    json += "}}";
+    return;
+  }
+  // The redirect takes the whole address it matched.
+  const bool whole = rule.action == RefusalRule::Action::kHold;
+  if (rule.pattern.empty() && !whole) {
     json += "\"urlFilter\":";
     AppendString(json, "|" + rule.urlPrefix);
   } else {
     json += "\"regexFilter\":";
-    AppendString(json, rule.pattern);
+    AppendString(
+        json, (rule.pattern.empty() ? "^" + rule.urlPrefix : rule.pattern) + (whole ? ".*" : ""));
   }
   json += ",\"requestDomains\":[";
   std::size_t start = 0;
@@ -154,10 +192,18 @@ void GuardExtension::Write(const QString& folder, const std::vector<QByteArray>&
     if (i > 0) resources += QLatin1Char(',');
     resources += QStringLiteral(R"({"id": "%1", "enabled": true, "path": "%1.json"})").arg(name);
   }
+  for (const char* name : kHoldFiles) {
+    WriteFile(folder + QLatin1Char('/') + QLatin1String(name),
+              BuiltIn((QByteArray(":/gobbleroo/chromium/") + name).constData()));
+  }
   // The manifest last: it names the rules, so an older one never vouches for newer rules.
   WriteFile(folder + QStringLiteral("/guard.js"), BuiltIn(kWorker));
   WriteFile(folder + QStringLiteral("/manifest.json"),
             QString::fromUtf8(BuiltIn(kManifest)).arg(tag, resources).toUtf8());
+}
+
+QString GuardExtension::HoldPage(const QString& folder) {
+  return QStringLiteral("chrome-extension://") + Id(folder) + QStringLiteral("/hold.html");
 }
 
 QString GuardExtension::Id(const QString& folder) {

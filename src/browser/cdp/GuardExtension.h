@@ -25,8 +25,12 @@ class GuardExtension {
                     const QString& tag);
   // Appends rule as a declarativeNetRequest rule numbered number (the same form for every browser
   // that takes such rules). pages: a refusing rule refuses pages (top-level documents) too; else
-  // they are left to the program.
-  static void AppendRule(QByteArray& json, const RefusalRule& rule, int number, bool pages = false);
+  // they are left to the program. holdPage: the holding page's address, where kHold rules send
+  // what they hold (its "#" followed by the address).
+  static void AppendRule(QByteArray& json, const RefusalRule& rule, int number, bool pages = false,
+                         const QString& holdPage = {});
+  // The holding page of the extension loaded from folder.
+  static QString HoldPage(const QString& folder);
   // The browser's name for the extension loaded from folder (a hash of its full path).
   static QString Id(const QString& folder);
 };

@@ -33,13 +33,13 @@ void RefusalGuard::WriteExtension() {
   QHash<int, std::uint64_t> written;
   std::uint64_t tag = 0;
   if (screening_ != nullptr) {
-    for (const RefusalRule& rule : screening_->RefusalRules()) {
+    for (const RefusalRule& rule : Rules()) {
       const int number = Number(rule);
       written.insert(number, rule.digest);
       tag += (rule.digest ^ static_cast<std::uint64_t>(number)) * 0x9e3779b97f4a7c15ULL;
       QByteArray& ruleset = rulesets[static_cast<std::size_t>(Home(number))];
       if (ruleset.size() > 1) ruleset += ',';
-      GuardExtension::AppendRule(ruleset, rule, number, true);
+      GuardExtension::AppendRule(ruleset, rule, number, true, holdPage_);
     }
   }
   for (QByteArray& ruleset : rulesets) ruleset += ']';
@@ -57,6 +57,7 @@ RefusalGuard::RefusalGuard(CdpSession& session, ErrorReporter& reporter, const Q
     : cdp_(session), reporter_(reporter), folder_(folder), startMs_(startMs) {
   if (folder.isEmpty()) return;
   origin_ = QStringLiteral("chrome-extension://") + GuardExtension::Id(folder) + QLatin1Char('/');
+  holdPage_ = GuardExtension::HoldPage(folder);
   QObject::connect(&timer_, &QTimer::timeout, [this] { Check(); });
   currentTimer_.setSingleShot(true);
   QObject::connect(&currentTimer_, &QTimer::timeout, [this] { RunWaitingForCurrent(); });
@@ -81,7 +82,7 @@ void RefusalGuard::WhenCurrent(std::function<void()> go) {
 }
 
 bool RefusalGuard::IsCurrent() const {
-  return !Refuses() || screening_ == nullptr || screening_->RefusalRulesVersion() == sentVersion_;
+  return !Refuses() || screening_ == nullptr || RulesVersion() == sentVersion_;
 }
 
 void RefusalGuard::RunWaitingForCurrent() {
@@ -101,6 +102,17 @@ void RefusalGuard::WhenInPlace(std::function<void()> then) {
 
 bool RefusalGuard::Attached(const QString& session, const QString& scriptUrl) {
   if (origin_.isEmpty() || !scriptUrl.startsWith(origin_)) return false;
+  // Before its script runs: what the rules hold is told at once. (The binding stays when the
+  // worker is started again; without it, the worker keeps what it held for the next count.)
+  cdp_.Command("Runtime.addBinding", {{"name", QLatin1String(kHeldBinding)}}, session);
+  // The same worker again, through a page of the extension (its holding page): the guard stays on
+  // the session it has, which lives as long as the worker; this one ends with the page.
+  if (!session_.isEmpty() && !lost_ && session != session_) return true;
+  Start(session);
+  return true;
+}
+
+void RefusalGuard::Start(const QString& session) {
   session_ = session;
   ++round_;
   lost_ = false;
@@ -113,7 +125,6 @@ bool RefusalGuard::Attached(const QString& session, const QString& scriptUrl) {
   failed_ = false;
   untold_ = false;
   Changed();
-  return true;
 }
 
 void RefusalGuard::Detached(const QString& session) {
@@ -144,7 +155,7 @@ void RefusalGuard::Reloaded(const QString& session) {
   if (session.isEmpty() || session != session_ || !lost_) return;
   cdp_.Command("Runtime.runIfWaitingForDebugger", {}, session_);
   // The browser kept the rules, but the worker is new: the first call sets them afresh.
-  Attached(session_, origin_);
+  Start(session_);
   Check();
 }
 
@@ -182,6 +193,43 @@ void RefusalGuard::Check() {
   if (!waitingForCurrent_.empty() && IsCurrent()) RunWaitingForCurrent();
 }
 
+std::vector<RefusalRule> RefusalGuard::Rules() const {
+  std::vector<RefusalRule> rules = screening_->RefusalRules();
+  // Without the holding page, a rule that held a document would leave it held for good.
+  if (holdPage_.isEmpty()) return rules;
+  for (RefusalRule& rule : screening_->HoldRules()) rules.push_back(std::move(rule));
+  return rules;
+}
+
+std::uint64_t RefusalGuard::RulesVersion() const {
+  const std::uint64_t holds = holdPage_.isEmpty() ? 0 : screening_->HoldRulesVersion();
+  return screening_->RefusalRulesVersion() * 0x9e3779b97f4a7c15ULL + holds;
+}
+
+void RefusalGuard::Answer(const QString& address, bool load) {
+  // Without the worker, the answer waits for it: its holding pages wait too.
+  if (!IsInPlace()) {
+    answers_.emplace_back(address, load);
+    return;
+  }
+  const QString call =
+      QStringLiteral("self.gobbleroo ? gobbleroo.answer(%1, '%2') : 'not ready'")
+          .arg(QString::fromUtf8(QJsonDocument(QJsonArray{address}).toJson(QJsonDocument::Compact))
+                   .mid(1)
+                   .chopped(1),
+               load ? QStringLiteral("load") : QStringLiteral("refuse"));
+  cdp_.Command("Runtime.evaluate",
+               {{"expression", call}, {"awaitPromise", true}, {"returnByValue", true}}, session_,
+               [this](const CdpMessage& reply) {
+                 const QJsonObject result = reply.result.value(QLatin1String("result")).toObject();
+                 if (reply.failed || result.value(QLatin1String("value")).toString() != "ok") {
+                   Report(QStringLiteral("a held page was not answered: ") +
+                          (reply.failed ? reply.errorMessage
+                                        : result.value(QLatin1String("description")).toString()));
+                 }
+               });
+}
+
 int RefusalGuard::Home(int number) {
   return (number >> 1) % GuardExtension::kRulesets;
 }
@@ -189,7 +237,11 @@ int RefusalGuard::Home(int number) {
 int RefusalGuard::Number(const RefusalRule& rule) {
   int& number = numbers_[QString::fromStdString(rule.name)];
   if (number == 0) {
-    int& next = rule.action == RefusalRule::Action::kRefuse ? nextOdd_ : nextEven_;
+    const bool asks = rule.action == RefusalRule::Action::kHold ||
+                      rule.action == RefusalRule::Action::kRefusePost;
+    int& next = rule.action == RefusalRule::Action::kRefuse ? nextOdd_
+                : asks                                      ? nextAsk_
+                                                            : nextEven_;
     number = next;
     next += 2;
   }
@@ -197,14 +249,14 @@ int RefusalGuard::Number(const RefusalRule& rule) {
 }
 
 void RefusalGuard::SendRules() {
-  const std::uint64_t version = screening_->RefusalRulesVersion();
+  const std::uint64_t version = RulesVersion();
   if ((synced_ && version == sentVersion_) || (failed_ && version == failedVersion_)) return;
   // A worker met for the first time holds the rulesets as written, nothing on top.
   const bool start = !synced_;
   const QHash<int, std::uint64_t> written = tag_.isEmpty() ? QHash<int, std::uint64_t>() : written_;
   const QSet<int> disabled = start ? QSet<int>() : disabled_;
   const QHash<int, std::uint64_t> added = start ? QHash<int, std::uint64_t>() : added_;
-  const std::vector<RefusalRule> rules = screening_->RefusalRules();
+  const std::vector<RefusalRule> rules = Rules();
   // A ruleset is off once one of its rules changed or went; its rules that are left go on top, as
   // do rules that are new.
   QHash<int, std::uint64_t> now;
@@ -223,7 +275,7 @@ void RefusalGuard::SendRules() {
     const auto held = added.constFind(number);
     if (held != added.cend() && held.value() == rule.digest) continue;
     if (add.size() > 1) add += ',';
-    GuardExtension::AppendRule(add, rule, number, true);
+    GuardExtension::AppendRule(add, rule, number, true, holdPage_);
   }
   add += ']';
   QList<int> remove;
@@ -263,6 +315,9 @@ void RefusalGuard::SendRules() {
                    // The rules' text would stay in the worker's heap (some 25 MiB with full
                    // lists): an idle worker seldom collects it by itself.
                    cdp_.Command("HeapProfiler.collectGarbage", {}, session_);
+                   for (const auto& [address, load] : std::exchange(answers_, {})) {
+                     Answer(address, load);
+                   }
                    if (waiting_ && cdp_.Connection() == waitingOn_) std::exchange(waiting_, {})();
                  } else if (value == QLatin1String("not ours")) {
                    // The browser loaded other rulesets than the ones last written: every rule
@@ -315,6 +370,9 @@ void RefusalGuard::TakeRefusals() {
           const int refused = taken.value(QLatin1String("refused")).toInt();
           if (refused > 0 && screening_ != nullptr) screening_->RefusedByBrowser(refused, 0);
           navigations_.Told(taken.value(QLatin1String("navigated")).toArray());
+          for (const QJsonValue held : taken.value(QLatin1String("held")).toArray()) {
+            TellHeld(held.toObject());
+          }
           return;
         }
         // [refused, documents of them], or a plain number: a worker of an older start, which
@@ -358,6 +416,28 @@ void RefusalGuard::AllowOnce(const QString& address, std::function<void(bool)> d
         }
         done(allowed);
       });
+}
+
+bool RefusalGuard::BindingCalled(const QJsonObject& params) {
+  // Only the worker has it; a page opens another session to it, and the worker keeps both.
+  if (origin_.isEmpty() ||
+      params.value(QLatin1String("name")).toString() != QLatin1String(kHeldBinding)) {
+    return false;
+  }
+  TellHeld(
+      QJsonDocument::fromJson(params.value(QLatin1String("payload")).toString().toUtf8()).object());
+  return true;
+}
+
+void RefusalGuard::TellHeld(const QJsonObject& held) {
+  const QString address = held.value(QLatin1String("address")).toString();
+  const QString id = held.value(QLatin1String("id")).toString();
+  if (address.isEmpty() || !held_ || told_.contains(id)) return;
+  // The worker tells each once, over every session it has.
+  if (told_.size() >= 256) told_.clear();
+  told_.insert(id);
+  held_({address, held.value(QLatin1String("post")).toBool(),
+         held.value(QLatin1String("top")).toBool(), held.value(QLatin1String("page")).toString()});
 }
 
 void RefusalGuard::Report(const QString& problem) {

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "CdpSession.h"
@@ -92,14 +93,41 @@ class RefusalGuard {
   // seen, a posted form's, no worker), reported when the worker failed.
   void AllowOnce(const QString& address, std::function<void(bool)> done);
 
+  // The extension's holding page, where the rules send the documents that need the user (its "#"
+  // followed by the address); empty when no extension is loaded.
+  const QString& HoldPage() const { return holdPage_; }
+  // Tells the holding pages of address the program's answer: load it, or leave it refused.
+  void Answer(const QString& address, bool load);
+  // What the rules held for the user, as the worker tells it: the address, whether it was a posted
+  // form (refused) or a GET (on the holding page), of a page or a frame, and the address its window
+  // showed then.
+  struct Held {
+    QString address;
+    bool post = false;
+    bool top = false;
+    QString page;
+  };
+  static constexpr const char* kHeldBinding = "gobblerooHeld";
+  void OnHeld(std::function<void(const Held&)> held) { held_ = std::move(held); }
+  // A binding called; false when it is not the worker's.
+  bool BindingCalled(const QJsonObject& params);
+
  private:
+  // Numbers of the rules that hold documents, and of the worker's own releases, start here.
+  static constexpr int kAsks = 1 << 28;
   // The rule's number: the same for the same name as long as the program runs.
   int Number(const RefusalRule& rule);
+  // The screening's rules, those that hold documents included, and their version.
+  std::vector<RefusalRule> Rules() const;
+  std::uint64_t RulesVersion() const;
   // The ruleset a rule is written into.
   static int Home(int number);
   void SendRules();
   void TakeRefusals();
   void Report(const QString& problem);
+  void TellHeld(const QJsonObject& held);
+  // The worker of session is met: it holds the rulesets as written, nothing on top.
+  void Start(const QString& session);
   // Tells of a change of Refuses().
   void Changed();
   bool IsCurrent() const;
@@ -126,6 +154,11 @@ class RefusalGuard {
   QHash<QString, int> numbers_;
   int nextOdd_ = 1;
   int nextEven_ = 2;
+  int nextAsk_ = kAsks;
+  QString holdPage_;
+  std::function<void(const Held&)> held_;
+  QSet<QString> told_;                             // what the worker told lately
+  std::vector<std::pair<QString, bool>> answers_;  // waiting for the worker
   // The extension's rulesets as last written (rule number -> digest), and their tag; no tag: none
   // were written, or the browser loaded others.
   QHash<int, std::uint64_t> written_;

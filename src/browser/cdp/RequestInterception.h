@@ -92,6 +92,9 @@ class RequestInterception {
   bool RefusesPage(const QString& url) const {
     return screening_ != nullptr && screening_->RefusesPage(url.toStdString());
   }
+  bool HoldsPage(const QString& url) const {
+    return screening_ != nullptr && screening_->HoldsPage(url.toStdString());
+  }
 
   int Held() const { return static_cast<int>(paused_.size()); }
   // The connection ended: the browser released what it held, and a later browser may use the

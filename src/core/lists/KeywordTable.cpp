@@ -4,6 +4,7 @@ namespace gobbleroo {
 
 void KeywordTable::Clear() {
   words_.clear();
+  ++version_;
   matcher_.Build(words_);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,11 +17,16 @@ class KeywordTable {
   explicit KeywordTable(std::size_t capacity) : capacity_(capacity) {}
 
   std::size_t Capacity() const { return capacity_; }
+  // Changes with every change of the words.
+  std::uint64_t Version() const { return version_; }
   const std::vector<std::string>& Words() const { return words_; }
   bool Full() const { return words_.size() >= capacity_; }
 
   void Clear();
-  void Add(std::string word) { words_.push_back(std::move(word)); }
+  void Add(std::string word) {
+    words_.push_back(std::move(word));
+    ++version_;
+  }
   // Call after the words changed.
   void BuildMatcher() { matcher_.Build(words_); }
   // Does any word occur in text, ignoring letter case.
@@ -34,6 +40,7 @@ class KeywordTable {
  private:
   std::size_t capacity_;
   std::vector<std::string> words_;
+  std::uint64_t version_ = 0;
   KeywordMatcher matcher_;
 };
 

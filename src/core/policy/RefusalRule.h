@@ -15,6 +15,10 @@ struct RefusalRule {
     kRefuse,      // the request is refused
     kLetThrough,  // the request's own address is allowed: it goes, whatever refuses it
     kAllowPage,   // every request of a window showing this address goes
+    // Documents (pages and frames) whose decision needs the user: a GET is sent to the holding
+    // page, which the program answers; a POST, whose body a redirect would lose, is refused.
+    kHold,
+    kRefusePost,
   };
 
   // The same for the same group and share of hosts from one build to the next.
@@ -22,6 +26,9 @@ struct RefusalRule {
   Action action = Action::kRefuse;
   std::string urlPrefix;
   std::string pattern;
+  // When not empty, the rule matches every address that holds it, in any letter case, whatever
+  // its host (hosts is empty then).
+  std::string keyword;
   // Each host followed by a newline: one text rather than a text each, which full lists would
   // make by the hundred thousand.
   std::string hosts;

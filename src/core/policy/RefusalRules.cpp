@@ -202,9 +202,10 @@ const char* WebScheme(DomainIndex::Scheme scheme) {
 }
 
 // onlyOver: when given, exact entries are left out unless it matches their key (an allowed address
-// needs a rule only where a refusing one would take it).
+// needs a rule only where a refusing one would take it). except: when given, exact entries it
+// matches are left out.
 void AddList(Builder& builder, const UrlTable& table, RefusalRule::Action action, bool page,
-             const UrlTable* onlyOver = nullptr) {
+             const UrlTable* onlyOver = nullptr, const UrlTable* except = nullptr) {
   for (std::size_t i = 0; i < table.Count(); ++i) {
     const std::string_view entry = table.At(i);
     DomainIndex::Scheme scheme{};
@@ -214,10 +215,9 @@ void AddList(Builder& builder, const UrlTable& table, RefusalRule::Action action
                      builder.Lowered(domain));
       continue;
     }
-    if (onlyOver != nullptr) {
-      const std::string_view key(entry.data(), entry.size() - (entry.back() == '/' ? 0 : 1));
-      if (!onlyOver->Matches(key)) continue;
-    }
+    const std::string_view key(entry.data(), entry.size() - (entry.back() == '/' ? 0 : 1));
+    if (onlyOver != nullptr && !onlyOver->Matches(key)) continue;
+    if (except != nullptr && except->Matches(key)) continue;
     // Keys are lower case, and an exact entry matches them in any letter case.
     const std::string_view lowered = builder.Lowered(entry);
     for (const DomainIndex::Scheme s : {DomainIndex::Scheme::kHttp, DomainIndex::Scheme::kHttps}) {
@@ -230,7 +230,72 @@ void AddList(Builder& builder, const UrlTable& table, RefusalRule::Action action
   }
 }
 
+// A keyword as a plain substring filter of the browser's: ASCII, and none of its anchors at either
+// end. A "*" or "^" inside matches more than the keyword, which the program then lets go.
+bool PlainFilter(const std::string& word) {
+  if (word.empty() || word.front() == '|' || word.back() == '|') return false;
+  return std::all_of(word.begin(), word.end(),
+                     [](char c) { return c > ' ' && static_cast<unsigned char>(c) < 0x7f; });
+}
+
+void AddKeywords(std::vector<RefusalRule>& rules, const KeywordTable& table) {
+  for (const std::string& word : table.Words()) {
+    if (!PlainFilter(word)) continue;
+    std::string lowered = word;
+    for (char& c : lowered) c = CaseFold::Fold(c);
+    RefusalRule rule;
+    rule.name = "keyword|" + lowered;
+    rule.action = RefusalRule::Action::kHold;
+    rule.digest = HashIndex::Hash(rule.name);
+    rule.keyword = std::move(lowered);
+    rules.push_back(std::move(rule));
+  }
+}
+
 }  // namespace
+
+std::uint64_t RefusalRules::HoldsVersion(const ProgramState& state) {
+  const UrlListStore& lists = state.lists;
+  const OptionValues& o = state.options;
+  std::uint64_t v = static_cast<std::uint64_t>(o.AdMode);
+  for (const std::uint64_t part :
+       {lists.Table(ListCategory::kNotify).Version(),
+        lists.Table(ListCategory::kOverride).Version(),
+        o.DisableLearn == 0 ? state.keywords.Learn().Version() + 1 : 0,
+        o.DisableQuestionable == 0 ? state.keywords.Naughty().Version() + 1 : 0}) {
+    v = Mix(v * 31 + part);
+  }
+  return v;
+}
+
+std::vector<RefusalRule> RefusalRules::BuildHolds(const ProgramState& state) {
+  if (state.options.Ads() != AdBlocking::kAllExceptAllowed) return {};
+  const UrlListStore& lists = state.lists;
+  Builder builder;
+  AddList(builder, lists.Table(ListCategory::kNotify), RefusalRule::Action::kHold, true, nullptr,
+          &lists.Table(ListCategory::kOverride));
+  std::vector<RefusalRule> rules = builder.Rules();
+  // A set of words can hold the same one twice; the browser takes each rule once.
+  std::vector<RefusalRule> words;
+  if (state.options.DisableQuestionable == 0) AddKeywords(words, state.keywords.Naughty());
+  if (state.options.DisableLearn == 0) AddKeywords(words, state.keywords.Learn());
+  std::sort(words.begin(), words.end(),
+            [](const RefusalRule& a, const RefusalRule& b) { return a.name < b.name; });
+  words.erase(
+      std::unique(words.begin(), words.end(),
+                  [](const RefusalRule& a, const RefusalRule& b) { return a.name == b.name; }),
+      words.end());
+  for (RefusalRule& word : words) rules.push_back(std::move(word));
+  // Each with its twin for posted forms, under a name of its own.
+  const std::size_t held = rules.size();
+  for (std::size_t i = 0; i < held; ++i) {
+    RefusalRule post = rules[i];
+    post.name = "post|" + post.name;
+    post.action = RefusalRule::Action::kRefusePost;
+    rules.push_back(std::move(post));
+  }
+  return rules;
+}
 
 std::uint64_t RefusalRules::Version(const ProgramState& state) {
   const UrlListStore& lists = state.lists;

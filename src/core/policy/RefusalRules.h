@@ -30,6 +30,14 @@ class RefusalRules {
   // Empty when ads are not blocked. Entries that name no host the browser could be asked about
   // are left out.
   static std::vector<RefusalRule> Build(const ProgramState& state);
+
+  // The documents whose decision needs the user, as rules that hold them (kHold, GET) or refuse
+  // them (kRefusePost): the hosts of notify entries not let through in this run, and every learn
+  // and adult keyword whose question is on. They take in more than the questions do (a keyword
+  // anywhere in the address, a host let through on another port); the program decides exactly.
+  // Empty when ads are not blocked.
+  static std::uint64_t HoldsVersion(const ProgramState& state);
+  static std::vector<RefusalRule> BuildHolds(const ProgramState& state);
 };
 
 }  // namespace gobbleroo

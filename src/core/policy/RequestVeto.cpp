@@ -43,6 +43,30 @@ std::vector<RefusalRule> RequestVeto::RefusalRules() {
   return rules;
 }
 
+bool RequestVeto::HoldsPage(const std::string& url) {
+  bool holds = false;
+  Trap(reporter_, loc::kRequestVeto, [&] {
+    if (state_.options.Ads() != AdBlocking::kAllExceptAllowed) return;
+    const std::string key = UrlKey::ForNavigation(url);
+    UrlListStore& lists = state_.lists;
+    // As the rules take it: a keyword anywhere in the address.
+    holds = (lists.IsNotifyURL(key) && !lists.IsOverrideURL(key)) ||
+            (state_.options.DisableQuestionable == 0 && state_.keywords.Naughty().FoundIn(url)) ||
+            (state_.options.DisableLearn == 0 && state_.keywords.Learn().FoundIn(url));
+  });
+  return holds;
+}
+
+std::uint64_t RequestVeto::HoldRulesVersion() const {
+  return gobbleroo::RefusalRules::HoldsVersion(state_);
+}
+
+std::vector<RefusalRule> RequestVeto::HoldRules() {
+  std::vector<RefusalRule> rules;
+  Trap(reporter_, loc::kRequestVeto, [&] { rules = gobbleroo::RefusalRules::BuildHolds(state_); });
+  return rules;
+}
+
 void RequestVeto::RefusedByBrowser(int count, int documents) {
   // Negative: refusals taken back (the user's Control-click let the page through after all).
   state_.counters.intAdsBlocked += count;

@@ -26,12 +26,19 @@ class RequestVeto {
   // with the page as its own window. Nothing is counted. Failures are reported (303) and answer
   // false.
   bool RefusesPage(const std::string& url);
+  // Whether the holding rules (HoldRules) take a document at url: its answer needs the user.
+  // Nothing is counted or asked; failures are reported (303) and take nothing.
+  bool HoldsPage(const std::string& url);
 
   // The same refusals as rules the browser applies itself to every request, documents and web
   // sockets included (the program never gets to hold those). Failures are reported (303) and
   // give no rules.
   std::uint64_t RefusalRulesVersion() const;
   std::vector<RefusalRule> RefusalRules();
+  // The documents whose decision needs the user, as rules (RefusalRules::BuildHolds). Failures
+  // are reported (303) and give no rules.
+  std::uint64_t HoldRulesVersion() const;
+  std::vector<RefusalRule> HoldRules();
   // Requests those rules refused: counted as refused here; negative counts take refusals back.
   void RefusedByBrowser(int count, int documents = 0);
 

@@ -1,11 +1,96 @@
 // Rules written by Gobbleroo over its debugging connection to this worker.
 const rules = chrome.declarativeNetRequest;
 let refused = 0;
+// Rules from kAsks on hold the documents whose decision needs the user: a GET goes to the holding
+// page, a POST is refused and told to the program. Rules from kReleases on let one held address go
+// with the referrer it had.
+const kAsks = 1 << 28;
+const kReleases = 1 << 30;
+// What the rules held, told to the program through its binding, or kept until it takes them.
+let unsent = [];
+// Each told once; the program may reach this worker over more than one session.
+const run = Math.random().toString(36).slice(2);
+let told = 0;
+const tell = (held) => {
+  if (self.gobblerooHeld) {
+    self.gobblerooHeld(JSON.stringify(held));
+  } else {
+    unsent.push(held);
+  }
+};
+const heldIn = new Map();  // "tab frame" -> the address a keyword rule held there
+const holds = new Set();  // holding pages: {port, address, referrer, tab, frame}
+const answers = new Map();  // address -> [answer, when]: for a holding page not connected yet
+let nextRelease = kReleases;
 rules.onRuleMatchedDebug.addListener((match) => {
+  const id = match.rule.ruleId;
+  const request = match.request;
+  if (id >= kReleases) {
+    rules.updateSessionRules({removeRuleIds: [id]});
+    return;
+  }
   if (onceMatched(match)) return;
-  if (match.rule.ruleId % 2 !== 1) return;
+  if (id >= kAsks) {
+    const held = {id: run + ':' + ++told, address: request.url, post: request.method.toLowerCase() === 'post',
+                  top: request.type === 'main_frame', page: ''};
+    if (!held.post) heldIn.set(request.tabId + ' ' + request.frameId, request.url);
+    // The address its window shows, to find the window by (a frame's holding page may sit where
+    // the program never sees it).
+    // A new tab may not answer before its first page.
+    const later = new Promise((done) => setTimeout(() => done(''), 100));
+    Promise.race([chrome.tabs.get(request.tabId).then((tab) => tab.url || '', () => ''), later]).then((page) => {
+      held.page = page;
+      tell(held);
+    });
+    return;
+  }
+  if (id % 2 !== 1) return;
   ++refused;
-  if (match.request.type === 'main_frame') pageRefused(match.request);
+  if (request.type === 'main_frame') pageRefused(request);
+});
+const answerHold = async (hold, answer) => {
+  holds.delete(hold);
+  if (answer === 'load') {
+    // Sent from the holding page (which the holding rules leave alone), the address would carry
+    // no referrer.
+    const id = nextRelease;
+    nextRelease += 2;
+    const condition = {
+      regexFilter: '^' + escaped(hold.address.split('#')[0]) + '(#.*)?$',
+      tabIds: [hold.tab],
+      resourceTypes: ['main_frame', 'sub_frame'],
+    };
+    const referer = hold.referrer === '' ? [{header: 'referer', operation: 'remove'}]
+                                         : [{header: 'referer', operation: 'set', value: hold.referrer}];
+    await rules.updateSessionRules({addRules: [
+      {id, priority: 6, action: {type: 'modifyHeaders', requestHeaders: referer}, condition},
+    ]});
+    // A release never used goes after a while.
+    setTimeout(() => rules.updateSessionRules({removeRuleIds: [id]}), 10000);
+    releasing.set(hold.tab + '/' + hold.frame, {address: hold.address, when: Date.now()});
+  }
+  hold.port.postMessage({answer});
+};
+chrome.runtime.onConnect.addListener((port) => {
+  if (port.name !== 'hold' || !port.sender.tab) return;
+  const hold = {port, address: '', referrer: '', tab: port.sender.tab.id, frame: port.sender.frameId};
+  port.onDisconnect.addListener(() => holds.delete(hold));
+  port.onMessage.addListener((message) => {
+    hold.address = message.address;
+    hold.referrer = message.referrer;
+    if (hold.address === '') {
+      hold.address = heldIn.get(hold.tab + ' ' + port.sender.frameId) || '';
+      if (hold.address === '') return;
+      port.postMessage({address: hold.address});
+    }
+    const given = answers.get(hold.address);
+    answers.delete(hold.address);
+    if (given && Date.now() - given[1] < 10000) {
+      answerHold(hold, given[0]);
+    } else {
+      holds.add(hold);
+    }
+  });
 });
 // The address of every document (page or frame) a navigation starts, refused ones too, until the
 // program takes them: it counts and records them. A redirect's last address is told when its
@@ -15,19 +100,36 @@ let navigated = [];
 // Frame -> the first addresses of its navigations not ended yet (a new one may start first).
 const started = new Map();
 const place = (d) => d.tabId + '/' + d.frameId;
+// A held document was told when it first started; the holding page and the release that loads
+// it in the holding page's place are the same document, not told again.
+const holdingPage = chrome.runtime.getURL('hold.html');
+const releasing = new Map();  // frame -> {address, when}: the release a holding page asked for
+const bare = (address) => {
+  try {
+    return new URL(address).href.split('#')[0];
+  } catch (e) {
+    return address;
+  }
+};
+const released = (d) => {
+  const release = releasing.get(place(d));
+  if (release === undefined) return false;
+  releasing.delete(place(d));
+  return Date.now() - release.when < 10000 && bare(release.address) === bare(d.url);
+};
 nav.onBeforeNavigate.addListener((d) => {
   const going = started.get(place(d)) || [];
   if (going.length >= 8) going.shift();
   going.push(d.url);
   started.set(place(d), going);
-  navigated.push(d.url);
+  if (!released(d) && !d.url.startsWith(holdingPage)) navigated.push(d.url);
 });
 const ended = (d) => {
   const going = started.get(place(d));
   if (going === undefined) return;
   const at = going.indexOf(d.url);
   // Ended elsewhere than it started: redirected, the oldest one of the frame.
-  if (at < 0) navigated.push(d.url);
+  if (at < 0 && !d.url.startsWith(holdingPage)) navigated.push(d.url);
   going.splice(Math.max(at, 0), 1);
   if (going.length === 0) started.delete(place(d));
 };
@@ -88,9 +190,11 @@ self.gobbleroo = {
     return 'ok';
   },
   takeRefused() {
-    const taken = {refused, navigated};
+    // What was held and not told yet, when there is any.
+    const taken = unsent.length > 0 ? {refused, navigated, held: unsent} : {refused, navigated};
     refused = 0;
     navigated = [];
+    unsent = [];
     for (const page of refusedPages.values()) page.taken = true;
     return taken;
   },
@@ -127,5 +231,13 @@ self.gobbleroo = {
     }]});
     setTimeout(() => rules.updateSessionRules({removeRuleIds: [id]}), kOnceMs);
     return page.taken ? 'counted' : 'ok';
+  },
+  // The program's answer about a held address: 'load' or 'refuse'. A holding page that has not
+  // reached the worker yet gets it when it does.
+  async answer(address, answer) {
+    const waiting = [...holds].filter((hold) => hold.address === address);
+    if (waiting.length === 0) answers.set(address, [answer, Date.now()]);
+    for (const hold of waiting) await answerHold(hold, answer);
+    return 'ok';
   },
 };

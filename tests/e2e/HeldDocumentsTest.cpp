@@ -1,0 +1,163 @@
+// Documents whose decision needs the user wait on the extension's holding page: the host sees
+// nothing before the answer, and after "let it load" it gets the request as it would have without
+// the hold (its referrer, the same history entry).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "browser/cdp/GuardExtension.h"
+#include "support/E2eSupport.h"
+
+namespace gobbleroo::test {
+namespace {
+
+class HeldDocumentsTest : public ::testing::Test {
+ protected:
+  QByteArray U(const QString& host, const QString& path) { return f.Url(host, path).toUtf8(); }
+  // What the windows show, joined.
+  std::string Locations() {
+    std::string all;
+    for (const auto& w : f.program->Browser().Windows()) all += w->LocationURL() + " ";
+    return all;
+  }
+  bool Holding(const QString& address) {
+    return Locations().find("/hold.html#" + address.toStdString()) != std::string::npos;
+  }
+
+  ProgramFixture f;
+};
+
+TEST_F(HeldDocumentsTest, APageIsHeldUntilTheAnswerThenLoadsWithItsReferrerInTheSameEntry) {
+  const QString target = f.Url("notify.localhost", "/landing?x=1");
+  f.Page("/start",
+         "<title>start</title><script>new Image().src = '/start?h=' + history.length; "
+         "setTimeout(() => location.href = '" +
+             target.toUtf8() + "', 200);</script>");
+  f.Page("/landing?x=1",
+         "<title>landing</title><script>new Image().src = '/seen?h=' + "
+         "history.length;</script>");
+  f.WriteList("notifyurls.lst", {f.Url("notify.localhost")});
+  f.Start();
+  bool heldMeanwhile = false;
+  f.dialog.whileOpen = [&] {
+    heldMeanwhile = WaitUntil([&] { return Holding(target); }, 5000);
+    Settle(500);  // the page would have had time to reach the host
+    heldMeanwhile = heldMeanwhile && f.server.CountFrom("notify.localhost") == 0;
+  };
+  f.dialog.answers = {2};  // OK: this time
+  f.Open(f.Url("site.localhost", "/start"));
+  ASSERT_TRUE(f.WaitForRequest(target)) << Locations();
+  EXPECT_TRUE(heldMeanwhile) << Locations();
+  ASSERT_EQ(f.dialog.asked.size(), 1u);
+  EXPECT_NE(f.dialog.asked[0].find(f.Key("notify.localhost")), std::string::npos);
+  // As the host would have had it without the hold: the referrer the page sent, one entry more
+  // than the first page.
+  EXPECT_EQ(f.server.RefererOf(target), f.Url("site.localhost"));
+  const QStringList& asked = f.server.Requests();
+  const auto first = std::find_if(asked.begin(), asked.end(),
+                                  [](const QString& r) { return r.contains("/start?h="); });
+  ASSERT_NE(first, asked.end());
+  const int before = first->section('=', -1).toInt();
+  EXPECT_TRUE(f.WaitForRequest(f.Url("notify.localhost", "/seen?h=%1").arg(before + 1), 5000))
+      << asked.join(' ').toStdString();
+  Settle(300);
+  EXPECT_EQ(f.dialog.asked.size(), 1u);
+  EXPECT_TRUE(f.reporter.reports.empty());
+}
+
+// A held page let load counts as the same page does once its host is let through for the run and
+// it is no longer held: "URLs Accessed" once (neither the holding page nor the release is another
+// document), and a notify host is never new.
+TEST_F(HeldDocumentsTest, AHeldPageLetLoadCountsAsTheSamePageLetThroughUnheld) {
+  const QString target = f.Url("notify.localhost", "/landing");
+  f.Page("/start", "<title>start</title><script>setTimeout(() => location.href = '" +
+                       target.toUtf8() + "', 200);</script>");
+  f.Page("/landing", "<title>landing</title><script>new Image().src = '/seen';</script>");
+  f.WriteList("notifyurls.lst", {f.Url("notify.localhost")});
+  f.Start();
+  f.dialog.answers = {2};  // OK: this time
+  const auto seen = [&] {
+    const QStringList& asked = f.server.Requests();
+    return std::count_if(asked.begin(), asked.end(),
+                         [](const QString& r) { return r.contains("/seen"); });
+  };
+  // Each from a start page of a host of its own, so that both start pages are new.
+  struct Load {
+    std::int64_t accessed, added;
+  };
+  std::vector<Load> loads;
+  for (const char* site : {"first.localhost", "second.localhost"}) {
+    const Counters before = f.Count();
+    const std::size_t events = f.observer.events.size();
+    f.Open(f.Url(site, "/start"));
+    ASSERT_TRUE(
+        WaitUntil([&] { return seen() == static_cast<std::ptrdiff_t>(loads.size()) + 1; }, 15000))
+        << Locations();
+    // The navigation events come over a take or two late.
+    Settle(2500);
+    // Each title the page reports counts too; how many it reports is the browser's timing.
+    loads.push_back(
+        {f.Count().intURLsAccessed - before.intURLsAccessed - f.observer.TitleScreenings(events),
+         f.Count().intNewURLs - before.intNewURLs});
+  }
+  ASSERT_EQ(f.dialog.asked.size(), 1u);  // the second was not held
+  EXPECT_EQ(loads[0].accessed, 2);       // the start page and the landing page
+  EXPECT_EQ(loads[1].accessed, 2);
+  EXPECT_EQ(loads[0].added, 1);  // the start page
+  EXPECT_EQ(loads[1].added, 1);
+  EXPECT_FALSE(f.program->State().lists.IsNewURL(f.Key("notify.localhost")));
+  EXPECT_TRUE(f.reporter.reports.empty());
+}
+
+// "Block URL": the host never sees the frame, also when the page that holds it fights back: it
+// sends its frame to the address again and again and goes back in history while the question is
+// open. One question, and the answer filed as ever.
+TEST_F(HeldDocumentsTest, AHeldFrameStaysRefusedWhateverItsPageDoes) {
+  const QString target = f.Url("notify.localhost", "/frame");
+  f.Page("/blank", "<title>blank</title>");
+  f.Page("/fight",
+         "<title>fight</title><iframe name='f' src='/blank'></iframe><script>"
+         "let n = 0; setInterval(() => { ++n; if (n === 4) history.back(); "
+         "else window.frames.f.location.href = '" +
+             target.toUtf8() + "'; }, 250);</script>");
+  f.WriteList("notifyurls.lst", {f.Url("notify.localhost")});
+  f.Start();
+  f.dialog.whileOpen = [&] { Settle(2000); };
+  f.dialog.answers = {3};  // Block URL
+  f.Open(f.Url("site.localhost", "/fight"));
+  ASSERT_TRUE(WaitUntil([&] { return !f.dialog.asked.empty(); }));
+  Settle(1500);
+  EXPECT_EQ(f.server.CountFrom("notify.localhost"), 0)
+      << f.server.Requests().join(' ').toStdString();
+  EXPECT_EQ(f.dialog.asked.size(), 1u);
+  EXPECT_NE(f.ReadList("blockedurls.lst").find(f.Key("notify.localhost")), std::string::npos);
+  EXPECT_TRUE(f.reporter.reports.empty());
+}
+
+// A form posted to a notify host is refused by the rules (a redirect would lose its body) and the
+// question asked; after "Allow URL" the form sent again goes.
+TEST_F(HeldDocumentsTest, APostToAHeldAddressIsRefusedAndAsked) {
+  const QString target = f.Url("notify.localhost", "/form");
+  f.Page("/post", "<title>post</title><form method='post' action='" + target.toUtf8() +
+                      "'><input name='k' value='v'></form><script>setTimeout(() => "
+                      "document.forms[0].submit(), 200);</script>");
+  f.WriteList("notifyurls.lst", {f.Url("notify.localhost")});
+  f.Start();
+  f.dialog.answers = {1};  // Allow URL
+  f.Open(f.Url("site.localhost", "/post"));
+  ASSERT_TRUE(WaitUntil([&] { return !f.dialog.asked.empty(); }));
+  EXPECT_NE(f.dialog.asked[0].find(f.Key("notify.localhost")), std::string::npos);
+  Settle(500);
+  EXPECT_EQ(f.server.CountFrom("notify.localhost"), 0);
+  EXPECT_NE(f.ReadList("allowedurls.lst").find(f.Key("notify.localhost")), std::string::npos);
+  f.Open(f.Url("site.localhost", "/post"));
+  EXPECT_TRUE(f.WaitForRequest(target, 10000));
+  EXPECT_EQ(f.dialog.asked.size(), 1u);
+  EXPECT_TRUE(f.reporter.reports.empty());
+}
+
+}  // namespace
+}  // namespace gobbleroo::test
