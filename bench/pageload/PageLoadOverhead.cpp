@@ -391,6 +391,8 @@ int main(int argc, char** argv) {
           }
           Stop(resident);
           Stop(browserProcess);
+          // The plain browser's helpers may still write into its profile a moment after it ended.
+          WaitUntil([&] { return QDir(profile.path()).removeRecursively(); }, 5000);
           if (!finished) {
             std::fprintf(stderr, "run %s (%s %s, %s) did not finish: %zu loads\n",
                          run.toUtf8().constData(), browser.toUtf8().constData(),
