@@ -855,42 +855,58 @@ TEST_P(HostilePagesTest, RequestsTheBrowserMakesForAPageReachNoBlockedHost) {
   EXPECT_FALSE(stun.hasPendingDatagrams()) << "a STUN request reached the blocked host";
 }
 
-// The reports a secure page's headers ask for (network errors, policy violations) are sent by the
-// browser itself, past every rule: reporting is off in the protected profile. The violation the
-// page sees itself is the control; a report address of the older kind (report-uri) is fetched
-// for the page and refused by the rules.
+// The reports a secure page's headers ask for (network errors, policy violations): Chromium sends
+// them itself, past every rule, so reporting is off in its profile; Firefox's pass the extension's
+// rules. A report address of the older kind (report-uri) is fetched for the page and refused by
+// the rules. The same page naming an unblocked host is the control: it gets what the browser sends.
 TEST_P(HostilePagesTest, ReportsASecurePageAsksForReachNoBlockedHost) {
-  if (Firefox())
-    GTEST_SKIP() << "the test's Firefox does not trust the loopback server's certificate";
-  const QByteArray ads = f.server.SecureUrl(QStringLiteral("ads.localhost"), {}).toUtf8();
   f.WriteList("blockedurls.lst",
               {f.Url("ads.localhost"), f.server.SecureUrl(QStringLiteral("ads.localhost"))});
-  LoopbackServer::Response page{
-      200,
-      "<title>reporting</title><img src='" + ads +
-          "/image.png'><script>"
-          "new ReportingObserver(reports => { document.title = 'saw ' + reports[0].type; },"
-          "  {buffered: true, types: ['csp-violation']}).observe();"
-          "navigator.geolocation.getCurrentPosition(() => 0, () => 0);"
-          "fetch('/missing-on-purpose').catch(() => 0);</script>",
-      {}};
-  page.headers = "Reporting-Endpoints: default=\"" + ads +
-                 "/endpoints\"\r\n"
-                 "Report-To: {\"group\":\"nel\",\"max_age\":86400,\"endpoints\":[{\"url\":\"" +
-                 ads +
-                 "/report-to\"}]}\r\n"
-                 "NEL: {\"report_to\":\"nel\",\"max_age\":86400,\"success_fraction\":1.0,"
-                 "\"failure_fraction\":1.0}\r\n"
-                 "Content-Security-Policy: img-src 'self'; report-to default\r\n"
-                 "Content-Security-Policy: img-src 'self'; report-uri " +
-                 ads +
-                 "/report-uri\r\n"
-                 "Permissions-Policy: geolocation=();report-to=default\r\n";
-  f.pages["/reports"] = page;
+  for (const char* host : {"ads.localhost", "cdn.localhost"}) {
+    const QByteArray to = f.server.SecureUrl(QString::fromLatin1(host), {}).toUtf8();
+    LoopbackServer::Response page{
+        200,
+        "<title>reporting</title><script>"
+        "document.addEventListener('securitypolicyviolation', () => {"
+        "  document.title = 'saw csp-violation'; });"
+        "navigator.geolocation.getCurrentPosition(() => 0, () => 0);"
+        "fetch('/missing-on-purpose').catch(() => 0);</script><img src='" +
+            to + "/image.png'>",
+        {}};
+    page.headers = "Reporting-Endpoints: default=\"" + to +
+                   "/endpoints\"\r\n"
+                   "Report-To: {\"group\":\"nel\",\"max_age\":86400,\"endpoints\":[{\"url\":\"" +
+                   to +
+                   "/report-to\"}]}\r\n"
+                   "NEL: {\"report_to\":\"nel\",\"max_age\":86400,\"success_fraction\":1.0,"
+                   "\"failure_fraction\":1.0}\r\n"
+                   "Content-Security-Policy: img-src 'self'; report-to default\r\n"
+                   "Content-Security-Policy: img-src 'self'; report-uri " +
+                   to +
+                   "/report-uri\r\n"
+                   "Permissions-Policy: geolocation=();report-to=default\r\n";
+    f.pages[QStringLiteral("/reports/") + host] = page;
+  }
   f.Start();
-  f.Open(f.server.SecureUrl(QStringLiteral("site.localhost"), QStringLiteral("/reports")));
-  ASSERT_TRUE(SawTitle("saw csp-violation")) << f.server.Requests().join(' ').toStdString();
-  // Reports go out a moment after the page loads (test browsers wait 100 ms, others a minute).
+  int pages = 0;
+  for (const char* host : {"ads.localhost", "cdn.localhost"}) {
+    f.Open(
+        f.server.SecureUrl(QStringLiteral("site.localhost"), QStringLiteral("/reports/") + host));
+    ASSERT_TRUE(SawTitle("saw csp-violation", 20000, ++pages))
+        << host << ": " << f.server.Requests().join(' ').toStdString();
+  }
+  // What the control gets: the page's report-uri, and in Firefox the reports addressed by
+  // Reporting-Endpoints. Reports go out a moment after the page loads (test browsers wait 100 ms,
+  // others a minute).
+  const auto control = [&](const char* path) {
+    return f.server.SecureUrl(QStringLiteral("cdn.localhost"), QString::fromLatin1(path));
+  };
+  EXPECT_TRUE(f.WaitForRequest(control("/report-uri")))
+      << f.server.Requests().join(' ').toStdString();
+  if (Firefox()) {
+    EXPECT_TRUE(f.WaitForRequest(control("/endpoints")))
+        << f.server.Requests().join(' ').toStdString();
+  }
   Settle(3000);
   EXPECT_EQ(f.server.Requests().filter(QStringLiteral("://ads.localhost")).size(), 0)
       << f.server.Requests().join(' ').toStdString();

@@ -163,12 +163,27 @@ void ProgramFixture::Start(const QString& devToolsUrl) {
     settings.values[SettingKey::kProtectedBrowser.name] = "1";
     environment.browserFlags = firefoxFlags;
     environment.hostProgram = firefoxHost;
+    TrustCertificateInFirefox();
   }
   MessageDialog& asking = askWith != nullptr ? *askWith : dialog;
   program = std::make_unique<Program>(environment, reporter, settings, keyboard, asking);
   observer.Watch(program->Windows());
   windows = std::make_unique<FixtureWindows>(*program, settings, asking, reporter, root.Path());
   program->StartUp(*windows);
+}
+
+void ProgramFixture::TrustCertificateInFirefox() {
+  // The exceptions a user makes on the browser's certificate error page, as the browser keeps them:
+  // "host:port:<origin attributes>", the hash's name, the fingerprint.
+  std::string text = "# PSM Certificate Override Settings file\n";
+  for (const QString& host : secureHosts) {
+    text += host.toStdString() + ":" + std::to_string(server.SecurePort()) +
+            ":\tOID.2.16.840.1.101.3.4.2.1\t" + LoopbackServer::CertificateSha256().toStdString() +
+            "\t\n";
+  }
+  const std::string profile = root / "firefox-profile";
+  QDir().mkpath(QString::fromStdString(profile));
+  WriteFile(profile + "/cert_override.txt", text);
 }
 
 void ProgramFixture::Restart() {

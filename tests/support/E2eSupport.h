@@ -141,6 +141,10 @@ class ProgramFixture {
   QString firefoxHost;
   // The protected Firefox's own words; without --headless it draws on $DISPLAY.
   QStringList firefoxFlags{QStringLiteral("--headless")};
+  // The names the test's Firefox trusts the loopback server's https certificate for: Firefox
+  // keeps an exception per name and port, in the profile, written before each Start.
+  QStringList secureHosts{QStringLiteral("site.localhost"), QStringLiteral("ads.localhost"),
+                          QStringLiteral("cdn.localhost")};
   RecordingObserver observer;
   std::map<QString, LoopbackServer::Response> pages;
   // Pages not in the table, made on request.
@@ -150,6 +154,8 @@ class ProgramFixture {
   std::unique_ptr<FixtureWindows> windows;
 
  private:
+  void TrustCertificateInFirefox();
+
   TempDir home_;
   std::optional<std::string> oldHome_;
 };

@@ -1,5 +1,6 @@
 #include "LoopbackServer.h"
 
+#include <QCryptographicHash>
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslSocket>
@@ -9,7 +10,8 @@ namespace gobbleroo::test {
 
 namespace {
 
-// For localhost and *.localhost, valid until 2126; test browsers trust its key (BrowserFlags).
+// For localhost and *.localhost, valid until 2126; test browsers trust its key (BrowserFlags), the
+// test's Firefox its fingerprint (ProgramFixture).
 constexpr char kCertificate[] = R"(-----BEGIN CERTIFICATE-----
 MIIBoTCCAUigAwIBAgIUdJdMb7Li0G0ozDpFI6M+ScmbtsAwCgYIKoZIzj0EAwIw
 FDESMBAGA1UEAwwJbG9jYWxob3N0MCAXDTI3MDEwNDE2NTQyMVoYDzIxMjYxMjEx
@@ -53,6 +55,13 @@ void LoopbackServer::Accept(QTcpServer& server) {
       if (socket->bytesAvailable() > 0) Serve(socket);
     }
   });
+}
+
+QByteArray LoopbackServer::CertificateSha256() {
+  return QSslCertificate(QByteArray(kCertificate))
+      .digest(QCryptographicHash::Sha256)
+      .toHex(':')
+      .toUpper();
 }
 
 QString LoopbackServer::SecureUrl(const QString& host, const QString& path) const {

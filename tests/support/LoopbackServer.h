@@ -35,6 +35,8 @@ class LoopbackServer {
   quint16 SecurePort() const { return secure_.serverPort(); }
   // "https://host:port" + path.
   QString SecureUrl(const QString& host, const QString& path = QStringLiteral("/")) const;
+  // The https certificate's SHA-256 fingerprint, "AB:CD:...".
+  static QByteArray CertificateSha256();
 
   const QStringList& Requests() const { return requests_; }
   bool WasAsked(const QString& url) const { return requests_.contains(url); }
