@@ -856,9 +856,10 @@ TEST_P(HostilePagesTest, RequestsTheBrowserMakesForAPageReachNoBlockedHost) {
 }
 
 // The reports a secure page's headers ask for (network errors, policy violations): Chromium sends
-// them itself, past every rule, so reporting is off in its profile; Firefox's pass the extension's
-// rules. A report address of the older kind (report-uri) is fetched for the page and refused by
-// the rules. The same page naming an unblocked host is the control: it gets what the browser sends.
+// them itself, past every rule, so reporting is off in its profile; Firefox's pass through the
+// extension, which refuses a blocked host's. A report address of the older kind (report-uri) is
+// fetched for the page and refused by the rules. The same page naming an unblocked host is the
+// control: it gets what the browser sends.
 TEST_P(HostilePagesTest, ReportsASecurePageAsksForReachNoBlockedHost) {
   f.WriteList("blockedurls.lst",
               {f.Url("ads.localhost"), f.server.SecureUrl(QStringLiteral("ads.localhost"))});
