@@ -233,6 +233,35 @@ TEST_F(FirefoxTest, AKilledBrowserIsSaidAndBroughtBackOnce) {
   EXPECT_EQ(f.reporter.reports.size(), 2u) << Reports();
 }
 
+// Firefox ends with its last tab, as the user's choice; an address opened while it is ending
+// (its last tab gone, or its extension gone too) is kept and opens in a browser started again.
+TEST_F(FirefoxTest, AnAddressOpenedWhileTheBrowserEndsWithItsLastTabOpens) {
+  f.Page("/", "<title>Bye</title><script>window.close();</script>");
+  // Goes too, so that each case starts with the browser ended.
+  f.Page("/next", "<title>Next</title><script>setTimeout(() => window.close(), 500);</script>");
+  f.Start();
+  struct Case {
+    const char* when;
+    bool extensionGone;
+  };
+  for (const Case c : {Case{"its last tab gone", false}, Case{"its extension gone", true}}) {
+    SCOPED_TRACE(c.when);
+    const QString host = QStringLiteral("%1.localhost").arg(c.extensionGone ? "gone" : "tab");
+    FirefoxBrowser& firefox = *f.program->Firefox();
+    f.Open(f.Url(host));
+    ASSERT_TRUE(f.WaitForRequest(f.Url(host), 60000));
+    ASSERT_TRUE(WaitUntil([&] {
+      return firefox.ProcessId() > 0 &&
+             (c.extensionGone ? !firefox.RulesInPlace() : f.Windows() == 0);
+    }));
+    f.Open(f.Url(host, "/next"));
+    ASSERT_TRUE(f.WaitForRequest(f.Url(host, "/next"), 60000))
+        << f.server.Requests().join(' ').toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return firefox.ProcessId() == 0; }, 60000));
+  }
+  EXPECT_TRUE(f.reporter.reports.empty()) << Reports();
+}
+
 // The host that carries the extension's messages killed: the browser starts another, the rules
 // come back over it, and the next page's banner of a blocked host is refused.
 TEST_F(FirefoxTest, AKilledMessageHostIsReplacedAndTheRulesHold) {

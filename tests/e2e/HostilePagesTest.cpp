@@ -127,11 +127,6 @@ TEST_P(HostilePagesTest, APopUpWhoseOpenerClosesAtOnceIsStillDecided) {
   f.Page("/", "<title>Opener</title><script>window.open('/popup'); window.close();</script>");
   f.Page("/popup", "<title>Pop-up</title>");
   f.Start();
-  // Firefox ends with its last tab: another one keeps it running for the second opener.
-  if (Firefox()) {
-    f.Open(f.Url("site.localhost", "/kept"));
-    ASSERT_TRUE(f.WaitForRequest(f.Url("site.localhost", "/kept")));
-  }
   struct Case {
     int mode;
     bool opens;

@@ -115,6 +115,7 @@ bool FirefoxBrowser::Launch() {
   }
   stopping_ = false;
   lost_ = false;
+  heldRules_ = false;
   check_.start();
   startTimer_.start();
   return true;
@@ -123,9 +124,23 @@ bool FirefoxBrowser::Launch() {
 void FirefoxBrowser::Ended(int code, QProcess::ExitStatus status) {
   check_.stop();
   startTimer_.stop();
+  KeepUnopened();
+  if (stopping_) return;
   // A clean end is the user's (the last window closed), as with Chromium: the next address starts
-  // it again.
-  if (stopping_ || (status == QProcess::NormalExit && code == 0)) return;
+  // it again; one handed over while it was ending does so now.
+  if (status == QProcess::NormalExit && code == 0) {
+    if (toOpen_.isEmpty()) return;
+    if (!heldRules_) {
+      Report(loc::kFirefoxStart,
+             QStringLiteral("The protected Firefox ended before its extension took the rules: "
+                            "not opened: ") +
+                 toOpen_.join(QStringLiteral(", ")));
+      toOpen_.clear();
+      return;
+    }
+    if (!Launch()) toOpen_.clear();
+    return;
+  }
   const QString how = status == QProcess::CrashExit
                           ? QStringLiteral("ended by signal %1").arg(code)
                           : QStringLiteral("ended with exit code %1").arg(code);
@@ -165,9 +180,17 @@ void FirefoxBrowser::Open(const QString& address) {
 void FirefoxBrowser::OpenWaiting() {
   if (!RulesInPlace()) return;
   for (const QString& address : std::exchange(toOpen_, {})) {
-    Send(QJsonDocument(QJsonObject{{QStringLiteral("open"), address}})
+    const int id = nextOpening_++;
+    opening_.emplace(id, address);
+    Send(QJsonDocument(QJsonObject{{QStringLiteral("open"), address}, {QStringLiteral("id"), id}})
              .toJson(QJsonDocument::Compact));
   }
+}
+
+void FirefoxBrowser::KeepUnopened() {
+  QStringList unopened;
+  for (const auto& [id, address] : std::exchange(opening_, {})) unopened.append(address);
+  toOpen_ = unopened + toOpen_;
 }
 
 void FirefoxBrowser::Stop() {
@@ -194,6 +217,7 @@ void FirefoxBrowser::Accept() {
     // The extension connects again after losing its host: the newest connection is the one, and
     // it lists the tabs again.
     if (host_ != nullptr) host_->disconnectFromServer();
+    KeepUnopened();
     tabs_.Disconnected();
     *answerTo_ = nullptr;
     answerTo_ = std::make_shared<QLocalSocket*>(socket);
@@ -209,6 +233,7 @@ void FirefoxBrowser::Accept() {
         host_ = nullptr;
         *answerTo_ = nullptr;
         inPlace_ = false;
+        KeepUnopened();
         tabs_.Disconnected();
         // The extension connects again at once; a browser whose extension does not is said.
         if (!stopping_ && process_.state() != QProcess::NotRunning) {
@@ -256,6 +281,7 @@ void FirefoxBrowser::Take(const QJsonObject& message) {
     sending_ = false;
     sentVersion_ = sendingVersion_;
     inPlace_ = true;
+    heldRules_ = true;
     startTimer_.stop();
     OpenWaiting();
     if (RulesCurrent()) RunWaitingForCurrent();
@@ -267,7 +293,10 @@ void FirefoxBrowser::Take(const QJsonObject& message) {
            QStringLiteral("Firefox did not take the rules that refuse requests of blocked "
                           "addresses: ") +
                message.value(QLatin1String("problem")).toString());
+  } else if (message.value(QLatin1String("openDone")).isDouble()) {
+    opening_.erase(message.value(QLatin1String("openDone")).toInt());
   } else if (message.value(QLatin1String("notOpened")).isString()) {
+    opening_.erase(message.value(QLatin1String("id")).toInt());
     const QString address = message.value(QLatin1String("notOpened")).toString();
     Report(loc::kFirefoxOpen,
            QStringLiteral("Firefox did not open ") + address + QStringLiteral(": ") +

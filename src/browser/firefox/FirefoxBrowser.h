@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -108,6 +109,8 @@ class FirefoxBrowser : public QObject {
   void RunWaitingForCurrent();
   void Send(const QByteArray& json);
   void OpenWaiting();
+  // Addresses sent to the browser that it did not say it opened wait again for the next one.
+  void KeepUnopened();
   void Report(int location, const QString& problem);
 
   Options options_;
@@ -126,6 +129,11 @@ class FirefoxBrowser : public QObject {
   std::uint64_t sentVersion_ = 0;
   std::uint64_t sendingVersion_ = 0;
   QStringList toOpen_;
+  // Sent, by the number the browser answers with, until it says it opened them.
+  std::map<int, QString> opening_;
+  int nextOpening_ = 1;
+  // This run's extension took the rules once: a clean end then is no failure to start.
+  bool heldRules_ = false;
   QTimer check_;
   std::vector<std::function<void()>> waitingForCurrent_;
   QTimer currentTimer_;

@@ -98,9 +98,15 @@ function connect() {
     } else if (message.open !== undefined) {
       // Firefox refuses some addresses to extensions (file:, about:config, ...): the program
       // says so rather than leave the user waiting.
+      // The program keeps the address until it hears it opened: a browser ending meanwhile is
+      // started again for it.
       const to = port;
-      open(message.open).catch((e) => {
-        if (to === port && port !== null) port.postMessage({notOpened: message.open, problem: String(e)});
+      open(message.open).then(() => {
+        if (to === port && port !== null) port.postMessage({openDone: message.id});
+      }, (e) => {
+        if (to === port && port !== null) {
+          port.postMessage({notOpened: message.open, id: message.id, problem: String(e)});
+        }
       });
     } else if (message.popUp !== undefined) {
       decide(message.popUp, message.eaten === true);
