@@ -146,7 +146,7 @@ void CdpBrowser::Dispatch(const CdpMessage& message) {
   } else if (method == QLatin1String("Target.detachedFromTarget")) {
     OnDetached(Text(params, "sessionId"));
   } else if (method == QLatin1String("Browser.downloadWillBegin")) {
-    OnDownload(params);
+    events_.Download(params);
   } else if (method == QLatin1String("Inspector.targetCrashed")) {
     refusals_.Crashed(message.sessionId);
   } else if (method == QLatin1String("Inspector.targetReloadedAfterCrash")) {
@@ -155,48 +155,9 @@ void CdpBrowser::Dispatch(const CdpMessage& message) {
     // The extension's worker told what the rules held.
   } else if (method.startsWith(QLatin1String("Page.")) ||
              method == QLatin1String("Runtime.bindingCalled")) {
-    OnPageEvent(message);
+    events_.Raise(message);
   }
   // Other events carry nothing the windows need.
-}
-
-// What a page's own session tells about it besides its window's events: what it asks for in new
-// windows, and its frames.
-void CdpBrowser::OnPageEvent(const CdpMessage& message) {
-  const auto page = targets_.PageOfSession(message.sessionId);
-  const QString& method = message.method;
-  const QJsonObject& params = message.params;
-  if (method == QLatin1String("Page.frameDetached")) {
-    // A frame that moves to another process is swapped, not gone: it keeps its id and its page.
-    if (Text(params, "reason") != QLatin1String("swap"))
-      targets_.RemoveFrame(Text(params, "frameId"));
-    return;
-  }
-  if (!page) return;
-  // The holding page's title is the program's own.
-  if (method == QLatin1String("Runtime.bindingCalled") &&
-      Text(params, "name") == QLatin1String(PageWatch::kTitleBinding) && holding_.Showing(*page)) {
-    return;
-  }
-  {
-    // A window the user's Control-click opened shows what the user asked for: its title changes
-    // count Control as the user holds it.
-    const ControlClickGate::Opening byUser(controlClicks_, page->OpenedByControlClick());
-    if (pages_.Raise(message, *page)) return;
-  }
-  if (method == QLatin1String("Page.windowOpen")) {
-    popUps_.WindowAsked(page->TargetId(), Text(params, "url"), page->PageAddress());
-  } else if (method == QLatin1String("Page.frameRequestedNavigation")) {
-    // A modifier or middle click opens a window with no opener; this is its only trace.
-    const QString disposition = Text(params, "disposition");
-    if (disposition == QLatin1String("newTab") || disposition == QLatin1String("newWindow")) {
-      popUps_.ClickAsked(page->TargetId(), Text(params, "url"), page->PageAddress());
-    }
-  } else if (method == QLatin1String("Page.frameAttached")) {
-    targets_.AddFrame(Text(params, "frameId"), page->TargetId());
-  } else if (method == QLatin1String("Page.frameNavigated")) {
-    OnFrameNavigated(page->TargetId(), params.value(QLatin1String("frame")).toObject());
-  }
 }
 
 void CdpBrowser::OnTargetCreated(const QJsonObject& info) {
@@ -301,7 +262,7 @@ void CdpBrowser::OnAttached(const CdpMessage& message) {
     };
   }
   // Asked before the title observer is installed: it would report that page's title first.
-  if (page && top && page->OpenedByControlClick()) ShownBeforeWatched(page, session);
+  if (page && top && page->OpenedByControlClick()) events_.ShownBeforeWatched(page, session);
   if (page) pages_.SetUp(page, session, top, setUp);
   if (page && top) workers_.Recheck();
   // Every auto-attached target waits for this, whatever it is; without it, it stays frozen. An
@@ -325,23 +286,6 @@ void CdpBrowser::OnAttached(const CdpMessage& message) {
   } else {
     run();
   }
-}
-
-void CdpBrowser::ShownBeforeWatched(const std::shared_ptr<CdpWindow>& window,
-                                    const QString& session) {
-  const std::weak_ptr<CdpWindow> weak = window;
-  session_.Command("Page.getFrameTree", {}, session, [this, weak](const CdpMessage& reply) {
-    const auto shown = weak.lock();
-    const QJsonObject frame = reply.result.value(QLatin1String("frameTree"))
-                                  .toObject()
-                                  .value(QLatin1String("frame"))
-                                  .toObject();
-    if (!shown || shown->ShowsRefusal() || Text(frame, "unreachableUrl").isEmpty() ||
-        targets_.Page(shown->TargetId()) != shown) {
-      return;
-    }
-    OnFrameNavigated(shown->TargetId(), frame);
-  });
 }
 
 void CdpBrowser::OnDetached(const QString& sessionId) {
@@ -393,49 +337,6 @@ void CdpBrowser::ClosePopUp(const std::shared_ptr<CdpWindow>& popUp) {
   if (popUp->SessionId().isEmpty()) return;
   pages_.ShutOff(popUp->SessionId());
   CloseTarget(popUp->TargetId());
-}
-
-void CdpBrowser::OnFrameNavigated(const QString& page, const QJsonObject& frame) {
-  const auto window = targets_.Page(page);
-  if (!window) return;
-  const QString frameId = Text(frame, "id");
-  const bool top = frameId == page;
-  if (!top) targets_.AddFrame(frameId, page);
-  const std::string url = Std(Text(frame, "url") + Text(frame, "urlFragment"));
-  if (top) window->SetLocation(url);
-  if (top && url != "about:blank") window->SetFirstAddress({});
-  // A pop-up whose page came without a request (a service worker made it) is decided now.
-  if (top && popUps_.Undecided(page) && DecidePopUp(window)) {
-    ClosePopUp(window);
-    return;
-  }
-  const FrameRef ref{Std(frameId), top};
-  // The holding page is the program's: the held address was screened when the worker told it.
-  if (holding_.IsHoldingPage(Text(frame, "url"))) return;
-  const QString unreachable = Text(frame, "unreachableUrl");
-  const bool refused = top && !unreachable.isEmpty() && requests_.RefusesPage(unreachable);
-  // A form posted to an address whose answer needs the user is refused too; its question comes
-  // from the worker's report of it, not from the error page's title.
-  if (top) {
-    window->SetShowsRefusal(refused ||
-                            (!unreachable.isEmpty() && requests_.HoldsPage(unreachable)));
-  }
-  if (refused) released_.Refused(window, unreachable);
-  if (!unreachable.isEmpty()) {
-    bool cancel = false;  // the error page is already shown
-    window->Raise([&](WebBrowserEvents& e) {
-      e.NavigateError(ref, Std(unreachable), Std(Text(frame, "name")), 0, cancel);
-    });
-  }
-  window->Raise([&](WebBrowserEvents& e) { e.NavigateComplete2(ref, url); });
-}
-
-void CdpBrowser::OnDownload(const QJsonObject& params) {
-  const auto page = targets_.PageOfFrame(Text(params, "frameId"));
-  if (!page) return;
-  bool cancel = false;
-  page->Raise([&](WebBrowserEvents& e) { e.FileDownload(cancel); });
-  if (cancel) session_.Command("Browser.cancelDownload", {{"guid", Text(params, "guid")}});
 }
 
 }  // namespace gobbleroo

@@ -19,6 +19,7 @@
 #include "ControlClickRelease.h"
 #include "DocumentHold.h"
 #include "HoldingPage.h"
+#include "PageEvents.h"
 #include "PageWatch.h"
 #include "PopUpOrigin.h"
 #include "PopUpPairing.h"
@@ -82,6 +83,7 @@ class CdpBrowser : public AnnouncedWindowList {
     documents_.SetControlClickGate(gate);
     released_.SetControlClickGate(gate);
     holding_.SetControlClickGate(gate);
+    events_.SetControlClickGate(gate);
   }
 
   // Opens address in a new window once monitoring is in place.
@@ -109,12 +111,6 @@ class CdpBrowser : public AnnouncedWindowList {
   void ReleaseOpener(const QString& openerId);
   void OnAttached(const CdpMessage& message);
   void OnDetached(const QString& sessionId);
-  void OnFrameNavigated(const QString& page, const QJsonObject& frame);
-  // The tab a Control-click opens may show the error page of its refused page before its session
-  // is watched: no event tells of it then.
-  void ShownBeforeWatched(const std::shared_ptr<CdpWindow>& window, const QString& session);
-  void OnPageEvent(const CdpMessage& message);
-  void OnDownload(const QJsonObject& params);
 
   // Decides a pop-up on the window that opened it; true when it is eaten.
   bool DecidePopUp(const std::shared_ptr<CdpWindow>& popUp);
@@ -148,6 +144,15 @@ class CdpBrowser : public AnnouncedWindowList {
   HoldingPage holding_{refusals_, [this](const QString& page, const QString& address) {
                          return WindowShowing(page, address);
                        }};
+  PageEvents events_{session_,
+                     targets_,
+                     popUps_,
+                     pages_,
+                     requests_,
+                     released_,
+                     holding_,
+                     [this](const std::shared_ptr<CdpWindow>& popUp) { return DecidePopUp(popUp); },
+                     [this](const std::shared_ptr<CdpWindow>& popUp) { ClosePopUp(popUp); }};
   ControlClickGate* controlClicks_ = nullptr;
   QObject timers_;
 };

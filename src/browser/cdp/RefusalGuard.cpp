@@ -1,7 +1,6 @@
 #include "RefusalGuard.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
 #include <algorithm>
@@ -39,7 +38,7 @@ void RefusalGuard::WriteExtension() {
       tag += (rule.digest ^ static_cast<std::uint64_t>(number)) * 0x9e3779b97f4a7c15ULL;
       QByteArray& ruleset = rulesets[static_cast<std::size_t>(Home(number))];
       if (ruleset.size() > 1) ruleset += ',';
-      GuardExtension::AppendRule(ruleset, rule, number, true, holdPage_);
+      GuardExtension::AppendRule(ruleset, rule, number, true, holds_.HoldPage());
     }
   }
   for (QByteArray& ruleset : rulesets) ruleset += ']';
@@ -54,10 +53,24 @@ void RefusalGuard::WriteExtension() {
 
 RefusalGuard::RefusalGuard(CdpSession& session, ErrorReporter& reporter, const QString& folder,
                            int startMs)
-    : cdp_(session), reporter_(reporter), folder_(folder), startMs_(startMs) {
+    : cdp_(session),
+      reporter_(reporter),
+      folder_(folder),
+      holds_(
+          folder.isEmpty() ? QString() : GuardExtension::HoldPage(folder),
+          [this](const QString& expression, WorkerHolds::Reply reply) {
+            const int round = round_;
+            cdp_.Command(
+                "Runtime.evaluate",
+                {{"expression", expression}, {"awaitPromise", true}, {"returnByValue", true}},
+                session_, [this, round, reply](const CdpMessage& message) {
+                  reply(message, round == round_);
+                });
+          },
+          [this](const QString& problem) { Report(problem); }),
+      startMs_(startMs) {
   if (folder.isEmpty()) return;
   origin_ = QStringLiteral("chrome-extension://") + GuardExtension::Id(folder) + QLatin1Char('/');
-  holdPage_ = GuardExtension::HoldPage(folder);
   QObject::connect(&timer_, &QTimer::timeout, [this] { Check(); });
   currentTimer_.setSingleShot(true);
   QObject::connect(&currentTimer_, &QTimer::timeout, [this] { RunWaitingForCurrent(); });
@@ -196,38 +209,14 @@ void RefusalGuard::Check() {
 std::vector<RefusalRule> RefusalGuard::Rules() const {
   std::vector<RefusalRule> rules = screening_->RefusalRules();
   // Without the holding page, a rule that held a document would leave it held for good.
-  if (holdPage_.isEmpty()) return rules;
+  if (holds_.HoldPage().isEmpty()) return rules;
   for (RefusalRule& rule : screening_->HoldRules()) rules.push_back(std::move(rule));
   return rules;
 }
 
 std::uint64_t RefusalGuard::RulesVersion() const {
-  const std::uint64_t holds = holdPage_.isEmpty() ? 0 : screening_->HoldRulesVersion();
+  const std::uint64_t holds = holds_.HoldPage().isEmpty() ? 0 : screening_->HoldRulesVersion();
   return screening_->RefusalRulesVersion() * 0x9e3779b97f4a7c15ULL + holds;
-}
-
-void RefusalGuard::Answer(const QString& address, bool load) {
-  // Without the worker, the answer waits for it: its holding pages wait too.
-  if (!IsInPlace()) {
-    answers_.emplace_back(address, load);
-    return;
-  }
-  const QString call =
-      QStringLiteral("self.gobbleroo ? gobbleroo.answer(%1, '%2') : 'not ready'")
-          .arg(QString::fromUtf8(QJsonDocument(QJsonArray{address}).toJson(QJsonDocument::Compact))
-                   .mid(1)
-                   .chopped(1),
-               load ? QStringLiteral("load") : QStringLiteral("refuse"));
-  cdp_.Command("Runtime.evaluate",
-               {{"expression", call}, {"awaitPromise", true}, {"returnByValue", true}}, session_,
-               [this](const CdpMessage& reply) {
-                 const QJsonObject result = reply.result.value(QLatin1String("result")).toObject();
-                 if (reply.failed || result.value(QLatin1String("value")).toString() != "ok") {
-                   Report(QStringLiteral("a held page was not answered: ") +
-                          (reply.failed ? reply.errorMessage
-                                        : result.value(QLatin1String("description")).toString()));
-                 }
-               });
 }
 
 int RefusalGuard::Home(int number) {
@@ -275,7 +264,7 @@ void RefusalGuard::SendRules() {
     const auto held = added.constFind(number);
     if (held != added.cend() && held.value() == rule.digest) continue;
     if (add.size() > 1) add += ',';
-    GuardExtension::AppendRule(add, rule, number, true, holdPage_);
+    GuardExtension::AppendRule(add, rule, number, true, holds_.HoldPage());
   }
   add += ']';
   QList<int> remove;
@@ -315,9 +304,7 @@ void RefusalGuard::SendRules() {
                    // The rules' text would stay in the worker's heap (some 25 MiB with full
                    // lists): an idle worker seldom collects it by itself.
                    cdp_.Command("HeapProfiler.collectGarbage", {}, session_);
-                   for (const auto& [address, load] : std::exchange(answers_, {})) {
-                     Answer(address, load);
-                   }
+                   holds_.Flush();
                    if (waiting_ && cdp_.Connection() == waitingOn_) std::exchange(waiting_, {})();
                  } else if (value == QLatin1String("not ours")) {
                    // The browser loaded other rulesets than the ones last written: every rule
@@ -371,7 +358,7 @@ void RefusalGuard::TakeRefusals() {
           if (refused > 0 && screening_ != nullptr) screening_->RefusedByBrowser(refused, 0);
           navigations_.Told(taken.value(QLatin1String("navigated")).toArray());
           for (const QJsonValue held : taken.value(QLatin1String("held")).toArray()) {
-            TellHeld(held.toObject());
+            holds_.TellHeld(held.toObject());
           }
           return;
         }
@@ -392,52 +379,7 @@ void RefusalGuard::AllowOnce(const QString& address, std::function<void(bool)> d
     done(false);
     return;
   }
-  const QString quoted =
-      QString::fromUtf8(QJsonDocument(QJsonArray{address}).toJson(QJsonDocument::Compact));
-  const QString call = QStringLiteral("self.gobbleroo ? gobbleroo.allowOnce(%1, %2) : 'not ready'")
-                           .arg(quoted.mid(1).chopped(1))
-                           .arg(kRefusalToldMs);
-  const int round = round_;
-  cdp_.Command(
-      "Runtime.evaluate", {{"expression", call}, {"awaitPromise", true}, {"returnByValue", true}},
-      session_, [this, round, done = std::move(done)](const CdpMessage& reply) {
-        const QJsonObject result = reply.result.value(QLatin1String("result")).toObject();
-        const QString value = result.value(QLatin1String("value")).toString();
-        const bool allowed = round == round_ && !reply.failed &&
-                             (value == QLatin1String("ok") || value == QLatin1String("counted"));
-        // Counted already: taken back here. Its access is counted where the page is let through.
-        if (allowed && value == QLatin1String("counted") && screening_ != nullptr) {
-          screening_->RefusedByBrowser(-1, 0);
-        }
-        if (reply.failed || reply.result.contains(QLatin1String("exceptionDetails"))) {
-          Report(QStringLiteral("a page the user's Control-click asked for was not let through: ") +
-                 (reply.failed ? reply.errorMessage
-                               : result.value(QLatin1String("description")).toString()));
-        }
-        done(allowed);
-      });
-}
-
-bool RefusalGuard::BindingCalled(const QJsonObject& params) {
-  // Only the worker has it; a page opens another session to it, and the worker keeps both.
-  if (origin_.isEmpty() ||
-      params.value(QLatin1String("name")).toString() != QLatin1String(kHeldBinding)) {
-    return false;
-  }
-  TellHeld(
-      QJsonDocument::fromJson(params.value(QLatin1String("payload")).toString().toUtf8()).object());
-  return true;
-}
-
-void RefusalGuard::TellHeld(const QJsonObject& held) {
-  const QString address = held.value(QLatin1String("address")).toString();
-  const QString id = held.value(QLatin1String("id")).toString();
-  if (address.isEmpty() || !held_ || told_.contains(id)) return;
-  // The worker tells each once, over every session it has.
-  if (told_.size() >= 256) told_.clear();
-  told_.insert(id);
-  held_({address, held.value(QLatin1String("post")).toBool(),
-         held.value(QLatin1String("top")).toBool(), held.value(QLatin1String("page")).toString()});
+  holds_.AllowOnce(address, std::move(done));
 }
 
 void RefusalGuard::Report(const QString& problem) {

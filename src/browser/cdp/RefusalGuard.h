@@ -12,6 +12,7 @@
 
 #include "CdpSession.h"
 #include "NavigationRecord.h"
+#include "WorkerHolds.h"
 #include "browser/RequestScreening.h"
 #include "core/ports/ErrorReporter.h"
 
@@ -41,6 +42,7 @@ class RefusalGuard {
   void SetScreening(RequestScreening* screening) {
     screening_ = screening;
     navigations_.SetScreening(screening);
+    holds_.SetScreening(screening);
   }
   // Writes the extension with the screening's rules as they are, before the browser that loads it
   // starts; failures are thrown as Failure. After one, every rule goes on top of whatever rulesets
@@ -85,8 +87,7 @@ class RefusalGuard {
   // Runs whenever Refuses() changes.
   void OnChange(std::function<void()> changed) { changed_ = std::move(changed); }
 
-  // How long the worker waits to be told of the refusal of a page it is to let load once more.
-  static constexpr int kRefusalToldMs = 2500;
+  static constexpr int kRefusalToldMs = WorkerHolds::kRefusalToldMs;
   // Has the browser let the page at address, which its rules just refused, load once more in the
   // tab it was refused in, and only there, and only once; the refusal is taken back from the
   // counts. done(true) once that is in place; done(false) when it is not (no such refusal was
@@ -95,22 +96,17 @@ class RefusalGuard {
 
   // The extension's holding page, where the rules send the documents that need the user (its "#"
   // followed by the address); empty when no extension is loaded.
-  const QString& HoldPage() const { return holdPage_; }
+  const QString& HoldPage() const { return holds_.HoldPage(); }
   // Tells the holding pages of address the program's answer: load it, or leave it refused.
-  void Answer(const QString& address, bool load);
-  // What the rules held for the user, as the worker tells it: the address, whether it was a posted
-  // form (refused) or a GET (on the holding page), of a page or a frame, and the address its window
-  // showed then.
-  struct Held {
-    QString address;
-    bool post = false;
-    bool top = false;
-    QString page;
-  };
-  static constexpr const char* kHeldBinding = "gobblerooHeld";
-  void OnHeld(std::function<void(const Held&)> held) { held_ = std::move(held); }
-  // A binding called; false when it is not the worker's.
-  bool BindingCalled(const QJsonObject& params);
+  void Answer(const QString& address, bool load) { holds_.Answer(address, load, IsInPlace()); }
+  using Held = WorkerHolds::Held;
+  static constexpr const char* kHeldBinding = WorkerHolds::kHeldBinding;
+  void OnHeld(std::function<void(const Held&)> held) { holds_.OnHeld(std::move(held)); }
+  // A binding called; false when it is not the worker's (only the worker has it; a page opens
+  // another session to it, and the worker keeps both).
+  bool BindingCalled(const QJsonObject& params) {
+    return !origin_.isEmpty() && holds_.BindingCalled(params);
+  }
 
  private:
   // Numbers of the rules that hold documents, and of the worker's own releases, start here.
@@ -125,7 +121,6 @@ class RefusalGuard {
   void SendRules();
   void TakeRefusals();
   void Report(const QString& problem);
-  void TellHeld(const QJsonObject& held);
   // The worker of session is met: it holds the rulesets as written, nothing on top.
   void Start(const QString& session);
   // Tells of a change of Refuses().
@@ -140,6 +135,7 @@ class RefusalGuard {
   ErrorReporter& reporter_;
   QString folder_;
   QString origin_;
+  WorkerHolds holds_;
   RequestScreening* screening_ = nullptr;
   QString session_;
   // Replies of an earlier round (another worker, or one whose process ended since) are not used.
@@ -155,10 +151,6 @@ class RefusalGuard {
   int nextOdd_ = 1;
   int nextEven_ = 2;
   int nextAsk_ = kAsks;
-  QString holdPage_;
-  std::function<void(const Held&)> held_;
-  QSet<QString> told_;                             // what the worker told lately
-  std::vector<std::pair<QString, bool>> answers_;  // waiting for the worker
   // The extension's rulesets as last written (rule number -> digest), and their tag; no tag: none
   // were written, or the browser loaded others.
   QHash<int, std::uint64_t> written_;
