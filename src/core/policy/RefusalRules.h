@@ -19,8 +19,9 @@ namespace gobbleroo {
 // The browser's host lists always take in what is under a host, so exact entries are grouped by
 // scheme, port and number of labels, and each group's pattern holds its hosts to exactly that many
 // labels. A host written as an IPv6 address is named as the browser writes it ("[2001:db8::1]"),
-// and an IPv4 address is refused in its IPv6 spelling too ("[::ffff:7f00:1]" for "127.0.0.1"). Each group is cut into shares of at most
-// kShare hosts, by a hash of the host, so one list change touches one rule.
+// and an IPv4 address is refused in its IPv6 spelling too ("[::ffff:7f00:1]" for "127.0.0.1"). Each
+// group is cut into shares of at most kShare hosts, by a hash of the host, so one list change
+// touches one rule.
 class RefusalRules {
  public:
   static constexpr std::size_t kShare = 2000;
