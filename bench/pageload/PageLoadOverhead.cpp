@@ -3,7 +3,9 @@
 // its own with a clean profile, in alternating runs. Each page measures itself (navigation start to
 // everything loaded) and reports the time in the address of the next page it loads. At the end of
 // each run the memory of the browser's processes (and the program's, when protected) is taken.
-#include <QCoreApplication>
+// Each round also times, in the protected Chromium, the user's answer to a held page's question
+// until that page's first byte (HeldPageAnswer).
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -23,11 +25,13 @@
 
 #include "../BenchFolder.h"
 #include "../HostNameGenerator.h"
+#include "HeldPageAnswer.h"
 #include "support/BrowserFlags.h"
 
 namespace {
 
 using gobbleroo::bench::BenchFolder;
+using gobbleroo::bench::HeldPageAnswer;
 using gobbleroo::bench::HostNameGenerator;
 using gobbleroo::test::AsFlagsVariable;
 using gobbleroo::test::TestBrowserFlags;
@@ -43,6 +47,9 @@ constexpr int kHosts = 10;
 constexpr int kAdResources = 60;
 constexpr int kAdHosts = 6;
 constexpr int kAdServerMs = 30;
+// Held pages answered in each round.
+constexpr int kHeldPerRound = 3;
+constexpr double kHeldGoalMs = 100;
 
 const QByteArray kGif =
     QByteArray::fromBase64("R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7");
@@ -270,8 +277,14 @@ void WritePlainFirefoxProfile(const QString& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  const QStringList args = app.arguments();
+  QStringList args;
+  for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  // The program run in this process for the held pages has its windows; the browsers started
+  // for the other rows keep the environment they had.
+  std::vector<char*> qtArgs{argv[0], const_cast<char*>("-platform"),
+                            const_cast<char*>("offscreen")};
+  int qtArgc = static_cast<int>(qtArgs.size());
+  QApplication app(qtArgc, qtArgs.data());
   if (args.size() < 2) {
     std::fprintf(
         stderr,
@@ -296,6 +309,8 @@ int main(int argc, char** argv) {
   QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   const bool full = args.size() <= 5 || args.at(5) != QLatin1String("empty");
   WriteLists(folder, server, full);
+  HeldPageAnswer held(folder.Lists());
+  std::vector<double> heldMs;
   std::map<QString, std::unique_ptr<QTemporaryDir>> configs;
   for (const QString& browser : browsers) {
     configs[browser] = std::make_unique<QTemporaryDir>();
@@ -412,6 +427,12 @@ int main(int argc, char** argv) {
                        }());
         }
       }
+      if (!firefox) {
+        const std::vector<double> times = held.Run(kHeldPerRound);
+        heldMs.insert(heldMs.end(), times.begin(), times.end());
+        std::fprintf(stderr, "round %d %-8s held page answered, median %.1f ms\n", round,
+                     browser.toUtf8().constData(), Median(times));
+      }
     }
   }
 
@@ -451,6 +472,22 @@ int main(int argc, char** argv) {
     // The protected side starts the browser, hands it the rules and only then opens the page.
     std::printf("%-42s %10.0f %10.0f\n", "start to first page asked (ms)",
                 Median(firstPage[browser][false]), Median(firstPage[browser][true]));
+    if (browser == QLatin1String("chromium")) {
+      // No plain side: nothing is held there.
+      const double heldMedian = Median(heldMs);
+      const bool heldMissed = heldMs.empty() || heldMedian > kHeldGoalMs;
+      missed += heldMissed;
+      std::printf("%-42s %10s %10.1f %7s  <=%.0f%s\n", "answer to the held page's first byte (ms)",
+                  "", heldMedian, "", kHeldGoalMs, heldMissed ? "  MISSED" : "");
+      char label[64];
+      std::snprintf(label, sizeof label, "  spread of %zu answers (min-max)", heldMs.size());
+      char spread[32] = "-";
+      if (!heldMs.empty()) {
+        const auto [low, high] = std::minmax_element(heldMs.begin(), heldMs.end());
+        std::snprintf(spread, sizeof spread, "%.0f-%.0f", *low, *high);
+      }
+      std::printf("%-42s %10s %10s\n", label, "", spread);
+    }
   }
   std::printf(
       "(%d rounds, %d loads a run, medians of %zu loads each; %s; %d of the ad page's resources"
