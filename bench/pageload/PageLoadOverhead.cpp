@@ -477,8 +477,10 @@ int main(int argc, char** argv) {
       const double heldMedian = Median(heldMs);
       const bool heldMissed = heldMs.empty() || heldMedian > kHeldGoalMs;
       missed += heldMissed;
-      std::printf("%-42s %10s %10.1f %7s  <=%.0f%s\n", "answer to the held page's first byte (ms)",
-                  "", heldMedian, "", kHeldGoalMs, heldMissed ? "  MISSED" : "");
+      char median[16] = "-";
+      if (!heldMs.empty()) std::snprintf(median, sizeof median, "%.1f", heldMedian);
+      std::printf("%-42s %10s %10s %7s  <=%.0f%s\n", "answer to the held page's first byte (ms)",
+                  "", median, "", kHeldGoalMs, heldMissed ? "  MISSED" : "");
       char label[64];
       std::snprintf(label, sizeof label, "  spread of %zu answers (min-max)", heldMs.size());
       char spread[32] = "-";
