@@ -35,8 +35,11 @@ std::vector<double> HeldPageAnswer::Run(int pages) {
     test::ProgramFixture f;
     fixture_ = &f;
     for (const char* name : kListFiles) {
-      QFile::copy(QString::fromStdString(lists_ + "/" + name),
-                  QString::fromStdString(f.root / (std::string("lists/") + name)));
+      const QString from = QString::fromStdString(lists_ + "/" + name);
+      if (QFile::exists(from) &&
+          !QFile::copy(from, QString::fromStdString(f.root / (std::string("lists/") + name)))) {
+        std::fprintf(stderr, "held pages: %s could not be copied\n", name);
+      }
     }
     {
       // Each page's host is a notify entry of its own, so that none is let through before its
@@ -50,8 +53,9 @@ std::vector<double> HeldPageAnswer::Run(int pages) {
           static_cast<qsizetype>(ListCategories::Capacity(ListCategory::kNotify)) - pages;
       if (lines.size() > room) lines.resize(room);
       for (int i = 0; i < pages; ++i) lines.append(f.Url(HeldHost(i)).toUtf8() + "\r");
-      notify.open(QIODevice::WriteOnly);
-      notify.write(lines.join('\n') + "\n");
+      if (!notify.open(QIODevice::WriteOnly) || notify.write(lines.join('\n') + "\n") < 0) {
+        std::fprintf(stderr, "held pages: the notify list could not be written\n");
+      }
     }
     f.dynamicPages = [this](const QString& host, const QString& path) {
       // The server writes this answer as soon as it is returned.
