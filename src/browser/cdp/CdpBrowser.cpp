@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "JsonText.h"
 #include "browser/BrowserFailure.h"
 #include "browser/BrowserLocation.h"
 #include "core/ReportError.h"
@@ -11,14 +12,6 @@
 namespace gobbleroo {
 
 namespace {
-
-QString Text(const QJsonObject& object, const char* key) {
-  return object.value(QLatin1String(key)).toString();
-}
-
-std::string Std(const QString& text) {
-  return text.toStdString();
-}
 
 constexpr char kNetworkEvent[] = R"({"method":"Network.)";
 

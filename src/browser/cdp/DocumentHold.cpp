@@ -3,19 +3,9 @@
 #include <QTimer>
 #include <utility>
 
+#include "JsonText.h"
+
 namespace gobbleroo {
-
-namespace {
-
-QString Text(const QJsonObject& object, const char* key) {
-  return object.value(QLatin1String(key)).toString();
-}
-
-std::string Std(const QString& text) {
-  return text.toStdString();
-}
-
-}  // namespace
 
 void DocumentHold::Paused(const QJsonObject& params, const QString& session) {
   const QString requestId = Text(params, "requestId");

@@ -1,18 +1,8 @@
 #include "PageEvents.h"
 
+#include "JsonText.h"
+
 namespace gobbleroo {
-
-namespace {
-
-QString Text(const QJsonObject& object, const char* key) {
-  return object.value(QLatin1String(key)).toString();
-}
-
-std::string Std(const QString& text) {
-  return text.toStdString();
-}
-
-}  // namespace
 
 void PageEvents::Raise(const CdpMessage& message) {
   const auto page = targets_.PageOfSession(message.sessionId);

@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <utility>
 
+#include "JsonText.h"
+
 namespace gobbleroo {
 
 namespace {
@@ -32,10 +34,6 @@ const char kControlClickWatch[] = R"JS((() => {
   };
   for (const type of ['mousedown', 'click', 'auxclick']) addEventListener(type, seen, true);
 })();)JS";
-
-QString Text(const QJsonObject& object, const char* key) {
-  return object.value(QLatin1String(key)).toString();
-}
 
 // Every frame under tree (a frame tree as the browser gives it) is one of page's.
 void AddFrames(CdpTargets& targets, const QJsonObject& tree, const QString& page) {
