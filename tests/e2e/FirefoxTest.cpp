@@ -31,6 +31,25 @@ class FirefoxTest : public ::testing::Test {
     f.pages[QLatin1String(path)] = {200, QByteArray::fromHex("89504e470d0a1a0a"), {}, "image/png"};
   }
 
+  // Starts on a site whose page /two shows a banner of a blocked host, once its first page loaded.
+  void StartWithABlockedBanner() {
+    Image("/ad.png");
+    f.Page("/", "<title>Site</title>");
+    f.Page("/two", "<img src=\"" + f.Url("ads.localhost", "/ad.png").toUtf8() + "\">");
+    f.WriteList("blockedurls.lst", {f.Url("ads.localhost")});
+    f.Start();
+    f.Open(f.Url("site.localhost"));
+    ASSERT_TRUE(f.WaitForRequest(f.Url("site.localhost"), 60000));
+  }
+  // The site's page /two loads, and its banner is refused.
+  void ExpectTheBannerRefused() {
+    f.Open(f.Url("site.localhost", "/two"));
+    ASSERT_TRUE(f.WaitForRequest(f.Url("site.localhost", "/two"), 60000));
+    Settle(1000);
+    EXPECT_FALSE(f.server.WasAsked(f.Url("ads.localhost", "/ad.png")));
+    EXPECT_EQ(f.Count().intAdsBlocked, 1);
+  }
+
   std::string Reports() const {
     std::string text;
     for (const auto& report : f.reporter.reports) {
@@ -193,13 +212,7 @@ TEST_F(FirefoxTest, AHostBlockedWhileTheBrowserRunsIsRefusedFromThen) {
 // A browser that was killed or crashed is said and brought back by itself, with the rules in place;
 // one that ends so again soon after is said and left to the next address, which starts it.
 TEST_F(FirefoxTest, AKilledBrowserIsSaidAndBroughtBackOnce) {
-  Image("/ad.png");
-  f.Page("/", "<title>Site</title>");
-  f.Page("/two", "<img src=\"" + f.Url("ads.localhost", "/ad.png").toUtf8() + "\">");
-  f.WriteList("blockedurls.lst", {f.Url("ads.localhost")});
-  f.Start();
-  f.Open(f.Url("site.localhost"));
-  ASSERT_TRUE(f.WaitForRequest(f.Url("site.localhost"), 60000));
+  ASSERT_NO_FATAL_FAILURE(StartWithABlockedBanner());
   FirefoxBrowser& firefox = *f.program->Firefox();
   const qint64 first = firefox.ProcessId();
   ASSERT_GT(first, 0);
@@ -225,11 +238,7 @@ TEST_F(FirefoxTest, AKilledBrowserIsSaidAndBroughtBackOnce) {
   Settle(2 * FirefoxBrowser::kBringBackMs);
   EXPECT_EQ(firefox.ProcessId(), 0);
 
-  f.Open(f.Url("site.localhost", "/two"));
-  ASSERT_TRUE(f.WaitForRequest(f.Url("site.localhost", "/two"), 60000));
-  Settle(1000);
-  EXPECT_FALSE(f.server.WasAsked(f.Url("ads.localhost", "/ad.png")));
-  EXPECT_EQ(f.Count().intAdsBlocked, 1);
+  ASSERT_NO_FATAL_FAILURE(ExpectTheBannerRefused());
   EXPECT_EQ(f.reporter.reports.size(), 2u) << Reports();
 }
 
@@ -265,13 +274,7 @@ TEST_F(FirefoxTest, AnAddressOpenedWhileTheBrowserEndsWithItsLastTabOpens) {
 // The host that carries the extension's messages killed: the browser starts another, the rules
 // come back over it, and the next page's banner of a blocked host is refused.
 TEST_F(FirefoxTest, AKilledMessageHostIsReplacedAndTheRulesHold) {
-  Image("/ad.png");
-  f.Page("/", "<title>Site</title>");
-  f.Page("/two", "<img src=\"" + f.Url("ads.localhost", "/ad.png").toUtf8() + "\">");
-  f.WriteList("blockedurls.lst", {f.Url("ads.localhost")});
-  f.Start();
-  f.Open(f.Url("site.localhost"));
-  ASSERT_TRUE(f.WaitForRequest(f.Url("site.localhost"), 60000));
+  ASSERT_NO_FATAL_FAILURE(StartWithABlockedBanner());
   FirefoxBrowser& firefox = *f.program->Firefox();
   const std::vector<pid_t> hosts =
       ProcessesUnder(static_cast<pid_t>(firefox.ProcessId()), "gobbleroo_guard");
@@ -285,11 +288,7 @@ TEST_F(FirefoxTest, AKilledMessageHostIsReplacedAndTheRulesHold) {
       },
       20000));
 
-  f.Open(f.Url("site.localhost", "/two"));
-  ASSERT_TRUE(f.WaitForRequest(f.Url("site.localhost", "/two"), 60000));
-  Settle(1000);
-  EXPECT_FALSE(f.server.WasAsked(f.Url("ads.localhost", "/ad.png")));
-  EXPECT_EQ(f.Count().intAdsBlocked, 1);
+  ASSERT_NO_FATAL_FAILURE(ExpectTheBannerRefused());
   EXPECT_TRUE(f.reporter.reports.empty()) << Reports();
 }
 
