@@ -3,6 +3,7 @@
 
 #include <QStandardPaths>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -37,20 +38,30 @@ class ScopedVariable {
   bool had_ = false;
 };
 
+// The protected Firefox drawn on a desktop of the test's own. The members end in reverse: the
+// program and its browser before the display they draw on.
+class FirefoxDesktopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (QStandardPaths::findExecutable(QStringLiteral("firefox-esr")).isEmpty()) {
+      GTEST_SKIP() << "firefox-esr is not installed";
+    }
+    if (!desktop.Start()) GTEST_SKIP() << desktop.Missing().toStdString();
+    display_.emplace("DISPLAY", desktop.Display().toStdString());
+    f.UseFirefox(QStringLiteral(GOBBLEROO_EXECUTABLE));
+    f.firefoxFlags.clear();
+  }
+
+  RealDesktop desktop;
+  std::optional<ScopedVariable> display_;
+  ProgramFixture f;
+};
+
 // A link that opens a new tab, the user's click on it a pop-up decided by the pop-up mode as any
 // other: eaten in "Block All Except Allowed URLs", its page never asked for; let through and
 // counted in "Don't Block Any Pop-Ups". With Control held by the user, it opens in any mode and
 // counts as neither.
-TEST(FirefoxDesktopTest, AUsersClickOnALinkToANewTabIsDecidedByTheMode) {
-  if (QStandardPaths::findExecutable(QStringLiteral("firefox-esr")).isEmpty()) {
-    GTEST_SKIP() << "firefox-esr is not installed";
-  }
-  RealDesktop desktop;
-  if (!desktop.Start()) GTEST_SKIP() << desktop.Missing().toStdString();
-  const ScopedVariable display("DISPLAY", desktop.Display().toStdString());
-  ProgramFixture f;
-  f.UseFirefox(QStringLiteral(GOBBLEROO_EXECUTABLE));
-  f.firefoxFlags.clear();
+TEST_F(FirefoxDesktopTest, AUsersClickOnALinkToANewTabIsDecidedByTheMode) {
   struct Case {
     int mode;
     bool control;
@@ -149,16 +160,7 @@ class HeldKey {
 // middle click (a new tab) and a Shift-click on a link to a blob: page its opener made (which asks
 // the network for nothing to show itself) each open a window the mode decides: eaten in "Block All
 // Except Allowed URLs", nothing of its page asked for; let through in "Don't Block Any Pop-Ups".
-TEST(FirefoxDesktopTest, WindowsOpenedByAUsersModifierClicksAreDecidedByTheMode) {
-  if (QStandardPaths::findExecutable(QStringLiteral("firefox-esr")).isEmpty()) {
-    GTEST_SKIP() << "firefox-esr is not installed";
-  }
-  RealDesktop desktop;
-  if (!desktop.Start()) GTEST_SKIP() << desktop.Missing().toStdString();
-  const ScopedVariable display("DISPLAY", desktop.Display().toStdString());
-  ProgramFixture f;
-  f.UseFirefox(QStringLiteral(GOBBLEROO_EXECUTABLE));
-  f.firefoxFlags.clear();
+TEST_F(FirefoxDesktopTest, WindowsOpenedByAUsersModifierClicksAreDecidedByTheMode) {
   struct Case {
     const char* name;
     const char* key;  // held during the click, "" for none
