@@ -84,15 +84,8 @@ TEST_F(FirefoxDesktopTest, AUsersClickOnALinkToANewTabIsDecidedByTheMode) {
     const QString page = f.Url("plain.localhost", "/clicks" + n);
     f.Open(page);
     ASSERT_TRUE(f.WaitForRequest(page, 60000));
-    QString window;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-          window = desktop.Windows(QStringLiteral("^Clicks")).value(0);
-          return !window.isEmpty();
-        },
-        30000));
-    desktop.Run(QStringLiteral("xdotool"),
-                {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    const QString window = desktop.Activate(QStringLiteral("Clicks"));
+    ASSERT_FALSE(window.isEmpty());
     // Let the page draw before it is clicked.
     Settle(1000);
     desktop.Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"),
