@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "browser/cdp/GuardExtension.h"
@@ -66,6 +67,65 @@ TEST_F(HeldDocumentsTest, APageIsHeldUntilTheAnswerThenLoadsWithItsReferrerInThe
   Settle(300);
   EXPECT_EQ(f.dialog.asked.size(), 1u);
   EXPECT_TRUE(f.reporter.reports.empty());
+}
+
+// A page whose address meets a keyword is held as a notify page is: the host sees nothing before
+// the answer, one question, and the answer does what it says (a page let load arrives with the
+// referrer it had; a refused one stays on the holding page and never reaches its host).
+TEST_F(HeldDocumentsTest, AKeywordPageIsHeldUntilTheAnswerAndTheAnswerHolds) {
+  f.WriteList("learn.lst", {QStringLiteral("casino")});
+  f.WriteList("naughty.lst", {QStringLiteral("racy")});
+  struct Case {
+    const char* host;
+    int answer;  // 1 Allow URL, 2 Block URL, 3 Notify URL
+    bool loads;
+    const char* filedIn;
+  };
+  const Case cases[] = {
+      {"casino-allow.localhost", 1, true, "allowedurls.lst"},
+      {"casino-block.localhost", 2, false, "blockedurls.lst"},
+      {"racy-notify.localhost", 3, true, "notifyurls.lst"},
+      {"racy-block.localhost", 2, false, "blockedurls.lst"},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const QString target = f.Url(QString::fromLatin1(cases[i].host), "/landing");
+    f.Page(QStringLiteral("/start%1").arg(i),
+           "<title>start</title><script>setTimeout(() => location.href = '" + target.toUtf8() +
+               "', 200);</script>");
+  }
+  f.Page("/landing", "<title>landing</title><script>new Image().src = '/seen';</script>");
+  f.Start();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const QString host = QString::fromLatin1(c.host);
+    const QString target = f.Url(host, "/landing");
+    SCOPED_TRACE(c.host);
+    const std::size_t asked = f.dialog.asked.size();
+    bool heldMeanwhile = false;
+    f.dialog.whileOpen = [&] {
+      heldMeanwhile = WaitUntil([&] { return Holding(target); }, 5000);
+      Settle(500);  // the page would have had time to reach the host
+      heldMeanwhile = heldMeanwhile && f.server.CountFrom(host) == 0;
+    };
+    f.dialog.answers = {c.answer};
+    const QString from = QStringLiteral("from%1.localhost").arg(i);
+    f.Open(f.Url(from, QStringLiteral("/start%1").arg(i)));
+    ASSERT_TRUE(WaitUntil([&] { return f.dialog.asked.size() > asked; }, 15000)) << Locations();
+    EXPECT_NE(f.dialog.asked.back().find(f.Key(host)), std::string::npos);
+    EXPECT_TRUE(heldMeanwhile) << Locations();
+    if (c.loads) {
+      ASSERT_TRUE(f.WaitForRequest(f.Url(host, "/seen"), 10000)) << Locations();
+      EXPECT_EQ(f.server.RefererOf(target), f.Url(from));
+    } else {
+      Settle(1500);
+      EXPECT_EQ(f.server.CountFrom(host), 0);
+      EXPECT_TRUE(Holding(target)) << Locations();
+    }
+    Settle(300);
+    EXPECT_EQ(f.dialog.asked.size(), asked + 1);
+    EXPECT_NE(f.ReadList(c.filedIn).find(f.Key(host)), std::string::npos);
+  }
+  EXPECT_TRUE(f.reporter.reports.empty()) << ::testing::PrintToString(f.reporter.Locations());
 }
 
 // A held page let load counts as the same page does once its host is let through for the run and
