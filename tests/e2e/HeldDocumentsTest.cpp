@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -124,6 +125,65 @@ TEST_F(HeldDocumentsTest, AKeywordPageIsHeldUntilTheAnswerAndTheAnswerHolds) {
     Settle(300);
     EXPECT_EQ(f.dialog.asked.size(), asked + 1);
     EXPECT_NE(f.ReadList(c.filedIn).find(f.Key(host)), std::string::npos);
+  }
+  EXPECT_TRUE(f.reporter.reports.empty()) << ::testing::PrintToString(f.reporter.Locations());
+}
+
+// The guard's worker and the holding page live in the extension's process. Killed while a page
+// waits there, nothing reaches the host before the answer, and the answer given after the worker
+// is back still does what it says. The second case is held by the worker started after the
+// first kill.
+TEST_F(HeldDocumentsTest, TheAnswerHoldsAfterTheExtensionsProcessIsKilledWhileAPageWaits) {
+  struct Case {
+    const char* host;
+    int answer;  // 2 OK: this time, 3 Block URL
+    bool loads;
+  };
+  const Case cases[] = {{"notify-ok.localhost", 2, true}, {"notify-block.localhost", 3, false}};
+  std::vector<QString> notify;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const QString target = f.Url(QString::fromLatin1(cases[i].host), "/landing");
+    notify.push_back(f.Url(QString::fromLatin1(cases[i].host)));
+    f.Page(QStringLiteral("/start%1").arg(i),
+           "<title>start</title><script>setTimeout(() => location.href = '" + target.toUtf8() +
+               "', 200);</script>");
+  }
+  f.Page("/landing", "<title>landing</title><script>new Image().src = '/seen';</script>");
+  f.WriteList("notifyurls.lst", notify);
+  f.Start();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const QString host = QString::fromLatin1(c.host);
+    const QString target = f.Url(host, "/landing");
+    SCOPED_TRACE(c.host);
+    const std::size_t asked = f.dialog.asked.size();
+    bool held = false, killed = false, untouched = false;
+    f.dialog.whileOpen = [&] {
+      held = WaitUntil([&] { return Holding(target); }, 5000);
+      const std::vector<pid_t> guard =
+          ProcessesUnder(static_cast<pid_t>(f.BrowserProcessId()), "--extension-process");
+      killed = guard.size() == 1 && ::kill(guard[0], SIGKILL) == 0;
+      // The program starts the worker again within a second or two.
+      Settle(4000);
+      untouched = f.server.CountFrom(host) == 0;
+    };
+    // Asked again after the kill: the same answer.
+    f.dialog.answers = {c.answer, c.answer};
+    const QString from = QStringLiteral("from%1.localhost").arg(i);
+    f.Open(f.Url(from, QStringLiteral("/start%1").arg(i)));
+    ASSERT_TRUE(WaitUntil([&] { return f.dialog.asked.size() > asked; }, 15000)) << Locations();
+    EXPECT_TRUE(held) << Locations();
+    ASSERT_TRUE(killed);
+    EXPECT_TRUE(untouched);
+    if (c.loads) {
+      EXPECT_TRUE(f.WaitForRequest(f.Url(host, "/seen"), 15000)) << Locations();
+      EXPECT_EQ(f.server.RefererOf(target), f.Url(from));
+    } else {
+      Settle(3000);
+      EXPECT_EQ(f.server.CountFrom(host), 0) << Locations();
+      EXPECT_TRUE(Holding(target)) << Locations();
+    }
+    EXPECT_LE(f.dialog.asked.size(), asked + 2);
   }
   EXPECT_TRUE(f.reporter.reports.empty()) << ::testing::PrintToString(f.reporter.Locations());
 }

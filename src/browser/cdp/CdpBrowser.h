@@ -141,7 +141,7 @@ class CdpBrowser : public AnnouncedWindowList {
       [this](const std::shared_ptr<CdpWindow>& popUp) { return DecidePopUp(popUp); },
       [this](const std::shared_ptr<CdpWindow>& popUp) { ClosePopUp(popUp); }};
   ControlClickRelease released_{session_, refusals_};
-  HoldingPage holding_{refusals_, [this](const QString& page, const QString& address) {
+  HoldingPage holding_{session_, refusals_, [this](const QString& page, const QString& address) {
                          return WindowShowing(page, address);
                        }};
   PageEvents events_{session_,

@@ -29,8 +29,11 @@ void HoldingPage::Ask(const std::shared_ptr<CdpWindow>& window, const FrameRef& 
                       const QString& address, bool post) {
   asking_.insert(address);
   const int round = round_;
+  const int ended = refusals_.WorkerEnded();
+  const std::weak_ptr<CdpWindow> held = window;
+  const bool top = frame.topLevel;
   // A post was refused already; "let it load" lets the user send it again.
-  auto answer = [this, round, address, post](bool refuse) {
+  auto answer = [this, round, address, post, ended, held, top](bool refuse) {
     if (round != round_ || !asking_.remove(address) || post) return;
     if (!refuse) {
       for (auto it = released_.begin(); it != released_.end();) {
@@ -40,7 +43,11 @@ void HoldingPage::Ask(const std::shared_ptr<CdpWindow>& window, const FrameRef& 
     }
     // The answer may have changed the rules (an address allowed now lets its window's requests
     // go): the address loads by the new ones.
-    refusals_.WhenCurrent([this, address, refuse] { refusals_.Answer(address, !refuse); });
+    refusals_.WhenCurrent([this, address, refuse, ended, held, top] {
+      std::function<void()> reopen;
+      if (top && refusals_.WorkerEnded() != ended) reopen = [this, held] { Reopen(held); };
+      refusals_.Answer(address, !refuse, std::move(reopen));
+    });
   };
   bool cancel = false;
   LaterAnswer later(answer);
@@ -55,6 +62,12 @@ void HoldingPage::Ask(const std::shared_ptr<CdpWindow>& window, const FrameRef& 
     });
   }
   if (!later.Taken() || cancel) answer(cancel);
+}
+
+void HoldingPage::Reopen(const std::weak_ptr<CdpWindow>& held) {
+  const std::shared_ptr<CdpWindow> window = held.lock();
+  if (!window || window->IsGone() || window->SessionId().isEmpty() || !Showing(*window)) return;
+  cdp_.Command("Page.reload", {}, window->SessionId());
 }
 
 bool HoldingPage::TakeReleased(const QString& url) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "CdpSession.h"
 #include "CdpWindow.h"
 #include "RefusalGuard.h"
 #include "browser/ControlClickGate.h"
@@ -27,8 +28,8 @@ class HoldingPage {
   using FindWindow =
       std::function<std::shared_ptr<CdpWindow>(const QString& page, const QString& address)>;
 
-  HoldingPage(RefusalGuard& refusals, FindWindow find)
-      : refusals_(refusals), find_(std::move(find)) {
+  HoldingPage(CdpSession& session, RefusalGuard& refusals, FindWindow find)
+      : cdp_(session), refusals_(refusals), find_(std::move(find)) {
     refusals_.OnHeld([this](const RefusalGuard::Held& held) { Held(held); });
   }
 
@@ -49,6 +50,11 @@ class HoldingPage {
   void Ask(const std::shared_ptr<CdpWindow>& window, const FrameRef& frame, const QString& address,
            bool post);
 
+  // The worker's process ended since window's question was asked: its holding page went with it
+  // and can take no answer. Loaded again, it takes the one the worker keeps for it.
+  void Reopen(const std::weak_ptr<CdpWindow>& window);
+
+  CdpSession& cdp_;
   RefusalGuard& refusals_;
   FindWindow find_;
   ControlClickGate* controlClicks_ = nullptr;

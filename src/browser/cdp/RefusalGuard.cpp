@@ -153,6 +153,7 @@ void RefusalGuard::Detached(const QString& session) {
 void RefusalGuard::Crashed(const QString& session) {
   if (session.isEmpty() || session != session_) return;
   ++round_;
+  ++ended_;
   lost_ = true;
   synced_ = false;
   navigations_.Flush();
@@ -166,6 +167,9 @@ void RefusalGuard::Crashed(const QString& session) {
 
 void RefusalGuard::Reloaded(const QString& session) {
   if (session.isEmpty() || session != session_ || !lost_) return;
+  // The new worker's binding may be only the one a holding page's session gives it, which goes
+  // with that page: what the rules hold would be told to nobody.
+  cdp_.Command("Runtime.addBinding", {{"name", QLatin1String(kHeldBinding)}}, session_);
   cdp_.Command("Runtime.runIfWaitingForDebugger", {}, session_);
   // The browser kept the rules, but the worker is new: the first call sets them afresh.
   Start(session_);

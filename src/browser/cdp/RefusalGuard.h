@@ -98,7 +98,11 @@ class RefusalGuard {
   // followed by the address); empty when no extension is loaded.
   const QString& HoldPage() const { return holds_.HoldPage(); }
   // Tells the holding pages of address the program's answer: load it, or leave it refused.
-  void Answer(const QString& address, bool load) { holds_.Answer(address, load, IsInPlace()); }
+  void Answer(const QString& address, bool load, std::function<void()> taken = {}) {
+    holds_.Answer(address, load, IsInPlace(), std::move(taken));
+  }
+  // How often the worker's process ended in this run; the extension's pages ended with it.
+  int WorkerEnded() const { return ended_; }
   using Held = WorkerHolds::Held;
   static constexpr const char* kHeldBinding = WorkerHolds::kHeldBinding;
   void OnHeld(std::function<void(const Held&)> held) { holds_.OnHeld(std::move(held)); }
@@ -142,6 +146,7 @@ class RefusalGuard {
   int round_ = 0;
   // The worker's process ended and it has not been started again yet.
   bool lost_ = false;
+  int ended_ = 0;
   std::function<QString()> pageSession_;
   QElapsedTimer wokenAt_;    // the last asking; invalid: not asked yet
   QElapsedTimer lostSince_;  // the first asking

@@ -16,26 +16,31 @@ QString Quoted(const QString& address) {
 
 }  // namespace
 
-void WorkerHolds::Answer(const QString& address, bool load, bool ready) {
+void WorkerHolds::Answer(const QString& address, bool load, bool ready,
+                         std::function<void()> taken) {
   if (!ready) {
-    answers_.emplace_back(address, load);
+    answers_.push_back({address, load, std::move(taken)});
     return;
   }
   const QString call =
       QStringLiteral("self.gobbleroo ? gobbleroo.answer(%1, '%2') : 'not ready'")
           .arg(Quoted(address), load ? QStringLiteral("load") : QStringLiteral("refuse"));
-  evaluate_(call, [this](const CdpMessage& reply, bool) {
+  evaluate_(call, [this, taken = std::move(taken)](const CdpMessage& reply, bool) {
     const QJsonObject result = reply.result.value(QLatin1String("result")).toObject();
     if (reply.failed || result.value(QLatin1String("value")).toString() != "ok") {
       report_(QStringLiteral("a held page was not answered: ") +
               (reply.failed ? reply.errorMessage
                             : result.value(QLatin1String("description")).toString()));
+    } else if (taken) {
+      taken();
     }
   });
 }
 
 void WorkerHolds::Flush() {
-  for (const auto& [address, load] : std::exchange(answers_, {})) Answer(address, load, true);
+  for (Waiting& a : std::exchange(answers_, {})) {
+    Answer(a.address, a.load, true, std::move(a.taken));
+  }
 }
 
 void WorkerHolds::AllowOnce(const QString& address, std::function<void(bool)> done) {

@@ -37,8 +37,9 @@ class WorkerHolds {
 
   const QString& HoldPage() const { return holdPage_; }
   // Tells the holding pages of address the program's answer. Not ready: the worker does not hold
-  // the rules yet, and the answer waits for Flush, as its holding pages wait too.
-  void Answer(const QString& address, bool load, bool ready);
+  // the rules yet, and the answer waits for Flush, as its holding pages wait too. taken runs once
+  // the worker has the answer (it keeps it a while for a holding page that has not come yet).
+  void Answer(const QString& address, bool load, bool ready, std::function<void()> taken = {});
   // The worker took the rules: the answers that waited go.
   void Flush();
   // What the rules held for the user, as the worker tells it: the address, whether it was a posted
@@ -63,8 +64,13 @@ class WorkerHolds {
   std::function<void(const QString&)> report_;
   RequestScreening* screening_ = nullptr;
   std::function<void(const Held&)> held_;
-  QSet<QString> told_;                             // what the worker told lately
-  std::vector<std::pair<QString, bool>> answers_;  // waiting for the worker
+  QSet<QString> told_;  // what the worker told lately
+  struct Waiting {
+    QString address;
+    bool load;
+    std::function<void()> taken;
+  };
+  std::vector<Waiting> answers_;  // for the worker
 };
 
 }  // namespace gobbleroo
