@@ -116,7 +116,7 @@ TEST_F(HeldDocumentsTest, AKeywordPageIsHeldUntilTheAnswerAndTheAnswerHolds) {
     EXPECT_TRUE(heldMeanwhile) << Locations();
     if (c.loads) {
       ASSERT_TRUE(f.WaitForRequest(f.Url(host, "/seen"), 10000)) << Locations();
-      EXPECT_EQ(f.server.RefererOf(target), f.Url(from));
+      EXPECT_EQ(f.server.RefererOf(target).toStdString(), f.Url(from).toStdString());
     } else {
       Settle(1500);
       EXPECT_EQ(f.server.CountFrom(host), 0);
@@ -177,7 +177,7 @@ TEST_F(HeldDocumentsTest, TheAnswerHoldsAfterTheExtensionsProcessIsKilledWhileAP
     EXPECT_TRUE(untouched);
     if (c.loads) {
       EXPECT_TRUE(f.WaitForRequest(f.Url(host, "/seen"), 15000)) << Locations();
-      EXPECT_EQ(f.server.RefererOf(target), f.Url(from));
+      EXPECT_EQ(f.server.RefererOf(target).toStdString(), f.Url(from).toStdString());
     } else {
       Settle(3000);
       EXPECT_EQ(f.server.CountFrom(host), 0) << Locations();
