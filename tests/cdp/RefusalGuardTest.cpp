@@ -507,7 +507,10 @@ TEST_F(RefusalGuardTest, AWorkerWhoseProcessEndedIsStartedAgainAndTakesTheRulesA
   others.clear();
   guard.Reloaded("G");
   const std::string call = RulesCall(Answer("\"ok\""));
-  EXPECT_EQ(others, std::vector<std::string>{"Runtime.runIfWaitingForDebugger @G"});
+  // Its binding again on its own session before its script runs: the one a holding page's session
+  // gave it would go with that page.
+  EXPECT_EQ(others, (std::vector<std::string>{"Runtime.addBinding @G",
+                                              "Runtime.runIfWaitingForDebugger @G"}));
   EXPECT_EQ(call.rfind("self.gobbleroo ? gobbleroo.start(\"\",[],[", 0), 0u) << call;
   EXPECT_NE(call.find(R"({"id":3,)"), std::string::npos) << "the rules as they are now: " << call;
   EXPECT_TRUE(guard.Refuses());
