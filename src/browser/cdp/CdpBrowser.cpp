@@ -33,6 +33,7 @@ CdpBrowser::CdpBrowser(ErrorReporter& reporter, const QString& workerRecord,
   });
   requests_.SetContinueGate(
       [this](std::function<void()> go) { refusals_.WhenCurrent(std::move(go)); });
+  opener_.SetGate([this](std::function<void()> go) { refusals_.WhenCurrent(std::move(go)); });
 }
 
 CdpBrowser::~CdpBrowser() {

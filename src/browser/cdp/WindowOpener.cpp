@@ -35,7 +35,22 @@ void WindowOpener::GoToFirstAddress(const std::shared_ptr<CdpWindow>& window) {
   if (!toNavigate_.contains(targetId)) return;
   window->SetFirstAddress(toNavigate_.value(targetId).toStdString());
   if (!window->IsWatched() || window->SessionId().isEmpty()) return;
-  session_.Command("Page.navigate", {{"url", toNavigate_.take(targetId)}}, window->SessionId());
+  const QString address = toNavigate_.take(targetId);
+  const auto go = [this, weak = std::weak_ptr<CdpWindow>(window), address,
+                   connection = session_.Connection()] {
+    // The window or the connection may have gone while the rules travelled.
+    const auto alive = weak.lock();
+    if (!alive || session_.Connection() != connection || alive->SessionId().isEmpty() ||
+        targets_.Page(alive->TargetId()) != alive) {
+      return;
+    }
+    session_.Command("Page.navigate", {{"url", address}}, alive->SessionId());
+  };
+  if (gate_) {
+    gate_(go);
+  } else {
+    go();
+  }
 }
 
 void WindowOpener::Disconnected() {

@@ -3,7 +3,9 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "CdpSession.h"
 #include "CdpTargets.h"
@@ -16,8 +18,14 @@ namespace gobbleroo {
 // holds. Addresses asked for before monitoring is in place wait for it.
 class WindowOpener {
  public:
+  using Gate = std::function<void(std::function<void()>)>;
+
   WindowOpener(CdpSession& session, const CdpTargets& targets)
       : session_(session), targets_(targets) {}
+
+  // Each first address goes through gate: the browser's rules take a list change a moment after
+  // it, and a page that went before would load by the old ones.
+  void SetGate(Gate gate) { gate_ = std::move(gate); }
 
   void Open(const QString& address);
   // Monitoring is in place (the waiting addresses open now), or not yet.
@@ -32,6 +40,7 @@ class WindowOpener {
  private:
   CdpSession& session_;
   const CdpTargets& targets_;
+  Gate gate_;
   bool ready_ = false;
   QStringList toOpen_;
   QHash<QString, QString> toNavigate_;  // window we opened -> its first address
