@@ -602,6 +602,46 @@ TEST_P(HostilePagesTest, ASiteWithAServiceWorkerIsScreenedOnceBlocked) {
   EXPECT_EQ(f.Paused(), 0);
 }
 
+// A worker that makes a page itself answers the page's navigation before any rule of the browser
+// sees it; the page of a host that needs the user must still wait for the answer.
+TEST_P(HostilePagesTest, APageAServiceWorkerWouldMakeStillWaitsForTheUser) {
+  f.pages["/worker.js"] = {
+      200,
+      "self.addEventListener('install', e => self.skipWaiting());"
+      "self.addEventListener('activate', e => e.waitUntil(clients.claim()));"
+      "self.addEventListener('fetch', e => {"
+      "  if (new URL(e.request.url).pathname === '/made')"
+      "    e.respondWith(new Response('<title>made by the worker</title>',"
+      "                               {headers: {'Content-Type': 'text/html'}}));"
+      "});",
+      {},
+      "text/javascript"};
+  f.Page("/",
+         "<title>installing</title><script>navigator.serviceWorker.register('/worker.js')"
+         ".then(() => navigator.serviceWorker.ready)"
+         ".then(() => { document.title = 'installed'; });</script>");
+  f.Start();
+  f.Open(f.Url("worker.localhost"));
+  ASSERT_TRUE(SawTitle("installed"));
+  Settle(300);
+
+  f.program->State().lists.AddURL(f.Key("worker.localhost"), ListCategory::kNotify);
+  bool madeMeanwhile = true;
+  f.dialog.whileOpen = [&] {
+    Settle(500);  // the worker would have had time to make it
+    madeMeanwhile = SawTitle("made by the worker", 0);
+  };
+  f.dialog.answers = {3};  // Block URL
+  f.Open(f.Url("worker.localhost", "/made"));
+  ASSERT_TRUE(WaitUntil([&] { return f.dialog.asked.size() == 1; }))
+      << ::testing::PrintToString(f.observer.events);
+  EXPECT_FALSE(madeMeanwhile);
+  Settle(500);
+  EXPECT_FALSE(SawTitle("made by the worker", 0)) << ::testing::PrintToString(f.observer.events);
+  EXPECT_EQ(f.dialog.asked.size(), 1u);
+  EXPECT_EQ(f.Paused(), 0);
+}
+
 TEST_P(HostilePagesTest, AWorkersUpdateCheckFetchesNothingFromAHostBlockedSinceItsInstall) {
   ExpectNoUpdateCheckFromAHostBlockedSinceTheInstall(false);
 }
