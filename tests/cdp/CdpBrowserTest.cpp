@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QWebSocket>
 #include <QWebSocketServer>
+#include <algorithm>
 
 #include "browser/RequestScreening.h"
 #include "browser/cdp/CdpBrowser.h"
@@ -109,8 +110,13 @@ class FakeRequestScreening : public RequestScreening {
     return URL.find("ads.localhost") != std::string::npos;
   }
   void Navigated(const std::string& URL) override { navigated.push_back(URL); }
+  std::uint64_t RefusalRulesVersion() override { return version; }
+  std::vector<RefusalRule> RefusalRules() override { return rules; }
   std::vector<std::string> asked;
   std::vector<std::string> navigated;
+  // What the browser's own rules are to refuse.
+  std::uint64_t version = 0;
+  std::vector<RefusalRule> rules;
 };
 
 class CdpBrowserTest : public ::testing::Test {
@@ -790,6 +796,84 @@ TEST(CdpBrowserHoldTest, DocumentsAreCountedFromTheBrowsersEventsOnceItsGuardIsT
     }
   }
   EXPECT_EQ(screening.navigated, std::vector<std::string>{"http://b.localhost/"});
+  EXPECT_TRUE(reporter.reports.empty());
+}
+
+// The browser's rules take a list change a moment after it: a window the program opens goes to its
+// address only once they hold the lists as they are, or it would load by the old ones.
+TEST(CdpBrowserHoldTest, AWindowTheProgramOpensGoesOnceTheRulesHoldTheListsAsTheyAre) {
+  const QString folder = QStringLiteral("/nowhere/refusal-guard");
+  RecordingReporter reporter;
+  FakeTransport fresh;
+  FakeRequestScreening screening;
+  CdpBrowser guarded(reporter, {}, folder);
+  guarded.SetRequestScreening(&screening);
+  guarded.Connect(fresh);
+  // Answers what was sent, but the rules' updates when holdUpdates is set; "method @session" of
+  // each command answered.
+  std::vector<QJsonObject> updates;
+  const auto answer = [&](bool holdUpdates, const QJsonObject& result = {}) {
+    std::vector<std::string> told;
+    for (const QJsonObject& m : std::exchange(fresh.sent, {})) {
+      const QString expression = m.value("params").toObject().value("expression").toString();
+      if (holdUpdates && expression.contains("update(")) {
+        updates.push_back(m);
+        continue;
+      }
+      told.push_back(
+          (m.value("method").toString() + " @" + m.value("sessionId").toString()).toStdString());
+      QJsonObject reply = result;
+      if (m.value("method").toString() == "Runtime.evaluate") {
+        const QJsonValue value =
+            expression.contains("takeRefused")
+                ? QJsonValue(QJsonObject{{"refused", 0}, {"navigated", QJsonArray{}}})
+                : QJsonValue("ok");
+        reply = {{"result", QJsonObject{{"value", value}}}};
+      }
+      guarded.HandleMessage(Reply(m.value("id"), reply));
+    }
+    return told;
+  };
+  answer(false);
+  guarded.HandleMessage(Event(
+      "Target.attachedToTarget",
+      {{"sessionId", "G"},
+       {"targetInfo",
+        QJsonObject{{"targetId", "W"},
+                    {"type", "service_worker"},
+                    {"url", "chrome-extension://" + GuardExtension::Id(folder) + "/guard.js"}}},
+       {"waitingForDebugger", true}}));
+  QElapsedTimer timer;
+  timer.start();
+  while (!guarded.IsReady() && timer.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    answer(false);
+  }
+  ASSERT_TRUE(guarded.IsReady());
+  answer(false);
+
+  RefusalRule rule;
+  rule.name = "worker";
+  rule.urlPrefix = "http://";
+  rule.hosts = "worker.localhost\n";
+  rule.hostCount = 1;
+  rule.digest = 7;
+  screening.rules.push_back(rule);
+  screening.version = 2;
+  guarded.OpenUrl(QStringLiteral("http://worker.localhost/"));
+  ASSERT_EQ(answer(true, {{"targetId", "T5"}}), std::vector<std::string>{"Target.createTarget @"});
+  guarded.HandleMessage(PageCreated("T5"));
+  guarded.HandleMessage(Attached("S5", "T5"));
+  for (int round = 0; round < 3; ++round) {
+    for (const std::string& told : answer(true)) EXPECT_NE(told, "Page.navigate @S5");
+  }
+  ASSERT_EQ(updates.size(), 1u) << "the rules are sent at once";
+  EXPECT_TRUE(answer(true).empty());
+
+  guarded.HandleMessage(Reply(updates[0].value("id"), {{"result", QJsonObject{{"value", "ok"}}}}));
+  const std::vector<std::string> told = answer(false);
+  EXPECT_NE(std::find(told.begin(), told.end(), "Page.navigate @S5"), told.end())
+      << ::testing::PrintToString(told);
   EXPECT_TRUE(reporter.reports.empty());
 }
 
