@@ -136,20 +136,27 @@ TEST_P(BrowserMonitoringTest, APopUpsPageIsCountedOnlyWhenThePopUpOpens) {
   EXPECT_TRUE(f.reporter.reports.empty());
 }
 
-// A frame is decided by its own address, also in a window whose address is allowed: the browser's
-// rules let it go with the window's allowance, and the program refuses it.
+// A frame is decided by its own address, also in a window whose address is allowed and at any
+// depth, while everything else the window asks for goes, in its frames too.
 TEST_P(BrowserMonitoringTest, ABlockedFrameInAnAllowedWindowIsStillRefused) {
-  f.Page("/", "<title>Own</title>" + Frame(f.Url("ads.localhost", "/banner")));
+  f.Page("/", "<title>Own</title>" + Frame(f.Url("ads.localhost", "/banner")) +
+                  Frame(f.Url("mid.localhost", "/mid")));
+  f.Page("/mid",
+         "<img src='" + f.Url("ads.localhost", "/mid.png").toUtf8() + "'>" +
+             Frame(f.Url("ads.localhost", "/deep")),
+         QStringLiteral("mid.localhost"));
   f.WriteList("blockedurls.lst", {f.Url("ads.localhost")});
   f.WriteList("allowedurls.lst", {f.Url("own.localhost")});
   f.Start();
   f.Open(f.Url("own.localhost"));
-  ASSERT_TRUE(f.WaitForRequest(f.Url("own.localhost")));
-  ASSERT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked >= 1; }));
+  ASSERT_TRUE(f.WaitForRequest(f.Url("ads.localhost", "/mid.png")))
+      << f.server.Requests().join(' ').toStdString();
+  ASSERT_TRUE(WaitUntil([&] { return f.Count().intAdsBlocked >= 2; }));
   Settle(500);
   EXPECT_FALSE(f.server.WasAsked(f.Url("ads.localhost", "/banner")))
       << f.server.Requests().join(' ').toStdString();
-  EXPECT_EQ(f.Count().intAdsBlocked, 1);
+  EXPECT_FALSE(f.server.WasAsked(f.Url("ads.localhost", "/deep")));
+  EXPECT_EQ(f.Count().intAdsBlocked, 2);
   EXPECT_TRUE(f.reporter.reports.empty());
 }
 
