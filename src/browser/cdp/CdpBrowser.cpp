@@ -315,6 +315,7 @@ bool CdpBrowser::DecidePopUp(const std::shared_ptr<CdpWindow>& popUp) {
   if (byUser && !cancel) {
     popUp->MarkOpenedByControlClick();
     popUp->NoteControlClick(click, clickedIn);
+    released_.Opened(popUp, popUps_.AddressOf(id));
   }
   // Unless the events raised meanwhile moved it on.
   if (!asked.empty() && opener->LocationURL() == asked) opener->SetLocation(now);

@@ -140,7 +140,7 @@ class CdpBrowser : public AnnouncedWindowList {
       refusals_,
       [this](const std::shared_ptr<CdpWindow>& popUp) { return DecidePopUp(popUp); },
       [this](const std::shared_ptr<CdpWindow>& popUp) { ClosePopUp(popUp); }};
-  ControlClickRelease released_{session_, refusals_};
+  ControlClickRelease released_{session_, refusals_, requests_};
   HoldingPage holding_{session_, refusals_, [this](const QString& page, const QString& address) {
                          return WindowShowing(page, address);
                        }};

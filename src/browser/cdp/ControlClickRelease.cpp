@@ -4,13 +4,46 @@
 
 namespace gobbleroo {
 
+namespace {
+
+// The browser asks for no fragment.
+QString Requested(const QString& address) {
+  return address.section(QLatin1Char('#'), 0, 0);
+}
+
+}  // namespace
+
+void ControlClickRelease::Opened(const std::shared_ptr<CdpWindow>& window, const QString& address) {
+  if (gate_ == nullptr || address.isEmpty() || HoldsDocuments(*window)) return;
+  // A refused page is put to the window at its error page; a held one waits for the user.
+  if (requests_.RefusesPage(address) || requests_.HoldsPage(address)) return;
+  bool cancel = false;
+  {
+    const ControlClickGate::Opening byUser(gate_, true);
+    if (!gate_->ControlKeyDown()) return;
+    const FrameRef top{window->TargetId().toStdString(), true};
+    const std::string url = address.toStdString();
+    window->Raise([&](WebBrowserEvents& e) {
+      e.BeforeNavigate2(top, url, 0, std::string(), std::string(), std::string(), cancel, nullptr);
+    });
+  }
+  if (!cancel) refusals_.Navigations().Skip(address);
+}
+
+bool ControlClickRelease::HoldsDocuments(const CdpWindow& window) const {
+  using Pausing = RequestInterception::Pausing;
+  const auto holds = [this](const QString& session) {
+    const Pausing hold = requests_.HoldOf(session);
+    return hold == Pausing::kDocuments || hold == Pausing::kEveryRequest;
+  };
+  return holds({}) || (!window.SessionId().isEmpty() && holds(window.SessionId()));
+}
+
 void ControlClickRelease::Refused(const std::shared_ptr<CdpWindow>& window,
                                   const QString& unreachable) {
   if (gate_ == nullptr || !window->JustControlClicked()) return;
-  // The browser asks for no fragment; the allowance names the address it asks for.
-  const QString address = unreachable.left(unreachable.indexOf(QLatin1Char('#')) < 0
-                                               ? unreachable.size()
-                                               : unreachable.indexOf(QLatin1Char('#')));
+  // The allowance names the address the browser asks for.
+  const QString address = Requested(unreachable);
   bool cancel = false;
   {
     const ControlClickGate::Opening byUser(gate_, true);
