@@ -58,8 +58,11 @@ TEST_P(BrowserMonitoringTest, BlockedFramesAreNeverRequestedAtAnyDepthAndUnknown
   EXPECT_EQ(f.Count().intNewURLs, 3);
   // The refused frames were accessed too.
   EXPECT_GE(f.Count().intURLsAccessed, 5);
-  // Every navigation let go reached the control first.
-  EXPECT_GE(f.observer.Matching("BrowserNavigating").size(), 3u);
+  // Every document let go reached its host.
+  for (const QString& url : {f.Url("site.localhost"), f.Url("other.localhost", "/frame"),
+                             f.Url("deep.sub.other.localhost", "/inner")}) {
+    EXPECT_EQ(f.server.Requests().count(url), 1) << url.toStdString();
+  }
   EXPECT_EQ(f.Paused(), 0);
   EXPECT_TRUE(f.reporter.reports.empty());
 }
@@ -554,14 +557,27 @@ TEST_P(BrowserMonitoringTest, InterleavedWindowsEachNameTheirOwnWindow) {
   f.Open(f.Url("b.localhost", "/c0"));
   ASSERT_TRUE(f.WaitForRequest(f.Url("a.localhost", "/c8")));
   ASSERT_TRUE(f.WaitForRequest(f.Url("b.localhost", "/c8")));
+  // Each page a window shows is told on that window: every address of a host on one window, the
+  // last one included, and the two hosts on two windows.
+  const std::string prefix = "NavigateComplete ";
   std::map<std::string, std::set<std::string>> windowsOfHost;
-  for (const std::string& e : f.observer.Matching("BrowserNavigating")) {
-    const auto handleEnd = e.find(' ', 18);
-    const std::string handle = e.substr(18, handleEnd - 18);
-    const std::string url = e.substr(handleEnd + 1);
-    if (url.find("a.localhost") != std::string::npos) windowsOfHost["a"].insert(handle);
-    if (url.find("b.localhost") != std::string::npos) windowsOfHost["b"].insert(handle);
-  }
+  std::map<std::string, bool> endShown;
+  ASSERT_TRUE(WaitUntil([&] {
+    windowsOfHost.clear();
+    endShown.clear();
+    for (const std::string& e : f.observer.Matching(prefix)) {
+      const auto handleEnd = e.find(' ', prefix.size());
+      const std::string handle = e.substr(prefix.size(), handleEnd - prefix.size());
+      const std::string url = e.substr(handleEnd + 1);
+      for (const char* host : {"a", "b"}) {
+        if (url.find(f.Key(QString::fromLatin1(host) + ".localhost")) == std::string::npos)
+          continue;
+        windowsOfHost[host].insert(handle);
+        endShown[host] = endShown[host] || url.find("/c8") != std::string::npos;
+      }
+    }
+    return endShown["a"] && endShown["b"];
+  })) << ::testing::PrintToString(f.observer.Matching(prefix));
   ASSERT_EQ(windowsOfHost["a"].size(), 1u);
   ASSERT_EQ(windowsOfHost["b"].size(), 1u);
   EXPECT_NE(*windowsOfHost["a"].begin(), *windowsOfHost["b"].begin());
