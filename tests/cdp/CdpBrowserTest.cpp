@@ -440,8 +440,16 @@ TEST_F(CdpBrowserTest, ABlankPopUpIsDecidedAtCreationAndClosedOnlyOnceItRuns) {
   for (const char* unneeded : {"Runtime.enable", "Page.addScriptToEvaluateOnNewDocument"}) {
     EXPECT_EQ(std::count(sent.begin(), sent.end(), unneeded), 0) << unneeded;
   }
-  // It runs: now it can go without freezing its opener.
+  // It runs: now it can go without freezing its opener, once what the opener may still be
+  // sending into it has met its refusal.
   browser.HandleMessage(Reply(run.value("id")));
+  EXPECT_TRUE(transport.Take().empty());
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < CdpBrowser::kEatenCloseMs + 1000 && transport.sent.empty()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  EXPECT_GE(timer.elapsed(), CdpBrowser::kEatenCloseMs - 50);
   EXPECT_EQ(transport.Take(), std::vector<std::string>{"Target.closeTarget P1"});
 }
 

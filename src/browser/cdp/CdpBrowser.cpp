@@ -260,19 +260,25 @@ void CdpBrowser::OnAttached(const CdpMessage& message) {
   if (page) pages_.SetUp(page, session, top, setUp);
   if (page && top) workers_.Recheck();
   // Every auto-attached target waits for this, whatever it is; without it, it stays frozen. An
-  // eaten pop-up is closed only once it runs: closing one held at the debugger freezes its opener.
+  // eaten pop-up is closed only once it runs (closing one held at the debugger freezes its
+  // opener), and a moment later: its session refuses what the opener writes into it, which the
+  // opener may still be sending when it runs; closed, nothing refuses that any more.
   std::weak_ptr<CdpWindow> popUp;
   if (page && page->TargetId() == targetId) popUp = page;
   const auto run = [this, popUp, setUp, session] {
-    session_.Command(
-        "Runtime.runIfWaitingForDebugger", {}, session,
-        [this, popUp, setUp](const CdpMessage& reply) {
-          const auto window = popUp.lock();
-          if (window && popUps_.IsEaten(window->TargetId()) && targets_.Page(window->TargetId())) {
-            CloseTarget(window->TargetId());
-          }
-          if (setUp) setUp(reply);
-        });
+    session_.Command("Runtime.runIfWaitingForDebugger", {}, session,
+                     [this, popUp, setUp](const CdpMessage& reply) {
+                       if (const auto window = popUp.lock();
+                           window && popUps_.IsEaten(window->TargetId())) {
+                         QTimer::singleShot(kEatenCloseMs, &timers_, [this, popUp] {
+                           const auto eaten = popUp.lock();
+                           if (eaten && targets_.Page(eaten->TargetId()) == eaten) {
+                             CloseTarget(eaten->TargetId());
+                           }
+                         });
+                       }
+                       if (setUp) setUp(reply);
+                     });
   };
   // A pop-up to be decided by its first request runs once that request is held.
   if (top && page && popUps_.Undecided(targetId)) {

@@ -47,6 +47,8 @@ class CdpBrowser : public AnnouncedWindowList {
   static constexpr const char* kTitleBinding = PageWatch::kTitleBinding;
   // How long a closed opener stays listed for a pop-up that never makes its first request.
   static constexpr int kOpenerGraceMs = 10000;
+  // How long an eaten pop-up stays open once it runs, refusing all it asks for.
+  static constexpr int kEatenCloseMs = 300;
 
   // workerRecord: where the scripts of service workers are recorded (empty: not kept).
   // refusalGuard: the folder of the extension whose rules refuse requests that are no documents
