@@ -164,15 +164,9 @@ TEST_F(RefusalGuardTest, WithoutARulesetEveryRuleIsAddedFirstAndLaterOnlyTheChan
             std::string::npos)
       << first;
   EXPECT_NE(first.find(R"({"id":2,"priority":2,"action":{"type":"allow"})"), std::string::npos);
-  // A window's allowance leaves its frames to the refusal: its page, and what it asks for besides
-  // documents, by the host of its page.
-  EXPECT_NE(first.find(R"({"id":4,"priority":3,"action":{"type":"allow"},)"
+  EXPECT_NE(first.find(R"({"id":4,"priority":3,"action":{"type":"allowAllRequests"},)"
                        R"("condition":{"resourceTypes":["main_frame"])"),
             std::string::npos);
-  EXPECT_NE(first.find(R"(,{"id":134217732,"priority":3,"action":{"type":"allow"},"condition":{)"
-                       R"("excludedResourceTypes":["main_frame","sub_frame"],"topDomains":[)"),
-            std::string::npos)
-      << first;
   EXPECT_TRUE(guard.IsInPlace());
 
   guard.Check();
@@ -184,7 +178,7 @@ TEST_F(RefusalGuardTest, WithoutARulesetEveryRuleIsAddedFirstAndLaterOnlyTheChan
   const std::string update = RulesCall(Answer("\"ok\""));
   // The changed rule goes and comes back under its number; the new one takes the next odd one.
   EXPECT_EQ(update.rfind("self.gobbleroo ? gobbleroo.update([],[],[", 0), 0u) << update;
-  EXPECT_EQ(NumberLists(update, 3)[2], "[1,4,134217732]") << update;
+  EXPECT_EQ(NumberLists(update, 3)[2], "[1,4]") << update;
   EXPECT_NE(update.find(R"({"id":1,)"), std::string::npos);
   EXPECT_NE(update.find(R"({"id":3,)"), std::string::npos);
   EXPECT_EQ(update.find(R"({"id":2,)"), std::string::npos);
@@ -204,7 +198,7 @@ TEST_F(RefusalGuardTest, TheRulesetsHoldTheRulesAtStartAndChangesGoOnTop) {
   EXPECT_TRUE(first.startsWith(R"([{"id":1,"priority":1,"action":{"type":"block"})"))
       << first.toStdString();
   EXPECT_TRUE(ReadFile(folder + QStringLiteral("/r2.json"))
-                  .startsWith(R"([{"id":4,"priority":3,"action":{"type":"allow"})"));
+                  .startsWith(R"([{"id":4,"priority":3,"action":{"type":"allowAllRequests"})"));
   EXPECT_EQ(ReadFile(folder + QStringLiteral("/r3.json")), "[]");
   const QJsonObject manifest =
       QJsonDocument::fromJson(ReadFile(folder + QStringLiteral("/manifest.json"))).object();

@@ -157,10 +157,8 @@ class BrowserRulesTest : public ::testing::Test {
 };
 
 // A page or a frame of a blocked host is refused like an image of it, unless its own address is
-// allowed. An allowed window's page is allowed by its own address; what the window asks for
-// besides documents goes by its top page's host, which testMatchOutcome knows none of (not even
-// in a tab showing such a page): outside a window that rule matches nothing, and a frame of a
-// blocked host is left to the refusal (the end-to-end tests show the window).
+// allowed; a frame the rules let go in a window whose address is allowed is the program's
+// (testMatchOutcome knows no window).
 TEST_F(BrowserRulesTest, PagesAndFramesAreRefusedByTheirOwnAddressLikeEverythingElse) {
   const struct {
     const char* url;
@@ -187,20 +185,6 @@ TEST_F(BrowserRulesTest, PagesAndFramesAreRefusedByTheirOwnAddressLikeEverything
   for (const auto& c : cases) {
     EXPECT_EQ(Matched(c.url, c.type), c.matched) << c.url << " as " << c.type;
   }
-  // The browser takes a window's allowance of hosts in brackets too: one it refused would fail the
-  // whole change of session rules it came in.
-  RefusalRule page = Rule(RefusalRule::Action::kAllowPage, "[2001:db8::1]");
-  page.urlPrefix.clear();
-  page.pattern = "^http://\\[[0-9a-f:]+\\]/";
-  QByteArray allowance = "[";
-  GuardExtension::AppendRule(allowance, page, 100, true);
-  allowance += ']';
-  EXPECT_EQ(Evaluate("chrome.declarativeNetRequest.updateSessionRules({addRules: " +
-                     QString::fromLatin1(allowance) +
-                     "}).then(() => chrome.declarativeNetRequest.getSessionRules())"
-                     ".then((r) => r.map((x) => x.id).join(' '))"),
-            "100 " + std::to_string(100 + GuardExtension::kWindowRequests));
-  EXPECT_EQ(Matched("http://[2001:db8::1]/", "main_frame"), "100");
   EXPECT_TRUE(reporter.reports.empty());
 }
 

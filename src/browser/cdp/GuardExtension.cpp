@@ -60,18 +60,6 @@ void AppendString(QByteArray& json, std::string_view text) {
   json += '"';
 }
 
-// hosts: each followed by a newline.
-void AppendHosts(QByteArray& json, std::string_view hosts) {
-  json += '[';
-  std::size_t start = 0;
-  for (std::size_t end = hosts.find('\n'); end != std::string_view::npos;
-       start = end + 1, end = hosts.find('\n', start)) {
-    if (start > 0) json += ',';
-    AppendString(json, hosts.substr(start, end - start));
-  }
-  json += ']';
-}
-
 }  // namespace
 
 void GuardExtension::AppendRule(QByteArray& json, const RefusalRule& rule, int number, bool pages,
@@ -109,20 +97,16 @@ void GuardExtension::AppendRule(QByteArray& json, const RefusalRule& rule, int n
       json += "],";
     }
   } else {
-    // A let-through rule leaves pages out: the allowance every allowed address has as a window
-    // covers its page.
+    // Frames too: one the rules let go (in a window whose address is allowed, whose allowance
+    // covers its frames) is still decided by the program by its own address. A let-through rule
+    // leaves pages out: the allowance every allowed address has as a window covers its page.
     const char* types = R"("excludedResourceTypes":["main_frame"],)";
-    const char* type = kActions[action];
     if (rule.action == RefusalRule::Action::kAllowPage) {
       types = R"("resourceTypes":["main_frame"],)";
-      // Where pages are the rules', the window's frames are decided by their own addresses: an
-      // allowance of the whole window would cover its frames at any depth. The page itself is
-      // allowed here, and what the window asks for besides frames by the rule that follows.
-      if (pages) type = kActions[static_cast<int>(RefusalRule::Action::kLetThrough)];
     } else if (pages && rule.action == RefusalRule::Action::kRefuse) {
       types = kEveryType;
     }
-    json += QByteArray::number(action + 1) + ",\"action\":{\"type\":\"" + type +
+    json += QByteArray::number(action + 1) + ",\"action\":{\"type\":\"" + kActions[action] +
             "\"},\"condition\":{" + types;
   }
   if (!rule.keyword.empty()) {
@@ -141,20 +125,14 @@ void GuardExtension::AppendRule(QByteArray& json, const RefusalRule& rule, int n
     AppendString(
         json, (rule.pattern.empty() ? "^" + rule.urlPrefix : rule.pattern) + (whole ? ".*" : ""));
   }
-  json += ",\"requestDomains\":";
-  AppendHosts(json, rule.hosts);
-  json += "}}";
-  if (pages && rule.action == RefusalRule::Action::kAllowPage) {
-    // Everything but documents asked for in a window whose page is on one of these hosts, by its
-    // top page's host alone (the browser knows no scheme nor port of it): a little more than the
-    // window's own address where the hosts' scheme or port differ.
-    json += ",{\"id\":" + QByteArray::number(number + kWindowRequests) +
-            ",\"priority\":" + QByteArray::number(action + 1) +
-            R"(,"action":{"type":"allow"},"condition":{)"
-            R"("excludedResourceTypes":["main_frame","sub_frame"],"topDomains":)";
-    AppendHosts(json, rule.hosts);
-    json += "}}";
+  json += ",\"requestDomains\":[";
+  std::size_t start = 0;
+  for (std::size_t end = rule.hosts.find('\n'); end != std::string::npos;
+       start = end + 1, end = rule.hosts.find('\n', start)) {
+    if (start > 0) json += ',';
+    AppendString(json, std::string_view(rule.hosts).substr(start, end - start));
   }
+  json += "]}}";
 }
 
 namespace {

@@ -27,11 +27,8 @@ class GuardExtension {
   // that takes such rules). pages: a refusing rule refuses pages (top-level documents) too; else
   // they are left to the program. holdPage: the holding page's address, where kHold rules send
   // what they hold (its "#" followed by the address).
-  // A kAllowPage rule with pages comes as two: the page's own, numbered number, and its window's
-  // requests that are no documents, numbered number + kWindowRequests.
   static void AppendRule(QByteArray& json, const RefusalRule& rule, int number, bool pages = false,
                          const QString& holdPage = {});
-  static constexpr int kWindowRequests = 1 << 27;
   // The holding page of the extension loaded from folder.
   static QString HoldPage(const QString& folder);
   // The browser's name for the extension loaded from folder (a hash of its full path).

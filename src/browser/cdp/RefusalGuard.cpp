@@ -274,14 +274,7 @@ void RefusalGuard::SendRules() {
   QList<int> remove;
   for (auto it = added.cbegin(); it != added.cend(); ++it) {
     const auto held = nowAdded.constFind(it.key());
-    if (held == nowAdded.cend() || held.value() != it.value()) {
-      remove.append(it.key());
-      // An allowed address's rule comes with its window's; the browser passes over a number it
-      // does not hold, as a let-through rule's would be.
-      if (it.key() % 2 == 0 && it.key() < GuardExtension::kWindowRequests) {
-        remove.append(it.key() + GuardExtension::kWindowRequests);
-      }
-    }
+    if (held == nowAdded.cend() || held.value() != it.value()) remove.append(it.key());
   }
   const QList<int> enable = QSet<int>(disabled).subtract(nowDisabled).values();
   const QList<int> disable = QSet<int>(nowDisabled).subtract(disabled).values();
