@@ -17,17 +17,20 @@ void ControlClickRelease::Opened(const std::shared_ptr<CdpWindow>& window, const
   if (gate_ == nullptr || address.isEmpty() || HoldsDocuments(*window)) return;
   // A refused page is put to the window at its error page; a held one waits for the user.
   if (requests_.RefusesPage(address) || requests_.HoldsPage(address)) return;
+  if (PutWithControl(*window, address)) refusals_.Navigations().Skip(address);
+}
+
+bool ControlClickRelease::PutWithControl(CdpWindow& window, const QString& address) {
+  const ControlClickGate::Opening byUser(gate_, true);
+  // Control let go already: the page is screened as any other.
+  if (!gate_->ControlKeyDown()) return false;
   bool cancel = false;
-  {
-    const ControlClickGate::Opening byUser(gate_, true);
-    if (!gate_->ControlKeyDown()) return;
-    const FrameRef top{window->TargetId().toStdString(), true};
-    const std::string url = address.toStdString();
-    window->Raise([&](WebBrowserEvents& e) {
-      e.BeforeNavigate2(top, url, 0, std::string(), std::string(), std::string(), cancel, nullptr);
-    });
-  }
-  if (!cancel) refusals_.Navigations().Skip(address);
+  const FrameRef top{window.TargetId().toStdString(), true};
+  const std::string url = address.toStdString();
+  window.Raise([&](WebBrowserEvents& e) {
+    e.BeforeNavigate2(top, url, 0, std::string(), std::string(), std::string(), cancel, nullptr);
+  });
+  return !cancel;
 }
 
 bool ControlClickRelease::HoldsDocuments(const CdpWindow& window) const {
@@ -44,18 +47,8 @@ void ControlClickRelease::Refused(const std::shared_ptr<CdpWindow>& window,
   if (gate_ == nullptr || !window->JustControlClicked()) return;
   // The allowance names the address the browser asks for.
   const QString address = Requested(unreachable);
-  bool cancel = false;
-  {
-    const ControlClickGate::Opening byUser(gate_, true);
-    // Control let go already: the refusal stands, as the rules counted it.
-    if (!gate_->ControlKeyDown()) return;
-    const FrameRef top{window->TargetId().toStdString(), true};
-    const std::string url = address.toStdString();
-    window->Raise([&](WebBrowserEvents& e) {
-      e.BeforeNavigate2(top, url, 0, std::string(), std::string(), std::string(), cancel, nullptr);
-    });
-  }
-  if (cancel) return;
+  // Control let go already, or refused: the refusal stands, as the rules counted it.
+  if (!PutWithControl(*window, address)) return;
   // Counted where it was put to the window: the browser's events of the refused page, and of its
   // load past the rules, count nothing.
   refusals_.Navigations().Skip(address);

@@ -33,6 +33,9 @@ class ControlClickRelease {
  private:
   // Whether the hold pauses the documents of window (on the browser's session or its own).
   bool HoldsDocuments(const CdpWindow& window) const;
+  // Puts address to window as the page of the user's Control-click, with Control held: false when
+  // Control is no longer down or the screening refused it.
+  bool PutWithControl(CdpWindow& window, const QString& address);
 
   CdpSession& session_;
   RefusalGuard& refusals_;
