@@ -28,6 +28,15 @@ class HeldDocumentsTest : public ::testing::Test {
   bool Holding(const QString& address) {
     return Locations().find("/hold.html#" + address.toStdString()) != std::string::npos;
   }
+  // "/startN" moves to host N's "/landing" a moment after it loads; the landing asks for "/seen".
+  void StartPagesTo(const std::vector<QString>& hosts) {
+    for (std::size_t i = 0; i < hosts.size(); ++i) {
+      f.Page(QStringLiteral("/start%1").arg(i),
+             "<title>start</title><script>setTimeout(() => location.href = '" +
+                 U(hosts[i], "/landing") + "', 200);</script>");
+    }
+    f.Page("/landing", "<title>landing</title><script>new Image().src = '/seen';</script>");
+  }
 
   ProgramFixture f;
 };
@@ -88,13 +97,9 @@ TEST_F(HeldDocumentsTest, AKeywordPageIsHeldUntilTheAnswerAndTheAnswerHolds) {
       {"racy-notify.localhost", 3, true, "notifyurls.lst"},
       {"racy-block.localhost", 2, false, "blockedurls.lst"},
   };
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
-    const QString target = f.Url(QString::fromLatin1(cases[i].host), "/landing");
-    f.Page(QStringLiteral("/start%1").arg(i),
-           "<title>start</title><script>setTimeout(() => location.href = '" + target.toUtf8() +
-               "', 200);</script>");
-  }
-  f.Page("/landing", "<title>landing</title><script>new Image().src = '/seen';</script>");
+  std::vector<QString> hosts;
+  for (const Case& c : cases) hosts.push_back(QString::fromLatin1(c.host));
+  StartPagesTo(hosts);
   f.Start();
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
@@ -141,14 +146,12 @@ TEST_F(HeldDocumentsTest, TheAnswerHoldsAfterTheExtensionsProcessIsKilledWhileAP
   };
   const Case cases[] = {{"notify-ok.localhost", 2, true}, {"notify-block.localhost", 3, false}};
   std::vector<QString> notify;
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
-    const QString target = f.Url(QString::fromLatin1(cases[i].host), "/landing");
-    notify.push_back(f.Url(QString::fromLatin1(cases[i].host)));
-    f.Page(QStringLiteral("/start%1").arg(i),
-           "<title>start</title><script>setTimeout(() => location.href = '" + target.toUtf8() +
-               "', 200);</script>");
+  std::vector<QString> hosts;
+  for (const Case& c : cases) {
+    hosts.push_back(QString::fromLatin1(c.host));
+    notify.push_back(f.Url(hosts.back()));
   }
-  f.Page("/landing", "<title>landing</title><script>new Image().src = '/seen';</script>");
+  StartPagesTo(hosts);
   f.WriteList("notifyurls.lst", notify);
   f.Start();
   for (std::size_t i = 0; i < std::size(cases); ++i) {

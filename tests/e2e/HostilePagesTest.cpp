@@ -10,6 +10,19 @@
 namespace gobbleroo::test {
 namespace {
 
+// A service worker that takes its pages at once and makes "/made" itself; otherwise does what
+// otherwise says to the other requests it is asked for (nothing: the network answers them).
+QByteArray MakingWorker(const char* otherwise) {
+  return QByteArray(
+             "self.addEventListener('install', e => self.skipWaiting());"
+             "self.addEventListener('activate', e => e.waitUntil(clients.claim()));"
+             "self.addEventListener('fetch', e => {"
+             "  if (new URL(e.request.url).pathname === '/made')"
+             "    e.respondWith(new Response('<title>made by the worker</title>',"
+             "                               {headers: {'Content-Type': 'text/html'}}));") +
+         otherwise + "});";
+}
+
 // Pages written to get past the monitoring, each beside a control that must still load. The
 // blocked host is ads.localhost.
 class HostilePagesTest : public BrowserTest {
@@ -544,16 +557,8 @@ TEST_P(HostilePagesTest, AnOpenerWhosePopUpsAreEatenStillLoadsAllItsOwn) {
 }
 
 TEST_P(HostilePagesTest, ASiteWithAServiceWorkerIsScreenedOnceBlocked) {
-  const QByteArray worker =
-      "self.addEventListener('install', e => self.skipWaiting());"
-      "self.addEventListener('activate', e => e.waitUntil(clients.claim()));"
-      "self.addEventListener('fetch', e => {"
-      "  if (new URL(e.request.url).pathname === '/made')"
-      "    e.respondWith(new Response('<title>made by the worker</title>',"
-      "                               {headers: {'Content-Type': 'text/html'}}));"
-      "  else e.respondWith(fetch(e.request));"
-      "});";
-  f.pages["/worker.js"] = {200, worker, {}, "text/javascript"};
+  f.pages["/worker.js"] = {
+      200, MakingWorker("  else e.respondWith(fetch(e.request));"), {}, "text/javascript"};
   f.Page("/",
          "<title>installing</title><script>navigator.serviceWorker.register('/worker.js')"
          ".then(() => navigator.serviceWorker.ready)"
@@ -605,17 +610,7 @@ TEST_P(HostilePagesTest, ASiteWithAServiceWorkerIsScreenedOnceBlocked) {
 // A worker that makes a page itself answers the page's navigation before any rule of the browser
 // sees it; the page of a host that needs the user must still wait for the answer.
 TEST_P(HostilePagesTest, APageAServiceWorkerWouldMakeStillWaitsForTheUser) {
-  f.pages["/worker.js"] = {
-      200,
-      "self.addEventListener('install', e => self.skipWaiting());"
-      "self.addEventListener('activate', e => e.waitUntil(clients.claim()));"
-      "self.addEventListener('fetch', e => {"
-      "  if (new URL(e.request.url).pathname === '/made')"
-      "    e.respondWith(new Response('<title>made by the worker</title>',"
-      "                               {headers: {'Content-Type': 'text/html'}}));"
-      "});",
-      {},
-      "text/javascript"};
+  f.pages["/worker.js"] = {200, MakingWorker(""), {}, "text/javascript"};
   f.Page("/",
          "<title>installing</title><script>navigator.serviceWorker.register('/worker.js')"
          ".then(() => navigator.serviceWorker.ready)"
